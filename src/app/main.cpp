@@ -1,0 +1,68 @@
+// Plinkett: wires the real services and starts the main menu.
+#include <QApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "activities/register.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "shell/frmmenu.h"
+
+namespace {
+
+int g_signalFds[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program the way the menu's Exit does,
+// so the settings are saved.
+void watchTerminationSignals(shell::FrmMenu* menu) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, menu, [menu] {
+        char c;
+        [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
+        menu->exitProgram();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("plinkett"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::installRealServices();
+    platform::Screen::instance().readPrimaryScreen();
+    activities::registerAll();
+
+    shell::FrmMenu menu;
+    watchTerminationSignals(&menu);
+    // The desktop session ending saves the settings as Exit does.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) { menu.exitProgram(); });
+    menu.load();
+
+    const int rc = app.exec();
+    platform::shutdownRealServices();
+    // Let the sound server's teardown finish before the objects go away.
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+    return rc;
+}

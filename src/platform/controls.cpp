@@ -1,0 +1,512 @@
+#include "platform/controls.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+QFont makeFont(const FontSpec& spec) {
+    QFont f(spec.name);
+    // Points to pixels through twips, so text keeps its size relative to the
+    // twips layout on any screen.
+    const double px = spec.points * 20.0 / Screen::instance().twipsPerPixelY();
+    f.setPixelSize(std::max(1, whole(px)));
+    f.setBold(spec.bold);
+    return f;
+}
+
+namespace {
+int buttonOf(QMouseEvent* e) {
+    switch (e->button() == Qt::NoButton ? Qt::MouseButton(int(e->buttons())) : e->button()) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: {
+        int b = 0;
+        if (e->buttons() & Qt::LeftButton) b |= 1;
+        if (e->buttons() & Qt::RightButton) b |= 2;
+        if (e->buttons() & Qt::MiddleButton) b |= 4;
+        return b;
+    }
+    }
+}
+int shiftOf(QMouseEvent* e) {
+    int s = 0;
+    if (e->modifiers() & Qt::ShiftModifier) s |= 1;
+    if (e->modifiers() & Qt::ControlModifier) s |= 2;
+    if (e->modifiers() & Qt::AltModifier) s |= 4;
+    return s;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- PictureBox
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::setBackColor(const QColor& c) {
+    back_ = c;
+    cls();
+}
+
+void PictureBox::setBorder(bool single) {
+    border_ = single;
+    update();
+}
+
+void PictureBox::setPicture(const Picture& p) {
+    picture_ = p;
+    update();
+}
+
+void PictureBox::setFont(const FontSpec& f) { font_ = f; }
+
+void PictureBox::setScale(double left, double top, double width, double height) {
+    userScale_ = true;
+    sl_ = left;
+    st_ = top;
+    sw_ = width == 0 ? 1 : width;
+    sh_ = height == 0 ? 1 : height;
+}
+
+void PictureBox::resetScale() { userScale_ = false; }
+
+double PictureBox::scaleLeft() const { return userScale_ ? sl_ : 0; }
+double PictureBox::scaleTop() const { return userScale_ ? st_ : 0; }
+double PictureBox::scaleWidth() const { return userScale_ ? sw_ : twipsGeometry(this).width; }
+double PictureBox::scaleHeight() const { return userScale_ ? sh_ : twipsGeometry(this).height; }
+
+QPointF PictureBox::toPx(double x, double y) const {
+    if (!userScale_) {
+        const double tpp = Screen::instance().twipsPerPixelX();
+        return QPointF(x / tpp, y / tpp);
+    }
+    return QPointF((x - sl_) * width() / sw_, (y - st_) * height() / sh_);
+}
+
+double PictureBox::toPxW(double w) const {
+    return userScale_ ? w * width() / sw_ : w / Screen::instance().twipsPerPixelX();
+}
+
+double PictureBox::toPxH(double h) const {
+    return userScale_ ? h * height() / sh_ : h / Screen::instance().twipsPerPixelY();
+}
+
+void PictureBox::ensureImage() {
+    const QSize s(std::max(1, width()), std::max(1, height()));
+    if (drawing_.size() == s) return;
+    QImage img(s, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    if (!drawing_.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, drawing_);
+    }
+    drawing_ = img;
+}
+
+void PictureBox::resizeEvent(QResizeEvent*) { ensureImage(); }
+
+QPen PictureBox::pen(const QColor& c) const {
+    QPen p(c, drawWidth_);
+    p.setCapStyle(Qt::RoundCap);
+    p.setJoinStyle(Qt::MiterJoin);
+    return p;
+}
+
+void PictureBox::cls() {
+    ensureImage();
+    drawing_.fill(Qt::transparent);
+    currentX = scaleLeft();
+    currentY = scaleTop();
+    update();
+}
+
+void PictureBox::line(double x1, double y1, double x2, double y2, const QColor& c) {
+    ensureImage();
+    QPainter p(&drawing_);
+    p.setPen(pen(c));
+    p.drawLine(toPx(x1, y1), toPx(x2, y2));
+    currentX = x2;
+    currentY = y2;
+    update();
+}
+
+void PictureBox::box(double x1, double y1, double x2, double y2, const QColor& c, bool filled) {
+    ensureImage();
+    QPainter p(&drawing_);
+    QRectF r = QRectF(toPx(x1, y1), toPx(x2, y2)).normalized();
+    if (filled) {
+        p.fillRect(r, c);
+    } else {
+        if (fillStyle_ == FillStyle::Solid) p.fillRect(r, fillColor_);
+        QPen pn = pen(c);
+        p.setPen(pn);
+        p.setBrush(Qt::NoBrush);
+        // Wide pens straddle the edge, as the outline of a box does.
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    currentX = x2;
+    currentY = y2;
+    update();
+}
+
+void PictureBox::circle(double x, double y, double radius, const QColor& c, double aspect) {
+    ensureImage();
+    QPainter p(&drawing_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPointF centre = toPx(x, y);
+    double rx, ry;
+    if (aspect <= 1.0) {
+        rx = toPxW(radius);
+        ry = rx * aspect;
+    } else {
+        ry = toPxW(radius);
+        rx = ry / aspect;
+    }
+    p.setPen(pen(c));
+    p.setBrush(fillStyle_ == FillStyle::Solid ? QBrush(fillColor_) : QBrush(Qt::NoBrush));
+    p.drawEllipse(centre, rx, ry);
+    currentX = x;
+    currentY = y;
+    update();
+}
+
+void PictureBox::polygonPx(const QPolygon& points) {
+    ensureImage();
+    QPainter p(&drawing_);
+    p.setPen(pen(fore_));
+    p.setBrush(fillStyle_ == FillStyle::Solid ? QBrush(fillColor_) : QBrush(Qt::NoBrush));
+    p.drawPolygon(points, Qt::OddEvenFill);
+    update();
+}
+
+void PictureBox::print(const QString& text) {
+    ensureImage();
+    QPainter p(&drawing_);
+    const QFont f = makeFont(font_);
+    p.setFont(f);
+    p.setPen(fore_);
+    const QFontMetricsF fm(f);
+    const QPointF at = toPx(currentX, currentY);
+    p.drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
+    currentX = scaleLeft();
+    currentY += textHeight(text);
+    update();
+}
+
+double PictureBox::textWidth(const QString& text) const {
+    const QFontMetricsF fm(makeFont(font_));
+    const double px = fm.horizontalAdvance(text);
+    return userScale_ ? px * sw_ / std::max(1, width()) : px * Screen::instance().twipsPerPixelX();
+}
+
+double PictureBox::textHeight(const QString&) const {
+    const QFontMetricsF fm(makeFont(font_));
+    const double px = fm.height();
+    return userScale_ ? px * sh_ / std::max(1, height()) : px * Screen::instance().twipsPerPixelY();
+}
+
+QImage PictureBox::snapshot() const {
+    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    img.fill(back_);
+    QPainter p(&img);
+    picture_.draw(p, QRectF(0, 0, width(), height()));
+    if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
+    if (border_) {
+        p.setPen(Qt::black);
+        p.drawRect(0, 0, width() - 1, height() - 1);
+    }
+    return img;
+}
+
+bool PictureBox::saveBitmap(const QString& path) const { return snapshot().save(path, "BMP"); }
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), back_);
+    picture_.draw(p, QRectF(0, 0, width(), height()));
+    if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
+    if (border_) {
+        p.setPen(Qt::black);
+        p.drawRect(0, 0, width() - 1, height() - 1);
+    }
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e) {
+    pressed_ = true;
+    const double x = scaleLeft() + e->position().x() * scaleWidth() / std::max(1, width());
+    const double y = scaleTop() + e->position().y() * scaleHeight() / std::max(1, height());
+    emit mouseDown(buttonOf(e), shiftOf(e), x, y);
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* e) {
+    const double x = scaleLeft() + e->position().x() * scaleWidth() / std::max(1, width());
+    const double y = scaleTop() + e->position().y() * scaleHeight() / std::max(1, height());
+    emit mouseMove(buttonOf(e), shiftOf(e), x, y);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+    const double x = scaleLeft() + e->position().x() * scaleWidth() / std::max(1, width());
+    const double y = scaleTop() + e->position().y() * scaleHeight() / std::max(1, height());
+    emit mouseUp(buttonOf(e), shiftOf(e), x, y);
+    const bool inside = rect().contains(e->position().toPoint());
+    if (pressed_ && inside && e->button() == Qt::LeftButton) {
+        pressed_ = false;
+        emit clicked();
+    }
+    pressed_ = false;
+}
+
+// --------------------------------------------------------------------- Label
+
+Label::Label(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    applyStyle();
+}
+
+Label::Label(const QString& caption, QWidget* parent) : Label(parent) { setText(caption); }
+
+void Label::setBackColor(const QColor& c) {
+    back_ = c;
+    applyStyle();
+}
+
+void Label::setForeColor(const QColor& c) {
+    fore_ = c;
+    applyStyle();
+}
+
+void Label::setFont(const FontSpec& f) {
+    font_ = f;
+    QLabel::setFont(makeFont(f));
+}
+
+void Label::setBorder(bool single) {
+    border_ = single;
+    applyStyle();
+}
+
+void Label::setTransparent(bool t) {
+    transparent_ = t;
+    applyStyle();
+}
+
+void Label::applyStyle() {
+    setAutoFillBackground(!transparent_);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, back_);
+    pal.setColor(QPalette::WindowText, fore_);
+    setPalette(pal);
+    setFrameStyle(border_ ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    setLineWidth(1);
+}
+
+void Label::mousePressEvent(QMouseEvent* e) {
+    pressed_ = e->button() == Qt::LeftButton;
+    e->ignore();
+    QLabel::mousePressEvent(e);
+    e->accept();
+}
+
+void Label::mouseMoveEvent(QMouseEvent* e) {
+    // Let the parent see pointer moves too (hover tips track the button below).
+    e->ignore();
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* e) {
+    if (pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+        pressed_ = false;
+        emit clicked();
+        return;
+    }
+    pressed_ = false;
+}
+
+// ------------------------------------------------------------------ ImageBox
+
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
+
+void ImageBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    picture_.draw(p, QRectF(0, 0, width(), height()));
+}
+
+void ImageBox::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+// ----------------------------------------------------------------- RectShape
+
+RectShape::RectShape(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RectShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF r(0, 0, width(), height());
+    Qt::BrushStyle style = Qt::NoBrush;
+    switch (fill_) {
+    case Fill::Solid: style = Qt::SolidPattern; break;
+    case Fill::Transparent: style = Qt::NoBrush; break;
+    case Fill::Horizontal: style = Qt::HorPattern; break;
+    case Fill::Vertical: style = Qt::VerPattern; break;
+    case Fill::UpwardDiagonal: style = Qt::BDiagPattern; break;
+    case Fill::DownwardDiagonal: style = Qt::FDiagPattern; break;
+    case Fill::Cross: style = Qt::CrossPattern; break;
+    case Fill::DiagonalCross: style = Qt::DiagCrossPattern; break;
+    }
+    if (style != Qt::NoBrush) p.fillRect(r, QBrush(fillColor_, style));
+    if (borderVisible_ && borderWidth_ > 0) {
+        // The border lies inside the shape's rectangle.
+        const double w = borderWidth_;
+        QPen pen(borderColor_, w);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2));
+    }
+}
+
+// ----------------------------------------------------------------- LineShape
+
+LineShape::LineShape(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineShape::setLine(Twips x1, Twips y1, Twips x2, Twips y2) {
+    x1_ = x1;
+    y1_ = y1;
+    x2_ = x2;
+    y2_ = y2;
+    const Screen& s = Screen::instance();
+    const int pad = width_;
+    const int l = std::min(s.toPx(x1), s.toPx(x2)) - pad, t = std::min(s.toPx(y1), s.toPx(y2)) - pad;
+    const int r = std::max(s.toPx(x1), s.toPx(x2)) + pad, b = std::max(s.toPx(y1), s.toPx(y2)) + pad;
+    setGeometry(l, t, r - l + 1, b - t + 1);
+    update();
+}
+
+void LineShape::paintEvent(QPaintEvent*) {
+    const Screen& s = Screen::instance();
+    QPainter p(this);
+    p.setPen(QPen(color_, width_));
+    const QPoint o = geometry().topLeft();
+    p.drawLine(QPoint(s.toPx(x1_), s.toPx(y1_)) - o, QPoint(s.toPx(x2_), s.toPx(y2_)) - o);
+}
+
+// ------------------------------------------------------------------ Button3D
+
+Button3D::Button3D(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void Button3D::setCaption(const QString& c) {
+    setText(c);
+    update();
+}
+
+void Button3D::setFont(const FontSpec& f) { QAbstractButton::setFont(makeFont(f)); }
+
+namespace {
+void bevel(QPainter& p, const QRect& r, bool sunken, int depth) {
+    const QColor light = sunken ? QColor(0x80, 0x80, 0x80) : Qt::white;
+    const QColor dark = sunken ? Qt::white : QColor(0x80, 0x80, 0x80);
+    for (int i = 0; i < depth; ++i) {
+        const QRect q = r.adjusted(i, i, -i - 1, -i - 1);
+        p.setPen(light);
+        p.drawLine(q.topLeft(), q.topRight());
+        p.drawLine(q.topLeft(), q.bottomLeft());
+        p.setPen(dark);
+        p.drawLine(q.bottomLeft(), q.bottomRight());
+        p.drawLine(q.topRight(), q.bottomRight());
+    }
+}
+}  // namespace
+
+void Button3D::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, isEnabled() ? back_ : back_.lighter(110));
+    p.setPen(Qt::black);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const bool down = isDown();
+    bevel(p, r.adjusted(1, 1, -1, -1), down, 2);
+    const int inset = 4 + (down ? 1 : 0);
+    QRect inner = r.adjusted(inset, inset, -inset + (down ? 1 : 0) - 4 + 4, -inset + (down ? 1 : 0));
+    if (!picture_.isNull()) {
+        QRect pic = inner;
+        if (!text().isEmpty()) pic.setBottom(inner.bottom() - fontMetrics().height());
+        picture_.draw(p, QRectF(pic));
+    }
+    if (!text().isEmpty()) {
+        p.setPen(isEnabled() ? Qt::black : QColor(0x80, 0x80, 0x80));
+        const int align = picture_.isNull() ? Qt::AlignCenter : (Qt::AlignHCenter | Qt::AlignBottom);
+        p.drawText(inner, align | Qt::TextShowMnemonic, text());
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(r.adjusted(3, 3, -4, -4));
+    }
+}
+
+// ------------------------------------------------------------------- Panel3D
+
+Panel3D::Panel3D(QWidget* parent) : QFrame(parent) {}
+
+void Panel3D::setBackColor(const QColor& c) {
+    back_ = c;
+    update();
+}
+
+void Panel3D::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), back_);
+    bevel(p, rect(), false, 2);
+}
+
+// ---------------------------------------------------------------- SpinButton
+
+SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {}
+
+void SpinButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int h = height() / 2;
+    const QRect up(0, 0, width(), h), down(0, h, width(), height() - h);
+    for (int k = 0; k < 2; ++k) {
+        const QRect r = k == 0 ? up : down;
+        p.fillRect(r, QColor(0xC0, 0xC0, 0xC0));
+        bevel(p, r, pressed_ == (k == 0 ? 1 : -1), 2);
+        const double cx = r.center().x() + 0.5, cy = r.center().y() + 0.5;
+        const double a = std::max(2.0, std::min(r.width(), r.height()) * 0.25);
+        QPolygonF tri;
+        if (k == 0)
+            tri << QPointF(cx - a, cy + a / 2) << QPointF(cx + a, cy + a / 2) << QPointF(cx, cy - a / 2);
+        else
+            tri << QPointF(cx - a, cy - a / 2) << QPointF(cx + a, cy - a / 2) << QPointF(cx, cy + a / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(tri);
+    }
+}
+
+void SpinButton::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    pressed_ = e->position().y() < height() / 2 ? 1 : -1;
+    update();
+    if (pressed_ == 1)
+        emit spinUp();
+    else
+        emit spinDown();
+}
+
+void SpinButton::mouseReleaseEvent(QMouseEvent*) {
+    pressed_ = 0;
+    update();
+}
+
+}  // namespace platform

@@ -1,0 +1,260 @@
+#pragma once
+// The controls the windows are built from that Qt has no direct match for.
+// Sizes are set through setTwipsGeometry(); fonts are given in points as the
+// windows name them and sized for the screen's twips per pixel.
+#include <QAbstractButton>
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPolygon>
+#include <QWidget>
+
+#include "platform/geometry.h"
+#include "platform/picture.h"
+
+namespace platform {
+
+// A font as a window names it: face, size in points, bold.
+struct FontSpec {
+    QString name = QStringLiteral("Arial");
+    double points = 8.25;
+    bool bold = false;
+};
+// The QFont for a FontSpec on the current screen (1 pt = 20 twips).
+QFont makeFont(const FontSpec& spec);
+
+// A picture box that keeps what is drawn on it (lines, rectangles, circles,
+// polygons, text) in an off-screen image over its back colour and picture.
+// Drawing coordinates are in the box's scale: twips unless setScale() gave
+// the box a scale of its own.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    enum class FillStyle { Solid, Transparent };
+    explicit PictureBox(QWidget* parent = nullptr);
+
+    // Setting the back colour clears the drawing.
+    void setBackColor(const QColor& c);
+    QColor backColor() const { return back_; }
+    void setForeColor(const QColor& c) { fore_ = c; }
+    QColor foreColor() const { return fore_; }
+    void setBorder(bool single);
+    void setPicture(const Picture& p);
+    const Picture& picture() const { return picture_; }
+    void setFont(const FontSpec& f);
+    const FontSpec& fontSpec() const { return font_; }
+
+    // User scale: the box's client area spans (left, top, width, height).
+    void setScale(double left, double top, double width, double height);
+    // Back to twips.
+    void resetScale();
+    double scaleLeft() const;
+    double scaleTop() const;
+    double scaleWidth() const;
+    double scaleHeight() const;
+
+    double currentX = 0, currentY = 0;
+    void setDrawWidth(int px) { drawWidth_ = px < 1 ? 1 : px; }
+    int drawWidth() const { return drawWidth_; }
+    void setFillStyle(FillStyle s) { fillStyle_ = s; }
+    FillStyle fillStyle() const { return fillStyle_; }
+    void setFillColor(const QColor& c) { fillColor_ = c; }
+    QColor fillColor() const { return fillColor_; }
+
+    // Drawing, all kept in the box's image.
+    void cls();
+    void line(double x1, double y1, double x2, double y2, const QColor& c);
+    // A rectangle outlined in c; filled with c when `filled`, else with the
+    // fill colour when the fill style is solid.
+    void box(double x1, double y1, double x2, double y2, const QColor& c, bool filled = false);
+    // A circle or ellipse centred on (x, y); aspect = height / width, with
+    // radius the longer half-axis. Filled when the fill style is solid.
+    void circle(double x, double y, double radius, const QColor& c, double aspect = 1.0);
+    // A polygon in pixels, outlined in the fore colour and filled like circle().
+    void polygonPx(const QPolygon& points);
+    // Prints text at (currentX, currentY) in the fore colour; afterwards
+    // currentX is the scale's left and currentY one line lower.
+    void print(const QString& text);
+    double textWidth(const QString& text) const;
+    double textHeight(const QString& text) const;
+    // Saves the box (back colour, picture and drawing) as a Windows bitmap.
+    bool saveBitmap(const QString& path) const;
+    // What the box shows, as an image of its pixel size.
+    QImage snapshot() const;
+    // Scale units to pixels.
+    QPointF toPx(double x, double y) const;
+    double toPxW(double w) const;
+    double toPxH(double h) const;
+
+signals:
+    void clicked();
+    void mouseDown(int button, int shift, double x, double y);
+    void mouseMove(int button, int shift, double x, double y);
+    void mouseUp(int button, int shift, double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void ensureImage();
+    QPen pen(const QColor& c) const;
+    QImage drawing_;
+    QColor back_ = Qt::white, fore_ = Qt::black, fillColor_ = Qt::black;
+    Picture picture_;
+    FontSpec font_;
+    bool border_ = false;
+    bool userScale_ = false;
+    double sl_ = 0, st_ = 0, sw_ = 1, sh_ = 1;
+    int drawWidth_ = 1;
+    FillStyle fillStyle_ = FillStyle::Transparent;
+    bool pressed_ = false;
+};
+
+// A label with the window's colours and fonts that reports clicks.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const QString& caption, QWidget* parent = nullptr);
+    void setBackColor(const QColor& c);
+    void setForeColor(const QColor& c);
+    void setFont(const FontSpec& f);
+    const FontSpec& fontSpec() const { return font_; }
+    void setBorder(bool single);
+    void setTransparent(bool t);
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+
+private:
+    void applyStyle();
+    QColor back_ = Qt::white, fore_ = Qt::black;
+    FontSpec font_;
+    bool border_ = false, transparent_ = false, pressed_ = false;
+};
+
+// An image control: its picture stretched over its box.
+class ImageBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageBox(QWidget* parent = nullptr);
+    void setPicture(const Picture& p) { picture_ = p; update(); }
+    const Picture& picture() const { return picture_; }
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    Picture picture_;
+};
+
+// A rectangle shape: border, fill and hatch. Clicks go through it.
+class RectShape : public QWidget {
+    Q_OBJECT
+public:
+    enum class Fill { Solid, Transparent, Horizontal, Vertical, UpwardDiagonal, DownwardDiagonal, Cross, DiagonalCross };
+    explicit RectShape(QWidget* parent = nullptr);
+    void setBorderColor(const QColor& c) { borderColor_ = c; update(); }
+    void setBorderWidth(int px) { borderWidth_ = px; update(); }
+    void setBorderVisible(bool v) { borderVisible_ = v; update(); }
+    void setFill(Fill f) { fill_ = f; update(); }
+    void setFillColor(const QColor& c) { fillColor_ = c; update(); }
+    QColor fillColor() const { return fillColor_; }
+    Fill fill() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor borderColor_ = Qt::black, fillColor_ = Qt::black;
+    int borderWidth_ = 1;
+    bool borderVisible_ = true;
+    Fill fill_ = Fill::Transparent;
+};
+
+// A straight line between two points of its parent, in twips. Clicks go through.
+class LineShape : public QWidget {
+    Q_OBJECT
+public:
+    explicit LineShape(QWidget* parent = nullptr);
+    void setLine(Twips x1, Twips y1, Twips x2, Twips y2);
+    void setColor(const QColor& c) { color_ = c; update(); }
+    void setWidth(int px) { width_ = px; setLine(x1_, y1_, x2_, y2_); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor color_ = Qt::black;
+    int width_ = 1;
+    Twips x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+};
+
+// A 3-D push button with a picture and/or a caption.
+class Button3D : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit Button3D(QWidget* parent = nullptr);
+    void setPicture(const Picture& p) { picture_ = p; update(); }
+    const Picture& picture() const { return picture_; }
+    void setCaption(const QString& c);
+    QString caption() const { return text(); }
+    void setFont(const FontSpec& f);
+    void setBackColor(const QColor& c) { back_ = c; update(); }
+    // Setting the value to true performs a click.
+    void setValue(bool v) { if (v) click(); }
+    QSize sizeHint() const override { return QSize(40, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Picture picture_;
+    QColor back_ = QColor(0xC0, 0xC0, 0xC0);
+};
+
+// A 3-D panel that holds buttons.
+class Panel3D : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel3D(QWidget* parent = nullptr);
+    void setBackColor(const QColor& c);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor back_ = QColor(0xC0, 0xC0, 0xC0);
+};
+
+// Up and down arrows.
+class SpinButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpinButton(QWidget* parent = nullptr);
+signals:
+    void spinUp();
+    void spinDown();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    int pressed_ = 0;  // 1 up, -1 down
+};
+
+}  // namespace platform

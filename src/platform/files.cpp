@@ -1,0 +1,28 @@
+#include "platform/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+QString findFile(const QString& dir, const QString& name) {
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..")
+        return {};
+    const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const QString exact = d.filePath(name);
+    if (QFileInfo(exact).isFile()) return exact;
+    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(e);
+    return {};
+}
+
+QByteArray readWholeFile(const QString& path) {
+    if (path.isEmpty()) return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+
+namespace platform {
+
+namespace {
+QString g_helpDir, g_helpName;
+}
+
+void setHelpFile(const QString& dir, const QString& name) {
+    g_helpDir = dir;
+    g_helpName = name;
+}
+QString helpFile() { return g_helpName.isEmpty() ? QString() : findFile(g_helpDir, g_helpName); }
+
+Form::Form(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
+    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint;
+    if (kind == Kind::FullScreen)
+        f |= Qt::FramelessWindowHint;
+    else
+        f |= Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    setWindowFlags(f);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Keys reach the window before its controls.
+    qApp->installEventFilter(this);
+}
+
+Form::~Form() {
+    if (modal_) modal_->quit();
+}
+
+void Form::setBackColor(const QColor& c) {
+    back_ = c;
+    update();
+}
+
+void Form::makeFullScreen() {
+    const Screen& s = Screen::instance();
+    setGeometry(0, 0, s.widthPx(), s.heightPx());
+}
+
+void Form::centreOnScreen(Twips width, Twips height) {
+    const Screen& s = Screen::instance();
+    const int w = s.toPx(width), h = s.toPx(height);
+    setFixedSize(w, h);
+    move(s.toPx(whole(0.5 * (s.width() - width))), s.toPx(whole(0.5 * (s.height() - height))));
+}
+
+Twips Form::clientWidth() const { return Screen::instance().toTwips(width()); }
+Twips Form::clientHeight() const { return Screen::instance().toTwips(height()); }
+
+void Form::showForm() {
+    if (kind_ == Kind::FullScreen && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        showFullScreen();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void Form::showModal() {
+    setWindowModality(Qt::ApplicationModal);
+    showForm();
+    QEventLoop loop;
+    modal_ = &loop;
+    loop.exec();
+    modal_ = nullptr;
+}
+
+void Form::repaintNow() { repaint(); }
+
+void Form::unload() {
+    if (unloading_) return;
+    unloading_ = true;
+    hide();
+    if (modal_) modal_->quit();
+    emit unloaded();
+    unloading_ = false;
+}
+
+bool Form::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress || !isVisible() || !isActiveWindow()) return false;
+    QWidget* w = qobject_cast<QWidget*>(o);
+    if (!w || w->window() != this) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_F1 && helpTopic_ > 0) {
+        if (Services& sv = services(); sv.help) sv.help->show(helpFile(), helpTopic_);
+        return true;
+    }
+    const QString t = k->text();
+    if (t.size() == 1 && keyPress(t.at(0))) return true;
+    return false;
+}
+
+bool Form::event(QEvent* e) {
+    return QWidget::event(e);
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+    // Window manager's close: the window decides what its own exit does.
+    e->ignore();
+    if (!unloading_) closeRequested();
+}
+
+void Form::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), back_);
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+
+#include <memory>
+#include <random>
+
+#include "platform/audio.h"
+#include "platform/geometry.h"
+#include "platform/help.h"
+#include "platform/services.h"
+#include "platform/wait.h"
+
+namespace platform {
+
+Services& services() {
+    static Services s;
+    return s;
+}
+
+namespace {
+
+class RealClock : public Clock {
+public:
+    void pause(double seconds) override {
+        if (!(seconds > 0)) return;
+        Wait::forMs(whole(seconds * 1000.0));
+    }
+};
+
+class RealRandom : public Random {
+public:
+    void seedFromTime() override {
+        gen_.seed(static_cast<std::mt19937_64::result_type>(QDateTime::currentMSecsSinceEpoch()));
+    }
+    double next() override {
+        // 53 random bits: uniform in [0, 1), never 1.
+        return double(gen_() >> 11) * (1.0 / 9007199254740992.0);
+    }
+
+private:
+    std::mt19937_64 gen_{std::random_device{}()};
+};
+
+class RealMessageBox : public MessageBox {
+public:
+    int show(const QString& text, const QString& title, Buttons buttons) override {
+        QMessageBox box(QMessageBox::Information, title, text,
+                        buttons == OkCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok);
+        return box.exec() == QMessageBox::Ok ? ResultOk : ResultCancel;
+    }
+};
+
+struct Holder {
+    std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<Recorder> recorder;
+    QtHelpViewer help;
+    RealMessageBox messages;
+    RealClock clock;
+    RealRandom random;
+};
+std::unique_ptr<Holder> g_real;
+
+}  // namespace
+
+void installRealServices() {
+    g_real = std::make_unique<Holder>();
+    g_real->sound = createAudioPlayer();
+    g_real->recorder = createAudioRecorder();
+    Services& s = services();
+    s.sound = g_real->sound.get();
+    s.recorder = g_real->recorder.get();
+    s.help = &g_real->help;
+    s.messages = &g_real->messages;
+    s.clock = &g_real->clock;
+    s.random = &g_real->random;
+}
+
+void shutdownRealServices() {
+    if (!g_real) return;
+    if (g_real->recorder && g_real->recorder->isRecording()) g_real->recorder->stop();
+    if (g_real->sound) g_real->sound->stop();
+    shutdownAudio();
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// The system services the windows use, each behind a small interface with the
+// real implementation (realservices.cpp) and a test double (tests/support).
+#include <QString>
+
+#include <memory>
+
+#include "platform/sound.h"
+
+class QWidget;
+
+namespace platform {
+
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    // Opens the help file at a topic number (1..12).
+    virtual void show(const QString& helpFile, int topic) = 0;
+};
+
+class MessageBox {
+public:
+    enum Buttons { Ok = 0, OkCancel = 1 };
+    enum Result { ResultOk = 1, ResultCancel = 2 };
+    virtual ~MessageBox() = default;
+    virtual int show(const QString& text, const QString& title, Buttons buttons) = 0;
+};
+
+// pause(d): d seconds during which the window repaints but handles no input.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual void pause(double seconds) = 0;
+};
+
+// RND: uniform numbers in [0, 1), seeded from the time at every activity's Open.
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual void seedFromTime() = 0;
+    virtual double next() = 0;
+};
+
+class Printer;  // printer.h
+
+struct Services {
+    SoundPlayer* sound = nullptr;
+    Recorder* recorder = nullptr;
+    HelpViewer* help = nullptr;
+    MessageBox* messages = nullptr;
+    Clock* clock = nullptr;
+    Random* random = nullptr;
+};
+
+// The program-wide services; main() installs the real ones, tests their doubles.
+Services& services();
+
+// Installs the real services (owned by a static holder, released at exit).
+void installRealServices();
+// Stops every sink and source and lets their teardown finish before the
+// event loop quits (Qt Multimedia's PulseAudio teardown can crash otherwise).
+void shutdownRealServices();
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// Sound data and the player every window plays it through.
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSound)
+
+namespace platform {
+
+// The whole content of a wave file, exactly as stored, plus the name it was
+// read by (for the log). Empty data stands for silence.
+struct SoundData {
+    QByteArray bytes;
+    QString name;
+    bool isEmpty() const { return bytes.isEmpty(); }
+};
+
+enum class PlayMode { Wait = 0, NoWait = 1 };
+
+// Plays wave data from memory. play() first cuts off whatever is still
+// playing; with PlayMode::Wait it returns when the last sample has been heard
+// (inside a platform::Wait, so the window repaints and holds clicks).
+// Every play and every cut-off is logged to plinkett.sound as
+// "play NAME wait|nowait" and "stop".
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    void play(const SoundData& data, PlayMode mode);
+    // Cuts off the current sound (with a short fade), if any.
+    void stop();
+    virtual bool isPlaying() const = 0;
+
+protected:
+    virtual void doPlay(const SoundData& data, PlayMode mode) = 0;
+    virtual void doStop() = 0;
+};
+
+// Records from the default microphone into a wave file.
+class Recorder {
+public:
+    virtual ~Recorder() = default;
+    // Starts recording into `path` in the format of the wave file `templatePath`
+    // (22050 Hz 16-bit mono when the template cannot be read). False: no device.
+    virtual bool start(const QString& path, const QString& templatePath) = 0;
+    // Ends the recording and writes the file (atomically). False: nothing written.
+    virtual bool stop() = 0;
+    virtual bool isRecording() const = 0;
+};
+
+}  // namespace platform

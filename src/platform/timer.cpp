@@ -1,0 +1,41 @@
+#include "platform/timer.h"
+
+#include "platform/wait.h"
+
+namespace platform {
+
+Timer::Timer(QObject* parent) : QObject(parent) {
+    connect(&timer_, &QTimer::timeout, this, &Timer::onTimeout);
+    connect(&WaitNotifier::instance(), &WaitNotifier::waitsEnded, this, &Timer::onWaitsEnded);
+}
+
+void Timer::setInterval(int ms) {
+    timer_.setInterval(ms);
+    if (enabled_) timer_.start();
+}
+
+void Timer::setEnabled(bool on) {
+    enabled_ = on;
+    held_ = false;
+    if (on)
+        timer_.start();
+    else
+        timer_.stop();
+}
+
+void Timer::onTimeout() {
+    if (!enabled_) return;
+    if (Wait::active()) {
+        held_ = true;
+        return;
+    }
+    emit tick();
+}
+
+void Timer::onWaitsEnded() {
+    if (!held_ || !enabled_) return;
+    held_ = false;
+    emit tick();
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+
+namespace platform {
+
+// A window's timer. Unlike a bare QTimer it does not tick inside a wait
+// (a sound played to its end, a pause): a tick due meanwhile is delivered
+// once, right after the wait ends.
+class Timer : public QObject {
+    Q_OBJECT
+public:
+    explicit Timer(QObject* parent = nullptr);
+    void setInterval(int ms);
+    int interval() const { return timer_.interval(); }
+    // Enabling (re)starts the interval; disabling drops a held tick too.
+    void setEnabled(bool on);
+    bool isEnabled() const { return enabled_; }
+signals:
+    void tick();
+
+private:
+    void onTimeout();
+    void onWaitsEnded();
+    QTimer timer_;
+    bool enabled_ = false;
+    bool held_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#include "platform/wait.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+int g_depth = 0;
+}
+
+class Wait::Loop : public QEventLoop {};
+
+Wait::Wait() : loop_(new Loop) {}
+Wait::~Wait() { delete loop_; }
+
+bool Wait::active() { return g_depth > 0; }
+
+void Wait::run() {
+    if (finished_ || running_) return;
+    running_ = true;
+    ++g_depth;
+    loop_->exec(QEventLoop::ExcludeUserInputEvents);
+    --g_depth;
+    running_ = false;
+    if (g_depth == 0) emit WaitNotifier::instance().waitsEnded();
+}
+
+void Wait::finish() {
+    finished_ = true;
+    if (running_) loop_->quit();
+}
+
+void Wait::forMs(int ms) {
+    if (ms <= 0) return;
+    Wait w;
+    QTimer t;
+    t.setTimerType(Qt::PreciseTimer);
+    t.setSingleShot(true);
+    QObject::connect(&t, &QTimer::timeout, [&w] { w.finish(); });
+    t.start(ms);
+    w.run();
+}
+
+void Wait::runWithLimit(int limitMs) {
+    QTimer limit;
+    if (limitMs >= 0) {
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [this] { finish(); });
+        limit.start(limitMs);
+    }
+    run();
+}
+
+WaitNotifier& WaitNotifier::instance() {
+    static WaitNotifier n;
+    return n;
+}
+
+}  // namespace platform

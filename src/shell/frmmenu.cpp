@@ -1,0 +1,286 @@
+#include "shell/frmmenu.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "shell/activity.h"
+#include "shell/media.h"
+#include "shell/options.h"
+
+namespace shell {
+
+using platform::setTwipsGeometry;
+using platform::twipsGeometry;
+using platform::whole;
+
+namespace {
+FrmMenu* g_menu = nullptr;
+}
+
+const std::array<const char*, 10> FrmMenu::kTipCaptions = {
+    "", "LETTERS", "NUMBERS", "COLORS", "SHAPES", "ANIMALS", "SOUNDS", "PEEK-A-BOO", "DOODLE", "MUSIC"};
+
+FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
+    g_menu = this;
+    setCaption(QStringLiteral("Plinkett, Version 4.0"));
+    setBackColor(QColor(0xC0, 0xC0, 0xFF));
+    setMouseTracking(true);
+    createControls();
+}
+
+FrmMenu::~FrmMenu() {
+    if (g_menu == this) g_menu = nullptr;
+}
+
+FrmMenu* FrmMenu::instance() { return g_menu; }
+
+void FrmMenu::createControls() {
+    static const QColor backs[10] = {QColor(),        QColor(0xFFFFC0), QColor(0xC0C0FF), QColor(0xFFFF00), QColor(0xC0C0C0),
+                                     QColor(0xC0FFFF), QColor(0xC0FFC0), QColor(0x00C000), QColor(0xFFC080), QColor(0xFF0000)};
+    shpBorder = new platform::RectShape(this);
+    shpBorder->setBorderColor(QColor(0xFF0000));
+    shpBorder->setBorderWidth(10);
+    for (int i = 0; i <= 9; ++i) {
+        imgHead[i] = new platform::ImageBox(this);
+        imgHead[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        imgHead[i]->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/menu/title%1.svg").arg(i)));
+    }
+    for (int i = 1; i <= 9; ++i) {
+        auto* b = new platform::PictureBox(this);
+        b->setObjectName(QStringLiteral("picButton%1").arg(i));
+        b->setBackColor(backs[i]);
+        b->setMouseTracking(true);
+        if (i != 4) b->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/menu/button%1.svg").arg(i)));
+        connect(b, &platform::PictureBox::mouseMove, this, [this, i] { buttonMouseMove(i); });
+        connect(b, &platform::PictureBox::clicked, this, [this, i] { openActivity(i); });
+        picButton[i] = b;
+    }
+    for (int k = 0; k < 3; ++k) {
+        auto* s = new platform::PictureBox(picButton[4]);
+        s->setObjectName(QStringLiteral("picShape%1").arg(k));
+        s->setBackColor(QColor(0x80FFFF));
+        s->setMouseTracking(true);
+        connect(s, &platform::PictureBox::mouseMove, this, [this] { buttonMouseMove(4); });
+        connect(s, &platform::PictureBox::clicked, this, [this] { openActivity(4); });
+        picShape[k] = s;
+    }
+    for (int i = 0; i <= 9; ++i) {
+        QWidget* parent = i == 0 ? static_cast<QWidget*>(this) : (i == 4 ? static_cast<QWidget*>(picShape[2]) : picButton[i]);
+        auto* t = new platform::Label(QString::fromLatin1(kTipCaptions[i]), parent);
+        t->setObjectName(QStringLiteral("lblTip%1").arg(i));
+        t->setBackColor(Qt::white);
+        t->setForeColor(QColor(0x0000FF));
+        t->setBorder(true);
+        t->setAlignment(Qt::AlignCenter);
+        t->setFont(platform::FontSpec{QStringLiteral("Arial"), 13.5, false});
+        t->hide();
+        if (i > 0) connect(t, &platform::Label::clicked, this, [this, i] { openActivity(i); });
+        lblTip[i] = t;
+    }
+    Timer1 = new platform::Timer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &platform::Timer::tick, this, &FrmMenu::timerTick);
+    cmdParent = new platform::Button3D(this);
+    cmdParent->setObjectName(QStringLiteral("cmdParent"));
+    cmdParent->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/icons/question.svg")));
+    connect(cmdParent, &QAbstractButton::clicked, this, &FrmMenu::openOptions);
+    cmdExit = new platform::Button3D(this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/icons/stop.svg")));
+    connect(cmdExit, &QAbstractButton::clicked, this, &FrmMenu::exitProgram);
+}
+
+void FrmMenu::load() {
+    OptionState& o = options();
+    // 1. Base path.
+    o.basePath = QDir::currentPath() + QDir::separator();
+    platform::setHelpFile(o.basePath, QString::fromLatin1(kHelpFileName));
+    // 2. Settings.
+    loadSettings(o.basePath + QStringLiteral("plinkett4.ini"), o);
+    // 3. Praise sounds.
+    readPraise();
+    // 4-13.
+    layout();
+    // 14. The opening sound, without waiting.
+    if (auto* s = platform::services().sound) {
+        const SoundData opening = readWhole(QStringLiteral("opening.wav"));
+        if (!opening.isEmpty()) s->play(opening, PlayMode::NoWait);
+    }
+    // 15. Show and repaint at once.
+    showForm();
+    repaintNow();
+    activate();
+}
+
+void FrmMenu::layout() {
+    OptionState& o = options();
+    const platform::Screen& screen = platform::Screen::instance();
+    // 4. Screen scale factor from the design size.
+    o.scaleFactor = whole(double(screen.height()) / kDesignHeight);
+    if (float(double(screen.width()) / kDesignWidth) < float(o.scaleFactor))
+        o.scaleFactor = whole(double(screen.width()) / kDesignWidth);
+    // 5. Full screen.
+    makeFullScreen();
+    // 6. Units and the program-wide client size.
+    const double cw = clientWidth(), ch = clientHeight();
+    U = whole(cw / 40);
+    V = whole(ch / 25);
+    o.clientWidth = whole(cw);
+    o.clientHeight = whole(ch);
+    // 7. Title strip down the left edge.
+    setTwipsGeometry(shpBorder, 0, 0, 10 * U, ch);
+    // 8. Title letters, first column.
+    double y = whole(0.5 * V);
+    for (int i = 0; i <= 6; ++i) {
+        setTwipsGeometry(imgHead[i], whole(0.75 * U), y, 4 * U, 3 * V);
+        y = whole(y + twipsGeometry(imgHead[i]).height);
+    }
+    // 9. Second column.
+    y = whole(0.5 * V + 2 * twipsGeometry(imgHead[0]).height);
+    const double x2 = whole(5.25 * U);
+    for (int i = 7; i <= 9; ++i) {
+        setTwipsGeometry(imgHead[i], x2, y, 4 * U, 3 * V);
+        y = whole(y + twipsGeometry(imgHead[i]).height);
+    }
+    // 10. Picture buttons, 3 x 3, right of the strip.
+    y = 0;
+    double x = 10 * U;
+    for (int i = 1; i <= 9; ++i) {
+        setTwipsGeometry(picButton[i], x, y, 10 * U, 25.0 * V / 3);
+        x += 10 * U;
+        if (x > 30 * U) {
+            x = 10 * U;
+            y = whole(y + twipsGeometry(picButton[i]).height);
+        }
+    }
+    // 11. The three Shapes bands.
+    const platform::TRect b4 = twipsGeometry(picButton[4]);
+    const double band = b4.height / 3.0;
+    setTwipsGeometry(picShape[0], 0, 0, b4.width, band);
+    const double bandH = twipsGeometry(picShape[0]).height;
+    setTwipsGeometry(picShape[1], 0, bandH, b4.width, bandH);
+    setTwipsGeometry(picShape[2], 0, 2 * bandH, b4.width, bandH);
+    drawShapeBands();
+    // 12. The adult's buttons at the foot of the strip.
+    setTwipsGeometry(cmdParent, 1.5 * U, 22 * V, 3 * U, 2.5 * V);
+    setTwipsGeometry(cmdExit, 5.5 * U, twipsGeometry(cmdParent).top, 3 * U, 2.5 * V);
+    // 13. Tips: Arial, scaled, hidden.
+    const double tipPoints = o.scaleFactor * lblTip[0]->fontSpec().points;
+    for (int i = 1; i <= 9; ++i) {
+        lblTip[i]->setFont(platform::FontSpec{QStringLiteral("Arial"), tipPoints, false});
+        lblTip[i]->hide();
+    }
+}
+
+void FrmMenu::drawShapeBands() {
+    // One Shapes picture spread over the three bands: each band shows its third.
+    const platform::Picture shapes = platform::Picture::fromResource(QStringLiteral(":/shell/menu/button4.svg"));
+    if (shapes.isNull()) return;
+    const int w = std::max(1, picShape[0]->width());
+    const int h = std::max(1, picShape[0]->height());
+    QImage all(w, 3 * h, QImage::Format_ARGB32_Premultiplied);
+    all.fill(Qt::transparent);
+    {
+        QPainter p(&all);
+        p.setRenderHint(QPainter::Antialiasing);
+        shapes.draw(p, QRectF(0, 0, w, 3 * h));
+    }
+    for (int k = 0; k < 3; ++k) picShape[k]->setPicture(platform::Picture::fromImage(all.copy(0, k * h, w, h)));
+}
+
+void FrmMenu::buttonMouseMove(int i) {
+    if (i != tipIndex) lblTip[tipIndex]->hide();
+    tipIndex = i;
+    Timer1->setEnabled(true);
+}
+
+void FrmMenu::backgroundMouseMove() {
+    lblTip[tipIndex]->hide();
+    Timer1->setEnabled(false);
+}
+
+void FrmMenu::mouseMoveEvent(QMouseEvent*) { backgroundMouseMove(); }
+
+void FrmMenu::timerTick() {
+    const int i = tipIndex;
+    if (i >= 1 && i <= 9) {
+        platform::Label* tip = lblTip[i];
+        QWidget* host = i == 4 ? static_cast<QWidget*>(picShape[2]) : picButton[i];
+        const platform::TRect h = twipsGeometry(host);
+        // The tip is sized to its caption.
+        const platform::Screen& s = platform::Screen::instance();
+        const QSize hint = tip->sizeHint();
+        const double tw = s.toTwips(hint.width() + 8), th = s.toTwips(hint.height() + 2);
+        setTwipsGeometry(tip, 0.5 * (h.width - tw), h.height - 1.25 * th, tw, th);
+        tip->show();
+        tip->raise();
+    }
+    Timer1->setEnabled(false);
+}
+
+void FrmMenu::openActivity(int index) {
+    // 1. No tip.
+    Timer1->setEnabled(false);
+    lblTip[tipIndex]->hide();
+    if (current_ || !hasActivity(index)) {
+        // An activity not built yet (or an index outside 1..9) shows nothing.
+        return;
+    }
+    // 2-4.
+    setHourglassPointer();
+    hide();
+    current_ = createActivity(index);
+    if (!current_) {
+        showMenu();
+        return;
+    }
+    connect(current_, &QObject::destroyed, this, [this, w = current_] {
+        if (current_ == w) current_ = nullptr;
+    });
+    current_->open();
+}
+
+void FrmMenu::openOptions() {
+    if (current_ || !hasActivity(kOptionsWindow)) return;
+    Timer1->setEnabled(false);
+    lblTip[tipIndex]->hide();
+    hide();
+    current_ = createActivity(kOptionsWindow);
+    if (!current_) {
+        showMenu();
+        return;
+    }
+    connect(current_, &QObject::destroyed, this, [this, w = current_] {
+        if (current_ == w) current_ = nullptr;
+    });
+    current_->open();
+}
+
+void FrmMenu::showMenu() {
+    current_ = nullptr;
+    showForm();
+    activate();
+}
+
+void FrmMenu::activate() { setFingerPointer(); }
+
+void FrmMenu::showEvent(QShowEvent* e) { platform::Form::showEvent(e); }
+
+void FrmMenu::exitProgram() {
+    if (exited_) return;
+    exited_ = true;
+    OptionState& o = options();
+    // 1. Save.
+    saveSettings(o.basePath + QStringLiteral("plinkett4.ini"), o);
+    // 2. Default pointer.
+    setDefaultPointer();
+    // 3. End.
+    Timer1->setEnabled(false);
+    QCoreApplication::exit(0);
+}
+
+}  // namespace shell

@@ -1,0 +1,74 @@
+#pragma once
+// The main menu: the program's start-up window and its hub.
+#include <array>
+
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/timer.h"
+
+namespace shell {
+
+class ActivityWindow;
+
+class FrmMenu : public platform::Form {
+    Q_OBJECT
+public:
+    // Design size of the menu, the reference for the screen scale factor.
+    static constexpr platform::Twips kDesignWidth = 7470;
+    static constexpr platform::Twips kDesignHeight = 5625;
+
+    FrmMenu();
+    ~FrmMenu() override;
+    static FrmMenu* instance();
+
+    // The start-up sequence, in order; ends with the menu shown.
+    void load();
+    // Lays the menu over the whole screen (start-up steps 4 to 13).
+    void layout();
+    void openActivity(int index);
+    void openOptions();
+    // Save, default pointer, end. Safe to run more than once: only the first saves.
+    void exitProgram();
+    // Shown again after an activity or the Options window exits.
+    void showMenu();
+    // Every time the menu becomes the active window: the finger pointer.
+    void activate();
+
+    // Hover tips.
+    void buttonMouseMove(int i);
+    void backgroundMouseMove();
+    void timerTick();
+
+    // The menu's window-level values.
+    platform::Twips U = 0, V = 0;
+    int tipIndex = 0;
+
+    // Controls, indexed as the menu indexes them (slot 0 unused where it counts from 1).
+    std::array<platform::PictureBox*, 10> picButton{};
+    std::array<platform::PictureBox*, 3> picShape{};
+    std::array<platform::Label*, 10> lblTip{};
+    std::array<platform::ImageBox*, 10> imgHead{};
+    platform::RectShape* shpBorder = nullptr;
+    platform::Timer* Timer1 = nullptr;
+    platform::Button3D* cmdParent = nullptr;
+    platform::Button3D* cmdExit = nullptr;
+
+    // The activity window open now (nullptr when none).
+    ActivityWindow* current() const { return current_; }
+    bool exited() const { return exited_; }
+
+    static const std::array<const char*, 10> kTipCaptions;
+
+protected:
+    void closeRequested() override { exitProgram(); }
+    void mouseMoveEvent(QMouseEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void createControls();
+    void drawShapeBands();
+    ActivityWindow* current_ = nullptr;
+    bool exited_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,79 @@
+#include "shell/media.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QPixmap>
+
+#include "platform/cursorfile.h"
+#include "platform/files.h"
+#include "platform/form.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "shell/options.h"
+
+namespace shell {
+
+using platform::services;
+
+SoundData readWhole(const QString& name) {
+    SoundData d;
+    d.name = name;
+    d.bytes = platform::readWholeFile(platform::findFile(options().basePath, name));
+    return d;
+}
+
+platform::Picture loadPicture(const QString& name) {
+    return platform::Picture::fromFile(platform::findFile(QDir::currentPath(), name));
+}
+
+void play(const SoundData& data, PlayMode mode) {
+    if (data.isEmpty()) return;
+    if (auto* s = services().sound) s->play(data, mode);
+}
+
+void pause(double d) {
+    if (auto* c = services().clock) c->pause(d);
+}
+
+double rnd() { return services().random ? services().random->next() : 0.0; }
+
+void seedRandom() {
+    if (auto* r = services().random) r->seedFromTime();
+}
+
+int randomIndex(int n) { return platform::intFloor(rnd() * n) + 1; }
+
+void randomOrder(std::vector<int>& a, int n) {
+    if (n < 1) return;
+    if (int(a.size()) < n + 1) a.resize(n + 1, 0);
+    for (int i = 1; i <= n; ++i) a[i] = i;
+    for (int i = n; i >= 2; --i) {
+        const int j = platform::intFloor(rnd() * i) + 1;
+        std::swap(a[i], a[j]);
+    }
+}
+
+void readPraise() {
+    for (int k = 1; k <= 5; ++k) options().praise[k] = readWhole(QStringLiteral("praise%1.wav").arg(k));
+}
+
+void playPraise() { play(options().praise[randomIndex(5)], PlayMode::Wait); }
+
+void setFingerPointer() {
+    platform::Screen& screen = platform::Screen::instance();
+    if (!screen.hasCustomCursor()) {
+        const QByteArray data = platform::readWholeFile(platform::findFile(options().basePath, QStringLiteral("finger.cur")));
+        if (auto c = platform::parseCursorFile(data))
+            screen.setCustomCursor(QCursor(QPixmap::fromImage(c->image), c->hotSpot.x(), c->hotSpot.y()));
+    }
+    screen.setPointer(platform::Screen::Pointer::Custom);
+}
+
+void setHourglassPointer() { platform::Screen::instance().setPointer(platform::Screen::Pointer::Hourglass); }
+void setDefaultPointer() { platform::Screen::instance().setPointer(platform::Screen::Pointer::Default); }
+
+void showHelp(int topic) {
+    if (auto* h = services().help) h->show(platform::helpFile(), topic);
+}
+
+}  // namespace shell

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "shell/options.h"
+#include "support/tempdir.h"
+
+using shell::OptionState;
+
+namespace {
+
+const QByteArray kSaved =
+    "1,1,0\r\n0,1,0,0,20,1\r\n0,1,1,0\r\n1,0,1,1\r\n0,2,1,1,0\r\n0,1,1,0,1\r\n3,4,12,1\r\n1,1,0,1,1,1\r\n"
+    "\"big red dog, spot\",\"dog.wmf\"\r\n\"cat\",\"\"\r\n\"\",\"\"\r\n\"\",\"\"\r\n\"\",\"\"\r\n\"six\",\"SIX.WMF\"\r\n"
+    "2\r\n\"0123ABC\"\r\n1\r\n";
+
+}  // namespace
+
+TEST(Settings, LoadThenSaveReproducesTheFileByteForByte) {
+    OptionState s;
+    const shell::LoadResult r = shell::parseSettings(kSaved, s);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(s.letMode, 1);
+    EXPECT_EQ(s.numLargest, 20);
+    EXPECT_EQ(s.doodPen, 12);
+    EXPECT_EQ(s.customWord[1], QStringLiteral("big red dog, spot"));
+    EXPECT_EQ(s.customPicture[2], QString());
+    EXPECT_EQ(s.customPicture[6], QStringLiteral("SIX.WMF"));
+    EXPECT_EQ(s.instrument, 2);
+    EXPECT_EQ(s.song, QStringLiteral("0123ABC"));
+    EXPECT_EQ(s.peekHide, 1);
+    EXPECT_EQ(shell::formatSettings(s), kSaved);
+}
+
+TEST(Settings, DamagedFilesKeepDefaultsForWhatCannotBeRead) {
+    const OptionState defaults;
+    struct Case {
+        const char* what;
+        QByteArray text;
+        int OptionState::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"empty file", "", &OptionState::numLargest, defaults.numLargest},
+        {"short file keeps the lines it has", "1,0,1\r\n", &OptionState::letMode, 1},
+        {"short file defaults the rest", "1,0,1\r\n", &OptionState::aniSound, defaults.aniSound},
+        {"out of range", "0,7,1\r\n", &OptionState::letPicture, defaults.letPicture},
+        {"not a number", "0,x,1\r\n", &OptionState::letPicture, defaults.letPicture},
+        {"spaces around numbers", " 1 , 0 , 1\r\n", &OptionState::letMode, 1},
+        {"LF line ends", "1,0,1\n0,1,0,0,7,1\n", &OptionState::numLargest, 7},
+        {"largest number zero", "0,0,1\r\n0,1,0,0,0,1\r\n", &OptionState::numLargest, defaults.numLargest},
+        {"missing field", "0,1\r\n", &OptionState::letShowQuiz, defaults.letShowQuiz},
+        {"binary junk", QByteArray("\0\xff\x01,\"", 5), &OptionState::letMode, defaults.letMode},
+    };
+    for (const Case& c : cases) {
+        OptionState s;
+        const shell::LoadResult r = shell::parseSettings(c.text, s);
+        EXPECT_FALSE(r.complete) << c.what;
+        EXPECT_EQ(s.*(c.field), c.expected) << c.what;
+        // Whatever was read, the file written back is complete and reads back the same.
+        OptionState again;
+        EXPECT_TRUE(shell::parseSettings(shell::formatSettings(s), again).complete) << c.what;
+        EXPECT_EQ(shell::formatSettings(again), shell::formatSettings(s)) << c.what;
+    }
+}
+
+TEST(Settings, StringsTheFormatCannotHoldAreCleanedOnSave) {
+    OptionState s;
+    s.customWord[3] = QStringLiteral("say \"hi\"\r\nnow");
+    s.song = QString(300, u'1');
+    OptionState back;
+    ASSERT_TRUE(shell::parseSettings(shell::formatSettings(s), back).complete);
+    EXPECT_EQ(back.customWord[3], QStringLiteral("say hi  now"));
+    EXPECT_EQ(back.song.size(), shell::kMaxSongLength);
+}
+
+TEST(Settings, MissingFileGivesDefaultsAndSaveWritesACompleteFileAtomically) {
+    testing_support::RunFolder run;
+    OptionState s;
+    s.letMode = 1;
+    const shell::LoadResult r = shell::loadSettings(run.path("plinkett4.ini"), s);
+    EXPECT_FALSE(r.fileFound);
+    EXPECT_EQ(s.letMode, OptionState{}.letMode);
+    ASSERT_TRUE(shell::saveSettings(run.path("plinkett4.ini"), s));
+    EXPECT_EQ(run.read("plinkett4.ini"), shell::formatSettings(s));
+    EXPECT_EQ(QDir(run.base()).entryList(QDir::Files), QStringList{"plinkett4.ini"});
+}
+
+TEST(Settings, AFailedSaveLeavesTheOldFile) {
+    testing_support::RunFolder run;
+    run.write("plinkett4.ini", kSaved);
+    OptionState s;
+    // A folder that cannot be written: the save fails and the old file stays.
+    QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool saved = shell::saveSettings(run.path("plinkett4.ini"), s);
+    QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (saved) GTEST_SKIP() << "running as a user that can write anywhere";
+    EXPECT_EQ(run.read("plinkett4.ini"), kSaved);
+}
