@@ -1,0 +1,46 @@
+# Test servers, sourced by scripts/test.sh (and handy by hand):
+#   . scripts/servers.sh; start_servers; ...; stop_servers
+# start_servers exports DISPLAY (an Xvfb screen), PULSE_SERVER and
+# XDG_RUNTIME_DIR (a private PulseAudio with a null sink "plinkett_sink" as the
+# default output and its monitor remapped as the default microphone
+# "plinkett_mic"), and PLINKETT_TEST_SINK / PLINKETT_TEST_MIC.
+
+start_servers() {
+  SERVERS_DIR=$(mktemp -d /tmp/plinkett-servers.XXXXXX)
+  export XDG_RUNTIME_DIR=$SERVERS_DIR/runtime
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+  # Xvfb on the first free display from :90.
+  local d=90
+  while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d + 1)); done
+  Xvfb :$d -screen 0 ${PLINKETT_TEST_SCREEN:-1024x768x24} -nolisten tcp >"$SERVERS_DIR/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=:$d
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+  export PLINKETT_TEST_SINK=plinkett_sink PLINKETT_TEST_MIC=plinkett_mic
+  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse.sock
+  HOME_SAVED=${HOME:-}
+  pulseaudio --daemonize=yes --system=no --exit-idle-time=-1 --disallow-exit -n \
+    --use-pid-file=yes --log-target=file:"$SERVERS_DIR/pulse.log" \
+    --load="module-null-sink sink_name=$PLINKETT_TEST_SINK rate=48000" \
+    --load="module-remap-source master=$PLINKETT_TEST_SINK.monitor source_name=$PLINKETT_TEST_MIC" \
+    --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse.sock auth-anonymous=1" \
+    >/dev/null 2>&1 || echo "warning: PulseAudio did not start" >&2
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+  pactl set-default-sink "$PLINKETT_TEST_SINK" 2>/dev/null || true
+  pactl set-default-source "$PLINKETT_TEST_MIC" 2>/dev/null || true
+  # A null sink with no client may hold back its monitor's first data for up
+  # to 2 s: keep one low-latency client attached.
+  pacat --raw --latency-msec=20 /dev/zero >/dev/null 2>&1 &
+  PACAT_PID=$!
+}
+
+stop_servers() {
+  [ -n "${PACAT_PID:-}" ] && kill "$PACAT_PID" 2>/dev/null || true
+  pactl exit >/dev/null 2>&1 || pulseaudio --kill >/dev/null 2>&1 || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  [ -n "${SERVERS_DIR:-}" ] && rm -rf "$SERVERS_DIR"
+  return 0
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite: installs what is missing,
+# builds the program, its data files and the tests, starts the test servers
+# (Xvfb, a PulseAudio null sink with a test microphone), runs the unit, window
+# and end-to-end tests, then a bounded fuzz run of every parser.
+#   FUZZ_SECONDS=N  seconds per fuzz target (default 20; 0 skips fuzzing)
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+"$top/scripts/deps.sh" test || exit 1
+
+jobs=$(nproc)
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+
+echo "== Building the program, its data files and the tests"
+"$top/scripts/build.sh" "$top/build" -DPLINKETT_WERROR=$werror || exit 1
+
+. "$top/scripts/servers.sh"
+start_servers
+trap stop_servers EXIT
+
+status=0
+echo "== Unit, window and end-to-end tests"
+( cd "$top/build" && ctest --output-on-failure -j "$jobs" ) || status=1
+
+fuzz_seconds=${FUZZ_SECONDS:-20}
+if [ "$fuzz_seconds" -gt 0 ]; then
+  echo "== Fuzzing every parser for ${fuzz_seconds}s each (clang, address and undefined-behaviour sanitizers)"
+  if "$top/scripts/build.sh" "$top/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+       -DPLINKETT_FUZZ=ON -DPLINKETT_SANITIZE=ON -DPLINKETT_TESTS=OFF -DPLINKETT_BENCH=OFF -DPLINKETT_MEDIA=OFF >/dev/null; then
+    fuzz_pass=0 fuzz_fail=0
+    for f in "$top"/build-fuzz/tests/fuzz_*; do
+      [ -x "$f" ] || continue
+      name=$(basename "$f"); corpus_name=${name#fuzz_}
+      work=$(mktemp -d)
+      [ -d "$top/tests/fuzz/corpus/$corpus_name" ] && cp -r "$top/tests/fuzz/corpus/$corpus_name/." "$work/"
+      if ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+           -print_final_stats=0 "$work" >"$work.log" 2>&1; then
+        echo "fuzz $name: ok ($(grep -c . "$work.log") log lines)"
+        fuzz_pass=$((fuzz_pass + 1))
+      else
+        echo "fuzz $name: FAILED"; tail -40 "$work.log"
+        fuzz_fail=$((fuzz_fail + 1)); status=1
+      fi
+      rm -rf "$work" "$work.log"
+    done
+    echo "fuzz: $fuzz_pass passed, $fuzz_fail failed"
+  else
+    echo "fuzz build FAILED"; status=1
+  fi
+fi
+
+exit $status
