@@ -27,6 +27,7 @@ Picture Picture::fromData(const QByteArray& data) {
 
 Picture Picture::fromResource(const QString& resourcePath) {
     Picture p;
+    if (!QFile::exists(resourcePath)) return p;
     if (resourcePath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         auto r = std::make_shared<QSvgRenderer>(resourcePath);
         if (r->isValid()) p.svg_ = r;
