@@ -9,13 +9,13 @@
 
 namespace platform {
 
-QFont makeFont(const FontSpec& spec) {
-    QFont f(spec.name);
+QFont makeFont(const FontSpec& font) {
+    QFont f(font.name);
     // Points to pixels through twips, so text keeps its size relative to the
     // twips layout on any screen.
-    const double px = spec.points * 20.0 / Screen::instance().twipsPerPixelY();
+    const double px = font.points * 20.0 / Screen::instance().twipsPerPixelY();
     f.setPixelSize(std::max(1, whole(px)));
-    f.setBold(spec.bold);
+    f.setBold(font.bold);
     return f;
 }
 

@@ -22,7 +22,7 @@ struct FontSpec {
     bool bold = false;
 };
 // The QFont for a FontSpec on the current screen (1 pt = 20 twips).
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& font);
 
 // A picture box that keeps what is drawn on it (lines, rectangles, circles,
 // polygons, text) in an off-screen image over its back colour and picture.
