@@ -1,0 +1,76 @@
+#pragma once
+// Animals and Sounds: one window class, configured twice. Both show eight
+// pictures chosen at random from a table of sixteen; a click speaks the
+// item's name and/or plays its own sound, and the quiz asks for one of the
+// eight. They differ only in their table, options, colours and layout:
+// Animals lays two rows of four over a blue pen, Sounds a ring of eight
+// around an empty centre cell between two border strips.
+#include <array>
+
+#include "activities/picture/pictureactivity.h"
+
+namespace activities {
+
+class FrmAnim : public PictureActivity {
+    Q_OBJECT
+public:
+    enum class Activity { Animals, Sounds };
+
+    // One row of an item table.
+    struct Item {
+        const char* name;       // shown under the picture and in the quiz
+        const char* nameSound;  // the spoken name
+        const char* callSound;  // the animal's call / the object's sound
+        const char* picture;    // a metafile beside the program
+    };
+    static constexpr int kItems = 16;  // rows in each table
+    static constexpr int kCells = 8;   // pictures on the board
+    static const std::array<Item, kItems + 1>& table(Activity a);  // rows 1..16
+
+    explicit FrmAnim(Activity activity);
+
+    Activity activity() const { return activity_; }
+
+    void layout() override;
+
+    // Controls, indexed as the window indexes them (slot 0 unused).
+    std::array<platform::PictureBox*, kCells + 1> picHidden{};  // the board, clicked
+    std::array<platform::PictureBox*, kCells + 1> picChoice{};  // hidden store of the loaded pictures
+    std::array<platform::Label*, kCells + 1> lblName{};         // names under the pictures
+    platform::Label* lblDisplay = nullptr;                      // the written quiz word
+    platform::RectShape* shpPen = nullptr;                      // Animals only: the pen behind the grid
+    platform::RectShape* shpDisplay = nullptr;                  // Animals only: the box behind lblDisplay
+    std::array<platform::ImageBox*, 2> imgBorder{};             // Sounds only: the border strips
+
+    // Load slot s (1..8): the s-th item chosen at opening.
+    struct Slot {
+        int item = 0;
+        QString name;
+        platform::SoundData nameSound, callSound;
+    };
+    std::array<Slot, kCells + 1> slot;
+
+    // The options this window reads (Animals' or Sounds' own).
+    int soundChoice() const;  // 0 names only, 1 sounds only, 2 names then sounds
+    bool showNames() const;
+    bool showNameInQuiz() const;
+
+protected:
+    void loadItems() override;
+    void setQuestionVisible(bool quiz) override;
+    void writeQuestion() override;
+    void speakQuestion() override;
+    void answer(int p) override;
+    void drawCell(int p) override;
+    bool shuffles() const override;
+
+private:
+    void layoutAnimals();
+    void layoutSounds();
+    // Name and/or sound of load slot s, by the sound choice.
+    void speak(int s);
+
+    Activity activity_;
+};
+
+}  // namespace activities

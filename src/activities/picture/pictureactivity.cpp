@@ -1,0 +1,240 @@
+#include "activities/picture/pictureactivity.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "platform/screen.h"
+#include "shell/media.h"
+
+namespace activities {
+
+using platform::setTwipsGeometry;
+using platform::whole;
+
+namespace {
+// A window built without a mode field still has one to switch.
+int g_noMode = 0;
+}  // namespace
+
+PictureActivity::PictureActivity(const Setup& setup)
+    : shell::ActivityWindow(Kind::FullScreen), mode(setup.mode ? *setup.mode : g_noMode), N(setup.cells),
+      board_(setup.board) {
+    setCaption(setup.caption);
+    setHelpTopic(setup.helpTopic);
+    setBackColor(setup.backColor);
+
+    fraOptions = new platform::Panel3D(this);
+    fraOptions->setObjectName(QStringLiteral("fraOptions"));
+    cmdAsk = new platform::Button3D(fraOptions);
+    cmdAsk->setObjectName(QStringLiteral("cmdAsk"));
+    cmdExit = new platform::Button3D(fraOptions);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/icons/exit.svg")));
+    cmdRepeat = new platform::Button3D(this);
+    cmdRepeat->setObjectName(QStringLiteral("cmdRepeat"));
+    cmdRepeat->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/icons/repeat.svg")));
+    cmdRepeat->hide();
+    imgAsk[0] = platform::Picture::fromResource(QStringLiteral(":/activities/icons/ask0.svg"));
+    imgAsk[1] = platform::Picture::fromResource(QStringLiteral(":/activities/icons/ask1.svg"));
+
+    // Through lambdas, so an activity's own form of an operation is the one run.
+    connect(cmdAsk, &QAbstractButton::clicked, this, [this] {
+        Operation op(*this);
+        toggleMode();
+    });
+    connect(cmdRepeat, &QAbstractButton::clicked, this, [this] { repeat(); });
+    connect(cmdExit, &QAbstractButton::clicked, this, [this] { exit(); });
+}
+
+PictureActivity::~PictureActivity() = default;
+
+PictureActivity::Operation::~Operation() {
+    if (--w_.busy_ == 0 && w_.exitPending_) {
+        w_.exitPending_ = false;
+        w_.exit();
+    }
+}
+
+// ------------------------------------------------------------------ Open
+
+void PictureActivity::open() {
+    Operation op(*this);
+    // 1. A new random sequence for every visit.
+    shell::seedRandom();
+    // 2-3. Everything the window can play is read now, so a click never waits
+    // for the disk.
+    loadItems();
+    layout();
+    // The common buttons stay in front of the board.
+    fraOptions->raise();
+    cmdRepeat->raise();
+    // 4.
+    cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
+    // 5.
+    showForm();
+    shown();
+    repaintNow();
+    if (board_ == Board::Dealt) deal();
+    // 6.
+    if (mode == 1) {
+        setQuestionVisible(true);
+        showRepeat();
+        newTarget();
+        sayTarget(1);
+    } else {
+        setQuestionVisible(false);
+        cmdRepeat->hide();
+    }
+    // 7.
+    shell::setFingerPointer();
+}
+
+void PictureActivity::layoutFrame() {
+    makeFullScreen();
+    U = whole(clientWidth() / 40.0);
+    V = whole(clientHeight() / 25.0);
+    for (platform::Button3D* b : {cmdAsk, cmdExit, cmdRepeat}) {
+        const platform::TRect r = platform::twipsGeometry(b);
+        setTwipsGeometry(b, r.left, r.top, 3 * U, 2.5 * V);
+    }
+}
+
+void PictureActivity::placeButton(platform::Button3D* b, double left, double top) {
+    setTwipsGeometry(b, left, top, 3 * U, 2.5 * V);
+}
+
+void PictureActivity::readQuizSounds() {
+    uhoh = shell::readWhole(QStringLiteral("uhoh.wav"));
+    tada = shell::readWhole(QStringLiteral("tada.wav"));
+}
+
+// ------------------------------------------------------------------ Deal
+
+void PictureActivity::deal() {
+    if (board_ != Board::Dealt || N < 1) return;
+    shell::randomOrder(order, N);
+    for (int p = 1; p <= N; ++p) drawCell(p);
+}
+
+// ---------------------------------------------------------------- Choose
+
+void PictureActivity::choose(int p) {
+    if (p < 1 || p > N) return;
+    Operation op(*this);
+    if (mode != 1) {
+        answer(p);
+        return;
+    }
+    if (p == target)
+        rightAnswer(p);
+    else
+        wrongAnswer();
+}
+
+void PictureActivity::rightAnswer(int p) {
+    if (board_ == Board::Fixed) showBig(p);
+    shell::playPraise();
+    shell::play(tada);
+    if (board_ == Board::Fixed) {
+        shell::pause(1);
+        hideBig();
+        repaintNow();
+    } else if (shuffles()) {
+        deal();
+    }
+    newTarget();
+    sayTarget(1);
+}
+
+void PictureActivity::wrongAnswer() { shell::play(uhoh); }
+
+void PictureActivity::newTarget() { target = shell::randomIndex(N); }
+
+// ------------------------------------------------------------ Say target
+
+void PictureActivity::sayTarget(double d) {
+    writeQuestion();
+    shell::pause(d);
+    speakQuestion();
+}
+
+void PictureActivity::repeat() {
+    // Asks the pending question again; never picks a new one.
+    if (mode != 1) return;
+    Operation op(*this);
+    sayTarget(0);
+}
+
+// ----------------------------------------------------------- Toggle mode
+
+void PictureActivity::toggleMode() {
+    mode = mode + 1;
+    if (mode > 1) mode = 0;
+    cmdAsk->setPicture(imgAsk[mode]);
+    cmdAsk->repaint();
+    if (mode == 0) {
+        setQuestionVisible(false);
+        cmdRepeat->hide();
+        cmdRepeat->repaint();
+    } else {
+        setQuestionVisible(true);
+        showRepeat();
+        newTarget();
+        sayTarget(1);
+    }
+}
+
+void PictureActivity::showRepeat() {
+    cmdRepeat->show();
+    cmdRepeat->repaint();
+    // The repeat button takes the keyboard focus whenever it appears.
+    cmdRepeat->setFocus();
+}
+
+void PictureActivity::showBig(int) {}
+
+// ------------------------------------------------------------------ Exit
+
+void PictureActivity::exit() {
+    if (exited_) return;
+    if (busy_ > 0) {
+        // The window manager closed the window while a sound or pause was
+        // running: finish the answer first, then leave.
+        exitPending_ = true;
+        return;
+    }
+    exited_ = true;
+    shell::ActivityWindow::exit();
+}
+
+// --------------------------------------------------------------- Helpers
+
+void PictureActivity::chooseOnClick(platform::PictureBox* w, int p) {
+    connect(w, &platform::PictureBox::clicked, this, [this, p] { choose(p); });
+}
+
+void PictureActivity::chooseOnClick(platform::Label* w, int p) {
+    connect(w, &platform::Label::clicked, this, [this, p] { choose(p); });
+}
+
+void PictureActivity::setBackdrop(const QString& resourcePath) {
+    backdrop_.reset();
+    if (QFile::exists(resourcePath)) {
+        auto r = std::make_shared<QSvgRenderer>(resourcePath);
+        if (r->isValid()) backdrop_ = r;
+    }
+    update();
+}
+
+void PictureActivity::paintEvent(QPaintEvent* e) {
+    shell::ActivityWindow::paintEvent(e);
+    if (!backdrop_) return;
+    // The art's own size is its pixel size at 15 twips per pixel (96 dpi).
+    const platform::Screen& s = platform::Screen::instance();
+    const QSizeF own = backdrop_->defaultSize();
+    QPainter p(this);
+    backdrop_->render(&p, QRectF(0, 0, s.toPxF(own.width() * 15.0), s.toPxF(own.height() * 15.0)));
+}
+
+}  // namespace activities
