@@ -1,0 +1,488 @@
+"""Drives the built program the way a child would: real input on a real (virtual)
+screen, and the sound that actually reaches the speakers.
+
+scripts/test.sh starts the servers this needs: an Xvfb screen (DISPLAY) and a
+private PulseAudio whose default output is a null sink (PLINKETT_TEST_SINK);
+its monitor carries everything the program plays. Each test file is a script
+run as `python3 test_x.py BUILD_DIR`; harness.main() runs its unittest cases.
+
+Lengths: the program lays out in twips; the test screen has 15 twips per pixel.
+On a failure the screen and the programs' output are kept in
+BUILD_DIR/e2e-failures/ for debugging.
+"""
+
+import array
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+MENU_TITLE = "Plinkett, Version 4.0"
+TWIPS_PER_PIXEL = 15
+SETTINGS_FILE = "plinkett4.ini"
+
+# Set by main() from the command line.
+BUILD_DIR = None
+
+
+def whole(x):
+    """The nearest whole number, halves to the even neighbour (as the program rounds)."""
+    return round(x)
+
+
+def now():
+    return time.monotonic()
+
+
+def wait_for(predicate, timeout, interval=0.05):
+    """Polls predicate until it returns something true; returns it, or None on timeout."""
+    end = now() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if now() >= end:
+            return None
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------- the screen
+
+def screen_size():
+    out = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True, timeout=10)
+    w, h = out.stdout.split()
+    return int(w), int(h)
+
+
+def find_windows(title):
+    """Ids of the visible windows whose title is exactly `title`."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"],
+                         capture_output=True, text=True, timeout=10)
+    return out.stdout.split()
+
+
+def wait_window(title, timeout=20):
+    return wait_for(lambda: find_windows(title), timeout, 0.1)
+
+
+def wait_window_gone(title, timeout=20):
+    return wait_for(lambda: not find_windows(title), timeout, 0.1) is not None
+
+
+def click(x, y):
+    """A real left click at screen pixel (x, y), through the X server."""
+    subprocess.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y)), "click", "1"],
+                   check=True, timeout=10)
+
+
+def screenshot(path):
+    subprocess.run(["import", "-window", "root", path], capture_output=True, timeout=20)
+
+
+class XTest:
+    """Clicks through the XTest extension directly, for when the moment of the
+    click matters to a few tenths of a millisecond (an xdotool process takes
+    milliseconds to start)."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(None)
+        if not self.dpy:
+            raise OSError("cannot open the display")
+
+    def click(self, x, y):
+        """Clicks at (x, y); returns the time the release (which a button acts on) reached the server."""
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, int(x), int(y), 0)
+        self.x11.XSync(self.dpy, 0)
+        time.sleep(0.05)
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        self.x11.XSync(self.dpy, 0)
+        time.sleep(0.03)
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        self.x11.XSync(self.dpy, 0)
+        return now()
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
+class Layout:
+    """Screen places of the program's controls, from the grid formulas its
+    windows lay themselves out with (40 x 25 units of the full screen)."""
+
+    def __init__(self, width_px, height_px, tpp=TWIPS_PER_PIXEL):
+        self.tpp = tpp
+        self.U = whole(width_px * tpp / 40)
+        self.V = whole(height_px * tpp / 25)
+
+    def centre(self, left, top, width, height):
+        """Pixel centre of a rectangle given in twips."""
+        return int((left + width / 2) / self.tpp), int((top + height / 2) / self.tpp)
+
+    # The main menu: nine picture buttons 10U x 25V/3 right of a 10U title strip.
+    def menu_button(self, i):
+        row, col = divmod(i - 1, 3)
+        h = 25 * self.V / 3
+        return self.centre(10 * self.U + col * 10 * self.U, row * h, 10 * self.U, h)
+
+    def menu_exit(self):
+        return self.centre(5.5 * self.U, 22 * self.V, 3 * self.U, 2.5 * self.V)
+
+    # Animals (and Sounds): two rows of four pictures 8U wide from (2.5U, 2.5V),
+    # 9U apart, rows at 2.5V and 11V; 6.5V high with names shown, else 8V (the
+    # centre of the shorter one is inside both).
+    def picture(self, p):
+        row, col = divmod(p - 1, 4)
+        return self.centre(2.5 * self.U + col * 9 * self.U, 2.5 * self.V + row * 8.5 * self.V,
+                           8 * self.U, 6.5 * self.V)
+
+    def picture_exit(self):
+        # The 8U x 3V panel at 20.5V, right-aligned with the last picture; its
+        # exit button at (4.5U, 0.25V) inside, 3U x 2.5V.
+        return self.centre(29.5 * self.U + 4.5 * self.U, 20.5 * self.V + 0.25 * self.V,
+                           3 * self.U, 2.5 * self.V)
+
+
+def layout():
+    return Layout(*screen_size())
+
+
+# ---------------------------------------------------------------- processes
+
+class Process:
+    """A started program whose output lines are collected as they arrive, each
+    with its arrival time."""
+
+    def __init__(self, argv, cwd=None, env=None):
+        self.argv = argv
+        self.out = []  # (time, line)
+        self.err = []
+        self._cv = threading.Condition()
+        self.proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self._threads = [threading.Thread(target=self._read, args=(self.proc.stdout, self.out), daemon=True),
+                         threading.Thread(target=self._read, args=(self.proc.stderr, self.err), daemon=True)]
+        for t in self._threads:
+            t.start()
+
+    def _read(self, stream, into):
+        for raw in iter(stream.readline, b""):
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            with self._cv:
+                into.append((now(), line))
+                self._cv.notify_all()
+        with self._cv:
+            self._cv.notify_all()
+
+    def lines(self, stream="out"):
+        with self._cv:
+            return [l for _, l in (self.out if stream == "out" else self.err)]
+
+    def wait_line(self, pattern, stream="out", start=0, timeout=15):
+        """Waits for a line (from index `start` on) matching the regular
+        expression; returns (index, time, match) or None."""
+        rx = re.compile(pattern)
+        src = self.out if stream == "out" else self.err
+        end = now() + timeout
+        with self._cv:
+            while True:
+                for i in range(start, len(src)):
+                    m = rx.search(src[i][1])
+                    if m:
+                        return i, src[i][0], m
+                start = len(src)
+                left = end - now()
+                if left <= 0 or (self.proc.poll() is not None and not any(t.is_alive() for t in self._threads)):
+                    return None
+                self._cv.wait(min(left, 0.2))
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=15):
+        """The exit code, or None if it is still running after `timeout` seconds."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def signal(self, sig):
+        if self.running():
+            self.proc.send_signal(sig)
+
+    def stop(self, grace=10):
+        """Asks the program to end, and kills it if it has not after `grace` seconds."""
+        if self.running():
+            self.proc.send_signal(signal.SIGTERM)
+            if self.wait_exit(grace) is None:
+                self.proc.kill()
+                self.proc.wait(10)
+        for t in self._threads:
+            t.join(5)
+
+    def transcript(self):
+        with self._cv:
+            text = ["$ " + " ".join(self.argv), "exit code: %s" % self.proc.poll(), "-- stdout"]
+            text += [l for _, l in self.out]
+            text += ["-- stderr"] + [l for _, l in self.err]
+        return "\n".join(text)
+
+
+SOUND_LINE = re.compile(r"(?:plinkett\.sound: )?(play \S+ (?:wait|nowait)|stop)$")
+
+
+class Plinkett(Process):
+    """The program, started in a fresh copy of BUILD_DIR/run with its sound log on."""
+
+    def __init__(self, root, settings="keep", extra_env=None):
+        """settings: "keep" the run folder's settings file, "remove" it, or a
+        function given the file's lines (without CR LF) that returns new ones."""
+        self.run_dir = os.path.join(root, "run")
+        shutil.copytree(os.path.join(BUILD_DIR, "run"), self.run_dir)
+        ini = os.path.join(self.run_dir, SETTINGS_FILE)
+        if settings == "remove":
+            if os.path.exists(ini):
+                os.remove(ini)
+        elif callable(settings) and os.path.exists(ini):
+            with open(ini, "rb") as f:
+                lines = f.read().decode("latin-1").split("\r\n")[:-1]
+            with open(ini, "wb") as f:
+                f.write("".join(l + "\r\n" for l in settings(lines)).encode("latin-1"))
+        env = dict(os.environ)
+        env["QT_LOGGING_RULES"] = "plinkett.sound.debug=true"
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update(extra_env or {})
+        super().__init__([os.path.join(BUILD_DIR, "plinkett")], cwd=self.run_dir, env=env)
+
+    @property
+    def settings_path(self):
+        return os.path.join(self.run_dir, SETTINGS_FILE)
+
+    def sounds(self):
+        """The sound log so far: "play NAME wait|nowait" and "stop" lines."""
+        return [m.group(1) for m in (SOUND_LINE.search(l) for l in self.lines("err")) if m]
+
+    def wait_sound(self, pattern, start=0, timeout=15):
+        """Waits for a sound log line matching `pattern` (from the `start`-th
+        sound line on); returns its match or None."""
+        rx = re.compile(pattern)
+
+        def found():
+            for s in self.sounds()[start:]:
+                m = rx.fullmatch(s)
+                if m:
+                    return m
+            return None
+
+        return wait_for(found, timeout, 0.05)
+
+
+# ---------------------------------------------------------------- the sink's monitor
+
+class Monitor:
+    """Records the test sink's monitor (everything played) as 48 kHz mono
+    samples. Each sample gets a time on the harness's clock: the stream runs
+    at a steady rate, so sample n was available at offset + n / RATE, where
+    offset is the least delayed of all arrivals seen so far."""
+
+    RATE = 48000
+
+    def __init__(self):
+        device = os.environ.get("PLINKETT_TEST_SINK", "plinkett_sink") + ".monitor"
+        self._data = bytearray()
+        self._lock = threading.Lock()
+        self.offset = None
+        self.proc = subprocess.Popen(["parec", "--raw", "--format=s16le", "--rate=%d" % self.RATE, "--channels=1",
+                                      "--latency-msec=10", "--device=" + device],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+        if wait_for(lambda: self.samples() > self.RATE // 10, 10) is None:
+            self.stop()
+            raise RuntimeError("no data from the sink's monitor " + device)
+
+    def _read(self):
+        fd = self.proc.stdout.fileno()
+        while True:
+            chunk = os.read(fd, 65536)
+            t = now()
+            if not chunk:
+                return
+            with self._lock:
+                self._data += chunk
+                o = t - (len(self._data) // 2) / self.RATE
+                if self.offset is None or o < self.offset:
+                    self.offset = o
+
+    def samples(self):
+        with self._lock:
+            return len(self._data) // 2
+
+    def time_of(self, index):
+        with self._lock:
+            return self.offset + index / self.RATE
+
+    def index_at(self, t):
+        with self._lock:
+            return max(0, int((t - self.offset) * self.RATE))
+
+    def _window(self, start, stop):
+        with self._lock:
+            a = array.array("h")
+            a.frombytes(bytes(self._data[2 * start:2 * stop]))
+        if sys.byteorder != "little":
+            a.byteswap()
+        return a
+
+    def first_sound(self, after, timeout=10, threshold=300):
+        """Index of the first sample at or after time `after` whose level is
+        above `threshold` (of 32767), or None if none comes within `timeout`
+        seconds."""
+        end = now() + timeout
+        i = self.index_at(after)
+        while True:
+            n = self.samples()
+            if n > i:
+                a = self._window(i, n)
+                for k, v in enumerate(a):
+                    if v > threshold or v < -threshold:
+                        return i + k
+                i = n
+            if now() >= end:
+                return None
+            time.sleep(0.01)
+
+    def wait_silence(self, seconds=0.3, timeout=20, threshold=300):
+        """Waits until the last `seconds` of the monitor have been silent."""
+        need = int(seconds * self.RATE)
+
+        def quiet():
+            n = self.samples()
+            if n < need:
+                return False
+            return all(-threshold <= v <= threshold for v in self._window(n - need, n))
+
+        return wait_for(quiet, timeout, 0.05) is not None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        self._thread.join(5)
+
+
+# ---------------------------------------------------------------- test cases
+
+class TestCase(unittest.TestCase):
+    """Gives each test a temporary folder, starts programs and the monitor on
+    request, and ends them all afterwards (killing what does not end)."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="plinkett-e2e-")
+        self._procs = []
+        self._monitors = []
+
+    def tearDown(self):
+        for p in reversed(self._procs):
+            p.stop()
+        for m in self._monitors:
+            m.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def plinkett(self, settings="keep", extra_env=None, wait=True):
+        """Starts the program in a fresh copy of the run folder; with `wait`,
+        returns once its menu is on the screen."""
+        p = Plinkett(os.path.join(self.root, "p%d" % len(self._procs)), settings, extra_env)
+        self._procs.append(p)
+        if wait:
+            self.assertTrue(wait_window(MENU_TITLE, 30), "the menu did not appear")
+            time.sleep(0.5)  # let the first paint and the opening steps finish
+        return p
+
+    def program(self, argv, title=None):
+        """Starts a helper program; with a title, returns once its window is on the screen."""
+        p = Process(argv)
+        self._procs.append(p)
+        if title:
+            self.assertTrue(wait_window(title, 30), "%s did not appear" % title)
+            time.sleep(0.3)
+        return p
+
+    def monitor(self):
+        m = Monitor()
+        self._monitors.append(m)
+        return m
+
+    def failure_record(self, name):
+        """Keeps the screen and every program's output for a failed test."""
+        folder = os.path.join(BUILD_DIR, "e2e-failures")
+        os.makedirs(folder, exist_ok=True)
+        script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+        name = name.replace("__main__.", script + ".")
+        base = os.path.join(folder, re.sub(r"[^A-Za-z0-9_.-]+", "_", name).strip("_"))
+        screenshot(base + ".png")
+        with open(base + ".log", "w") as f:
+            f.write("\n\n".join(p.transcript() for p in self._procs))
+        return base
+
+
+class _RecordingResult(unittest.TextTestResult):
+    # Python reports a failure as it happens, before tearDown: the screen still
+    # shows what went wrong.
+    def _record(self, test, name):
+        if isinstance(test, TestCase):
+            try:
+                base = test.failure_record(name)
+                self.stream.writeln("\n(screen and output kept as %s.png / .log)" % base)
+            except Exception as e:  # keeping the record must not hide the failure
+                self.stream.writeln("\n(could not keep the screen: %s)" % e)
+
+    def addFailure(self, test, err):
+        self._record(test, test.id())
+        super().addFailure(test, err)
+
+    def addError(self, test, err):
+        self._record(test, test.id())
+        super().addError(test, err)
+
+    def addSubTest(self, test, subtest, err):
+        if err is not None:
+            self._record(test, subtest.id())
+        super().addSubTest(test, subtest, err)
+
+
+def setup(argv):
+    """Reads BUILD_DIR from the command line; exits quietly (a skip) without the servers."""
+    global BUILD_DIR
+    if len(argv) < 2:
+        sys.exit("usage: %s BUILD_DIR" % argv[0])
+    BUILD_DIR = os.path.abspath(argv[1])
+    missing = [v for v in ("DISPLAY", "PULSE_SERVER") if not os.environ.get(v)]
+    if missing:
+        print("skip: %s not set; scripts/test.sh starts the display and sound servers" % ", ".join(missing))
+        sys.exit(0)
+
+
+def main():
+    setup(sys.argv)
+    runner = unittest.TextTestRunner(verbosity=2, resultclass=_RecordingResult)
+    unittest.main(argv=sys.argv[:1], testRunner=runner)
