@@ -1,5 +1,6 @@
 #include "platform/cursorfile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -16,6 +17,21 @@ struct Reader {
 };
 
 constexpr int kMaxSide = 256;
+// Real cursor files hold a handful of sizes; looking at more only lets a
+// crafted file keep us decoding for minutes.
+constexpr uint32_t kMaxEntries = 32;
+
+// A PNG's own size, from its header chunk, before anything is decoded: the
+// decoder would otherwise allocate whatever a damaged header claims.
+bool pngSizeFits(const Reader& r, qsizetype off, qsizetype len) {
+    if (len < 24 || !r.has(off, 24)) return false;
+    const auto be32 = [&](qsizetype at) {
+        return (uint32_t(r.p[at]) << 24) | (uint32_t(r.p[at + 1]) << 16) | (uint32_t(r.p[at + 2]) << 8) | r.p[at + 3];
+    };
+    if (be32(off + 12) != 0x49484452u) return false;  // "IHDR"
+    const uint32_t w = be32(off + 16), h = be32(off + 20);
+    return w >= 1 && h >= 1 && w <= uint32_t(kMaxSide) && h <= uint32_t(kMaxSide);
+}
 
 std::optional<QImage> decodeDib(const Reader& r, qsizetype off, qsizetype len) {
     if (!r.has(off, 40) || len < 40) return std::nullopt;
@@ -97,7 +113,7 @@ std::optional<QImage> decodeDib(const Reader& r, qsizetype off, qsizetype len) {
 std::optional<CursorImage> parseCursorFile(const QByteArray& data) {
     Reader r{reinterpret_cast<const uchar*>(data.constData()), data.size()};
     if (!r.has(0, 6) || r.u16(0) != 0 || r.u16(2) != 2) return std::nullopt;
-    const uint32_t count = r.u16(4);
+    const uint32_t count = std::min(r.u16(4), kMaxEntries);
     if (count == 0 || !r.has(6, qsizetype(count) * 16)) return std::nullopt;
 
     std::optional<CursorImage> best;
@@ -109,7 +125,7 @@ std::optional<CursorImage> parseCursorFile(const QByteArray& data) {
         std::optional<QImage> img;
         if (r.u32(off) == 0x474e5089u) {  // "\x89PNG"
             QImage png;
-            if (png.loadFromData(r.p + off, int(len), "PNG") && png.width() <= kMaxSide && png.height() <= kMaxSide)
+            if (pngSizeFits(r, off, len) && png.loadFromData(r.p + off, int(len), "PNG") && png.width() <= kMaxSide && png.height() <= kMaxSide)
                 img = png.convertToFormat(QImage::Format_ARGB32);
         } else {
             img = decodeDib(r, off, len);

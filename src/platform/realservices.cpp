@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/geometry.h"
 #include "platform/help.h"
+#include "platform/printer.h"
 #include "platform/services.h"
 #include "platform/wait.h"
 
@@ -58,10 +59,15 @@ struct Holder {
     RealMessageBox messages;
     RealClock clock;
     RealRandom random;
+    std::unique_ptr<Printer> printer = createPrinter();
 };
 std::unique_ptr<Holder> g_real;
 
 }  // namespace
+
+std::unique_ptr<Clock> createRealClock() { return std::make_unique<RealClock>(); }
+std::unique_ptr<Random> createRealRandom() { return std::make_unique<RealRandom>(); }
+std::unique_ptr<MessageBox> createRealMessageBox() { return std::make_unique<RealMessageBox>(); }
 
 void installRealServices() {
     g_real = std::make_unique<Holder>();
@@ -74,6 +80,7 @@ void installRealServices() {
     s.messages = &g_real->messages;
     s.clock = &g_real->clock;
     s.random = &g_real->random;
+    s.printer = g_real->printer.get();
 }
 
 void shutdownRealServices() {

@@ -50,10 +50,16 @@ struct Services {
     MessageBox* messages = nullptr;
     Clock* clock = nullptr;
     Random* random = nullptr;
+    Printer* printer = nullptr;
 };
 
 // The program-wide services; main() installs the real ones, tests their doubles.
 Services& services();
+
+// The real implementations one by one (tests use them beside the doubles).
+std::unique_ptr<Clock> createRealClock();
+std::unique_ptr<Random> createRealRandom();
+std::unique_ptr<MessageBox> createRealMessageBox();
 
 // Installs the real services (owned by a static holder, released at exit).
 void installRealServices();
