@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Benchmarks (never pass/fail tests): start-up to the menu's first complete
+# paint against a minimal Qt window, click-to-sound latency on the test sink,
+# then the micro-benchmarks, if they are built.
+#   RUNS=N  start-ups measured per program (default 11)
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+"$top/scripts/deps.sh" test || exit 1
+"$top/scripts/build.sh" "$top/build" || exit 1
+
+. "$top/scripts/servers.sh"
+start_servers
+trap stop_servers EXIT
+
+echo "== Start-up and click to sound"
+/usr/bin/python3 "$top/tests/e2e/bench.py" "$top/build" "${RUNS:-11}"
+
+if [ -x "$top/build/tests/benchmarks" ]; then
+  echo "== Micro-benchmarks"
+  QT_QPA_PLATFORM=offscreen "$top/build/tests/benchmarks"
+fi

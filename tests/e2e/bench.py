@@ -1,0 +1,136 @@
+"""Start-up and click-to-sound measurements, run by scripts/bench.sh with the
+test servers up: python3 bench.py BUILD_DIR [RUNS]
+
+- start-up: from exec to the first complete paint of the menu, against a
+  minimal full-screen Qt Widgets window (tests/bench/minimal_window.cpp); both
+  report "first-paint MS" (since main began) under
+  PLINKETT_EXIT_AFTER_FIRST_PAINT, and the wall time from exec to that line is
+  taken here;
+- click to sound: a real button release to the first non-silent sample at the
+  null sink's monitor, through the program's sound player (the probe window's
+  short tone, played without waiting).
+"""
+
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+MENU_TARGET = 1.3  # the menu's start-up, at most this many times the minimal window's
+SOUND_TARGET_MS = 30.0
+
+
+def first_paint(argv, cwd, env):
+    """(wall ms from exec, in-process ms) of one start, or None."""
+    started = time.monotonic()
+    p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    result = None
+    try:
+        for raw in iter(p.stderr.readline, b""):
+            m = re.match(rb"first-paint (\d+)", raw)
+            if m:
+                result = ((time.monotonic() - started) * 1000, float(m.group(1)))
+                break
+        p.wait(20)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+    return result
+
+
+def startup(argv, cwd, runs):
+    env = dict(os.environ, PLINKETT_EXIT_AFTER_FIRST_PAINT="1")
+    env.pop("QT_QPA_PLATFORM", None)
+    wall, inner = [], []
+    for _ in range(runs):
+        r = first_paint(argv, cwd, env)
+        if r:
+            wall.append(r[0])
+            inner.append(r[1])
+        time.sleep(0.2)
+    return wall, inner
+
+
+def click_to_sound(build, runs):
+    probe = harness.Process([os.path.join(build, "tests", "waitprobe")])
+    monitor = None
+    try:
+        if not harness.wait_window("Plinkett wait probe", 30):
+            return [], "the probe window did not appear"
+        monitor = harness.Monitor()
+        time.sleep(1.0)  # the monitor's timeline settles on its least delayed arrivals
+        try:
+            xt = harness.XTest()
+            click = xt.click
+        except OSError:
+            xt = None
+
+            def click(x, y):
+                harness.click(x, y)
+                return time.monotonic()
+        found = []
+        for _ in range(runs):
+            monitor.wait_silence(0.2, timeout=5)
+            t = click(450, 50)  # the probe's T button
+            i = monitor.first_sound(after=t - 0.005, timeout=3)
+            if i is not None:
+                found.append((t, i))
+            time.sleep(0.3)
+        if xt:
+            xt.close()
+        # Sample times on the final, best estimate of the stream's timeline.
+        return [(monitor.time_of(i) - t) * 1000 for t, i in found], None
+    finally:
+        probe.stop()
+        if monitor:
+            monitor.stop()
+
+
+def med(xs):
+    return statistics.median(xs) if xs else float("nan")
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
+    harness.BUILD_DIR = build
+    root = tempfile.mkdtemp(prefix="plinkett-bench-")
+    try:
+        run_dir = os.path.join(root, "run")
+        shutil.copytree(os.path.join(build, "run"), run_dir)
+        menu_wall, menu_in = startup([os.path.join(build, "plinkett")], run_dir, runs)
+        mini_wall, mini_in = startup([os.path.join(build, "tests", "minimal_window")], root, runs)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    print("Start-up to the first complete paint, median of %d runs (ms)" % runs)
+    print("  %-26s %12s %14s" % ("", "exec to paint", "main to paint"))
+    print("  %-26s %12.1f %14.1f   (%d runs)" % ("plinkett menu", med(menu_wall), med(menu_in), len(menu_wall)))
+    print("  %-26s %12.1f %14.1f   (%d runs)" % ("minimal Qt window", med(mini_wall), med(mini_in), len(mini_wall)))
+    if menu_wall and mini_wall:
+        ratio = med(menu_wall) / med(mini_wall)
+        print("  %-26s %11.2fx %13.2fx   target: at most %.1fx (exec to paint) -> %s"
+              % ("menu / minimal", ratio, med(menu_in) / med(mini_in), MENU_TARGET,
+                 "met" if ratio <= MENU_TARGET else "NOT met"))
+
+    latencies, problem = click_to_sound(build, max(runs, 15))
+    print("Click to sound on the null sink (real button release to the first non-silent sample at the monitor)")
+    if problem or not latencies:
+        print("  no measurement: %s" % (problem or "no sound reached the monitor"))
+    else:
+        m = med(latencies)
+        print("  median %.1f ms of %d (min %.1f, max %.1f)   target: at most %.0f ms -> %s"
+              % (m, len(latencies), min(latencies), max(latencies), SOUND_TARGET_MS,
+                 "met" if m <= SOUND_TARGET_MS else "NOT met"))
+
+
+if __name__ == "__main__":
+    main()
