@@ -1,0 +1,235 @@
+#include "sound_dsp.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace mkmedia::snd {
+
+namespace {
+
+void putLe(QByteArray& b, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t getLe(const QByteArray& b, qsizetype at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
+    return v;
+}
+
+// A biquad in direct form I, enough for the loudness weighting.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double run(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        return y;
+    }
+};
+
+// The two-stage K-weighting (a high shelf for the head, a high pass below
+// 40 Hz), derived for any sample rate.
+std::vector<double> kWeighted(const Samples& s, int rate) {
+    const double pi = 3.14159265358979323846;
+    double K = std::tan(pi * 1681.974450955533 / rate);
+    const double Q1 = 0.7071752369554196;
+    const double Vh = std::pow(10.0, 3.999843853973347 / 20.0);
+    const double Vb = std::pow(Vh, 0.4996667741545416);
+    double a0 = 1.0 + K / Q1 + K * K;
+    Biquad shelf{(Vh + Vb * K / Q1 + K * K) / a0, 2.0 * (K * K - Vh) / a0, (Vh - Vb * K / Q1 + K * K) / a0,
+                 2.0 * (K * K - 1.0) / a0, (1.0 - K / Q1 + K * K) / a0};
+    K = std::tan(pi * 38.13547087602444 / rate);
+    const double Q2 = 0.5003270373238773;
+    a0 = 1.0 + K / Q2 + K * K;
+    Biquad high{1.0, -2.0, 1.0, 2.0 * (K * K - 1.0) / a0, (1.0 - K / Q2 + K * K) / a0};
+    std::vector<double> out(s.size());
+    for (size_t i = 0; i < s.size(); ++i) out[i] = high.run(shelf.run(s[i]));
+    return out;
+}
+
+}  // namespace
+
+QByteArray waveBytes(const Samples& s, int rate) {
+    const uint32_t dataBytes = uint32_t(s.size() * 2);
+    QByteArray b;
+    b.reserve(44 + qsizetype(dataBytes));
+    b.append("RIFF", 4);
+    putLe(b, 36 + dataBytes, 4);
+    b.append("WAVEfmt ", 8);
+    putLe(b, 16, 4);
+    putLe(b, 1, 2);  // PCM
+    putLe(b, 1, 2);  // mono
+    putLe(b, uint32_t(rate), 4);
+    putLe(b, uint32_t(rate) * 2, 4);
+    putLe(b, 2, 2);
+    putLe(b, 16, 2);
+    b.append("data", 4);
+    putLe(b, dataBytes, 4);
+    for (float v : s) {
+        const long q = std::lround(std::clamp(double(v), -1.0, 1.0) * 32767.0);
+        putLe(b, uint32_t(uint16_t(int16_t(q))), 2);
+    }
+    return b;
+}
+
+Samples readWave(const QByteArray& d, int* rate) {
+    if (d.size() < 12 || std::memcmp(d.constData(), "RIFF", 4) != 0 || std::memcmp(d.constData() + 8, "WAVE", 4) != 0)
+        return {};
+    int format = 0, channels = 0, bits = 0;
+    uint32_t sampleRate = 0;
+    qsizetype at = 12;
+    while (at + 8 <= d.size()) {
+        const QByteArray id = d.mid(at, 4);
+        const qsizetype size = qsizetype(getLe(d, at + 4, 4));
+        const qsizetype body = at + 8;
+        const qsizetype avail = std::min<qsizetype>(size, d.size() - body);
+        if (id == "fmt " && avail >= 16) {
+            format = int(getLe(d, body, 2));
+            channels = int(getLe(d, body + 2, 2));
+            sampleRate = getLe(d, body + 4, 4);
+            bits = int(getLe(d, body + 14, 2));
+            if (format == 0xFFFE && avail >= 26) format = int(getLe(d, body + 24, 2));
+        } else if (id == "data") {
+            const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
+            if (!(pcm16 || float32) || channels < 1 || channels > 8 || sampleRate == 0) return {};
+            const int frameBytes = channels * bits / 8;
+            const qsizetype frames = avail / frameBytes;
+            Samples out(size_t(frames), 0.0f);
+            for (qsizetype f = 0; f < frames; ++f) {
+                double sum = 0;
+                for (int c = 0; c < channels; ++c) {
+                    const qsizetype p = body + f * frameBytes + c * (bits / 8);
+                    if (pcm16) {
+                        sum += int16_t(uint16_t(getLe(d, p, 2))) / 32768.0;
+                    } else {
+                        const uint32_t u = getLe(d, p, 4);
+                        float v;
+                        std::memcpy(&v, &u, 4);
+                        sum += std::isfinite(v) ? v : 0.0f;
+                    }
+                }
+                out[size_t(f)] = float(sum / channels);
+            }
+            *rate = int(sampleRate);
+            return out;
+        }
+        if (size < 0 || body + size + (size & 1) <= at) break;
+        at = body + size + (size & 1);
+    }
+    return {};
+}
+
+bool writeIfChanged(const QString& path, const QByteArray& bytes) {
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes) return true;
+    old.close();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(bytes);
+    return f.commit();
+}
+
+double loudness(const Samples& s, int rate) {
+    if (s.empty() || rate <= 0) return -200.0;
+    const std::vector<double> w = kWeighted(s, rate);
+    const size_t block = std::min(w.size(), size_t(rate * 0.4));
+    const size_t step = std::max<size_t>(1, block / 4);
+    std::vector<double> power;
+    for (size_t start = 0; start + block <= w.size(); start += step) {
+        double sum = 0;
+        for (size_t i = start; i < start + block; ++i) sum += w[i] * w[i];
+        power.push_back(sum / double(block));
+    }
+    auto lufs = [](double p) { return p > 0 ? -0.691 + 10.0 * std::log10(p) : -200.0; };
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        int n = 0;
+        for (double p : power)
+            if (lufs(p) > gate) sum += p, ++n;
+        return n ? sum / n : 0.0;
+    };
+    const double absolute = gatedMean(-70.0);
+    if (absolute <= 0) return -200.0;
+    const double relative = gatedMean(lufs(absolute) - 10.0);
+    return lufs(relative > 0 ? relative : absolute);
+}
+
+void normalise(Samples& s, int rate, double targetLufs, double ceiling) {
+    const double now = loudness(s, rate);
+    if (now <= -199.0) return;
+    double gain = std::pow(10.0, (targetLufs - now) / 20.0);
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    // At most 6 dB of limiting; beyond that the sound just stays quieter.
+    gain = std::min(gain, 2.0 * ceiling / std::max(peak, 1e-9f));
+    for (float& v : s) v = float(v * gain);
+    if (peak * gain <= ceiling) return;
+
+    // Look-ahead limiter: the gain each sample needs, its minimum over a
+    // window of +-2 ms, a 60 ms release, then smoothed over 2 ms, which
+    // keeps the gain below what every peak needs without a hard edge.
+    const int look = std::max(1, rate / 500);
+    const size_t n = s.size();
+    std::vector<float> need(n), held(n);
+    for (size_t i = 0; i < n; ++i) need[i] = std::fabs(s[i]) > ceiling ? float(ceiling / std::fabs(s[i])) : 1.0f;
+    for (size_t i = 0; i < n; ++i) {
+        float m = 1.0f;
+        const size_t lo = i >= size_t(look) ? i - look : 0, hi = std::min(n - 1, i + look);
+        for (size_t j = lo; j <= hi; ++j) m = std::min(m, need[j]);
+        held[i] = m;
+    }
+    const float release = float(1.0 - std::exp(-1.0 / (0.06 * rate)));
+    float g = 1.0f;
+    for (size_t i = 0; i < n; ++i) {
+        g = std::min(held[i], g + (1.0f - g) * release);
+        held[i] = g;
+    }
+    const int half = look / 2;
+    double sum = 0;
+    std::vector<float> smooth(n);
+    // Running mean over [i - half, i + half], edges padded with 1.
+    for (int j = -half; j <= half; ++j) sum += (j >= 0 && size_t(j) < n) ? held[size_t(j)] : 1.0f;
+    for (size_t i = 0; i < n; ++i) {
+        smooth[i] = float(sum / (2 * half + 1));
+        const long out = long(i) - half, in = long(i) + half + 1;
+        sum -= (out >= 0) ? held[size_t(out)] : 1.0f;
+        sum += (size_t(in) < n) ? held[size_t(in)] : 1.0f;
+    }
+    for (size_t i = 0; i < n; ++i) s[i] = std::clamp(s[i] * smooth[i], float(-ceiling), float(ceiling));
+}
+
+void trimQuiet(Samples& s, int rate, double belowPeakDb, double keepBefore, double keepAfter) {
+    const size_t win = std::max(1, rate / 100);
+    if (s.size() < win) return;
+    std::vector<double> rms;
+    for (size_t start = 0; start + win <= s.size(); start += win) {
+        double sum = 0;
+        for (size_t i = start; i < start + win; ++i) sum += double(s[i]) * s[i];
+        rms.push_back(std::sqrt(sum / double(win)));
+    }
+    const double loudest = *std::max_element(rms.begin(), rms.end());
+    if (loudest <= 0) return;
+    const double threshold = std::max(loudest * std::pow(10.0, -belowPeakDb / 20.0), 3e-4);
+    size_t first = 0, last = rms.size() - 1;
+    while (first < rms.size() && rms[first] < threshold) ++first;
+    while (last > first && rms[last] < threshold) --last;
+    if (first >= rms.size()) return;
+    const long from = std::max(0L, long(first * win) - long(keepBefore * rate));
+    const long to = std::min(long(s.size()), long((last + 1) * win) + long(keepAfter * rate));
+    s = Samples(s.begin() + from, s.begin() + to);
+}
+
+void fadeEnds(Samples& s, int rate, double in, double out) {
+    const double pi = 3.14159265358979323846;
+    const size_t n = s.size();
+    const size_t a = std::min(n, size_t(in * rate)), b = std::min(n, size_t(out * rate));
+    for (size_t i = 0; i < a; ++i) s[i] *= float(0.5 - 0.5 * std::cos(pi * double(i) / double(a)));
+    for (size_t i = 0; i < b; ++i) s[n - 1 - i] *= float(0.5 - 0.5 * std::cos(pi * double(i) / double(b)));
+}
+
+}  // namespace mkmedia::snd

@@ -1,0 +1,209 @@
+#include "sound_speech.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "sound_dsp.h"
+
+namespace mkmedia::snd {
+
+namespace {
+
+void say(const QString& s) {
+    std::printf("%s\n", qPrintable(s));
+    std::fflush(stdout);
+}
+
+void complain(const QString& s) { std::fprintf(stderr, "mkmedia speech: %s\n", qPrintable(s)); }
+
+QString schemeString(const QString& s) {
+    QString out = s;
+    out.replace(u'\\', QLatin1String("\\\\"));
+    out.replace(u'"', QLatin1String("\\\""));
+    return u'"' + out + u'"';
+}
+
+// Runs the commands, at most `parallel` at a time. False as soon as one
+// fails; *error then holds its command and what it printed.
+bool runAll(const std::vector<std::pair<QString, QStringList>>& jobs, int parallel, QString* error,
+            const std::function<void(size_t done)>& progress = {}) {
+    std::deque<size_t> queue;
+    for (size_t i = 0; i < jobs.size(); ++i) queue.push_back(i);
+    std::vector<std::pair<size_t, std::unique_ptr<QProcess>>> running;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && (!queue.empty() || !running.empty())) {
+        while (!queue.empty() && int(running.size()) < parallel) {
+            const size_t i = queue.front();
+            queue.pop_front();
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(jobs[i].first, jobs[i].second);
+            running.emplace_back(i, std::move(p));
+        }
+        // Wait for the oldest; the others keep running meanwhile.
+        auto& [index, proc] = running.front();
+        const bool started = proc->waitForStarted(-1) || proc->state() != QProcess::NotRunning;
+        proc->waitForFinished(-1);
+        if (!started || proc->exitStatus() != QProcess::NormalExit || proc->exitCode() != 0 ||
+            proc->error() == QProcess::FailedToStart) {
+            const QString out = QString::fromLocal8Bit(proc->readAll()).trimmed();
+            *error = proc->error() == QProcess::FailedToStart
+                         ? QStringLiteral("cannot run %1").arg(jobs[index].first)
+                         : QStringLiteral("%1 %2 failed:\n%3").arg(jobs[index].first, jobs[index].second.join(u' '), out);
+            ok = false;
+        }
+        running.erase(running.begin());
+        ++done;
+        if (ok && progress) progress(done);
+    }
+    for (auto& r : running) r.second->kill(), r.second->waitForFinished(2000);
+    return ok;
+}
+
+}  // namespace
+
+bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    QSet<QString> seen;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#')) continue;
+        const QStringList cols = line.split(u'\t');
+        auto bad = [&](const QString& why) {
+            *error = QStringLiteral("%1:%2: %3").arg(path).arg(i + 1).arg(why);
+            return false;
+        };
+        if (cols.size() < 2 || cols.size() > 3) return bad(QStringLiteral("expected file<TAB>text[<TAB>description]"));
+        SpeechEntry e{cols[0].trimmed(), cols[1].trimmed(), cols.size() > 2 ? cols[2].trimmed() : QString(), i + 1};
+        if (!e.file.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) || e.file.size() < 5 ||
+            e.file.contains(u'/') || e.file.contains(u'\\') || e.file.contains(QLatin1String("..")) ||
+            e.file.contains(u'"'))
+            return bad(QStringLiteral("\"%1\" is not a bare .wav file name").arg(e.file));
+        if (e.text.isEmpty()) return bad(QStringLiteral("no text for %1").arg(e.file));
+        if (e.description.contains(u'"')) return bad(QStringLiteral("a description cannot hold a double quote"));
+        if (seen.contains(e.file.toLower()))
+            return bad(QStringLiteral("%1 is listed twice (names are matched without regard to case)").arg(e.file));
+        seen.insert(e.file.toLower());
+        out->push_back(e);
+    }
+    return true;
+}
+
+int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, const QString& workDir,
+               const SpeechTools& tools) {
+    const QString rawDir = workDir + QStringLiteral("/raw"), tmpDir = workDir + QStringLiteral("/tmp");
+    if (!QDir().mkpath(rawDir) || !QDir().mkpath(tmpDir) || !QDir().mkpath(outDir)) {
+        complain(QStringLiteral("cannot make %1 or %2").arg(workDir, outDir));
+        return 1;
+    }
+    // The voice's own output, cached by voice and text: the slow step is
+    // done once per text, and a renamed entry costs nothing.
+    auto rawPath = [&](const SpeechEntry& e) {
+        const QByteArray key = QCryptographicHash::hash((tools.voice + u'\n' + e.text).toUtf8(), QCryptographicHash::Sha1);
+        return rawDir + u'/' + QString::fromLatin1(key.toHex()) + QStringLiteral(".wav");
+    };
+    std::vector<const SpeechEntry*> missing;
+    QSet<QString> queued;
+    for (const SpeechEntry& e : list)
+        if (!QFileInfo::exists(rawPath(e)) && !queued.contains(rawPath(e))) missing.push_back(&e), queued.insert(rawPath(e));
+
+    const int cores = std::max(1, QThread::idealThreadCount());
+    QString error;
+    if (!missing.empty()) {
+        // One festival process per core, at most four, each with a share of
+        // the list: the voice takes a moment to load, so a process per file
+        // would spend most of its time starting up.
+        const int procs = int(std::clamp<size_t>((missing.size() + 19) / 20, 1, size_t(std::min(cores, 4))));
+        say(QStringLiteral("speech: speaking %1 texts with festival (%2 processes)").arg(missing.size()).arg(procs));
+        std::vector<std::pair<QString, QStringList>> jobs;
+        for (int p = 0; p < procs; ++p) {
+            QString script = QStringLiteral("(voice_%1)\n").arg(tools.voice);
+            for (size_t i = size_t(p); i < missing.size(); i += size_t(procs))
+                script += QStringLiteral("(utt.save.wave (SynthText %1) %2 'riff)\n")
+                              .arg(schemeString(missing[i]->text), schemeString(rawPath(*missing[i]) + QStringLiteral(".part")));
+            const QString scriptPath = tmpDir + QStringLiteral("/speak%1.scm").arg(p);
+            QFile f(scriptPath);
+            if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0) {
+                complain(QStringLiteral("cannot write %1").arg(scriptPath));
+                return 1;
+            }
+            f.close();
+            jobs.push_back({tools.festival, {QStringLiteral("-b"), scriptPath}});
+        }
+        if (!runAll(jobs, procs, &error)) {
+            complain(error + QStringLiteral("\n(festival comes from the Debian package festival)"));
+            return 1;
+        }
+        for (const SpeechEntry* e : missing) {
+            const QString part = rawPath(*e) + QStringLiteral(".part");
+            QFile::remove(rawPath(*e));
+            if (!QFile::rename(part, rawPath(*e))) {
+                complain(QStringLiteral("festival made no sound for %1 (\"%2\"). Is the voice %3 installed "
+                                        "(Debian package festvox-us-slt-hts)?")
+                             .arg(e->file, e->text, tools.voice));
+                return 1;
+            }
+        }
+    }
+
+    // sox converts the voice's rate to ours, reproducibly (-R); our own code
+    // then trims, fades and evens the loudness, which needs the whole file.
+    std::vector<std::pair<QString, QStringList>> jobs;
+    auto floatPath = [&](const SpeechEntry& e) { return tmpDir + u'/' + e.file.toLower(); };
+    for (const SpeechEntry& e : list)
+        jobs.push_back({tools.sox,
+                        {QStringLiteral("-R"), rawPath(e), QStringLiteral("-e"), QStringLiteral("floating-point"),
+                         QStringLiteral("-b"), QStringLiteral("32"), floatPath(e), QStringLiteral("channels"),
+                         QStringLiteral("1"), QStringLiteral("rate"), QStringLiteral("-v"), QString::number(kRate)}});
+    say(QStringLiteral("speech: %1 files").arg(list.size()));
+    size_t lastShown = 0;
+    auto progress = [&](size_t done) {
+        if (done * 10 / jobs.size() != lastShown * 10 / jobs.size() || done == jobs.size()) {
+            say(QStringLiteral("speech: converted %1/%2").arg(done).arg(jobs.size()));
+            lastShown = done;
+        }
+    };
+    if (!runAll(jobs, cores, &error, progress)) {
+        complain(error + QStringLiteral("\n(sox comes from the Debian package sox)"));
+        return 1;
+    }
+    for (const SpeechEntry& e : list) {
+        QFile f(floatPath(e));
+        int rate = 0;
+        Samples s = f.open(QIODevice::ReadOnly) ? readWave(f.readAll(), &rate) : Samples{};
+        f.close();
+        QFile::remove(floatPath(e));
+        if (s.empty() || rate != kRate) {
+            complain(QStringLiteral("sox gave no usable sound for %1").arg(e.file));
+            return 1;
+        }
+        trimQuiet(s, rate, 45.0, 0.02, 0.05);
+        fadeEnds(s, rate, 0.008, 0.04);
+        normalise(s, rate, kTargetLufs, kCeiling);
+        if (!writeIfChanged(outDir + u'/' + e.file, waveBytes(s))) {
+            complain(QStringLiteral("cannot write %1/%2").arg(outDir, e.file));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace mkmedia::snd

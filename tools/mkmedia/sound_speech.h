@@ -1,0 +1,41 @@
+#pragma once
+// The speech list (media/speech.tsv) and the speech pipeline: festival for
+// the voice, sox for the rate, our own trimming, fades and loudness.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace mkmedia::snd {
+
+struct SpeechEntry {
+    QString file;         // wave file name as the windows ask for it
+    QString text;         // what the voice says, spelled for the voice
+    QString description;  // the sound editor's caption; empty: not listed
+    int line = 0;
+};
+
+// Tab-separated lines "file<TAB>text[<TAB>description]"; '#' starts a comment
+// line. Refuses (with the line number) names that are not bare .wav names,
+// names that differ only in case from an earlier one, empty texts and double
+// quotes where the sound editor's list could not hold them.
+bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString* error);
+
+// Tools the pipeline runs (paths or names on PATH).
+struct SpeechTools {
+    QString festival = QStringLiteral("festival");
+    QString sox = QStringLiteral("sox");
+    QString voice = QStringLiteral("cmu_us_slt_arctic_hts");
+};
+
+// Makes every entry's wave file in outDir. The voice's raw output is cached
+// in workDir by text, so only new or changed texts are spoken again.
+int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, const QString& workDir,
+               const SpeechTools& tools);
+
+// The loudness every spoken file is brought to, and the ceiling of its peaks;
+// the synthesised sounds use the same, so nothing jumps out.
+constexpr double kTargetLufs = -20.0;
+constexpr double kCeiling = 0.89;  // -1 dBFS
+
+}  // namespace mkmedia::snd
