@@ -1,0 +1,201 @@
+// What every picture activity shares: the quiz protocol on a fixed board,
+// silence without wave files, help, the finger pointer, and every way out
+// of the window leading back to the menu.
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "activities/picture/frmanim.h"
+#include "activities/register.h"
+#include "platform/screen.h"
+#include "shell/activity.h"
+#include "shell/frmmenu.h"
+#include "shell/media.h"
+#include "shell/options.h"
+#include "support/doubles.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using activities::FrmAnim;
+using activities::PictureActivity;
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = shell::options();
+        for (int k = 1; k <= 5; ++k)
+            shell::options().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
+        platform::Screen::instance().setPixelSize(1024, 768);
+    }
+    void TearDown() override {
+        shell::clearActivities();
+        shell::options() = saved_;
+    }
+
+    testing_support::RunFolder folder;
+    testing_support::FakeServices fakes;
+
+private:
+    shell::OptionState saved_;
+};
+
+// A fixed board of four cells whose hooks write what they do into the trace.
+class FixedBoard : public PictureActivity {
+public:
+    FixedBoard(testing_support::Trace& trace, int& mode)
+        : PictureActivity(Setup{"Plinkett - Test", 1, Qt::white, &mode, Board::Fixed, 4}), trace_(trace) {}
+    void layout() override { layoutFrame(); }
+
+protected:
+    void loadItems() override {
+        readQuizSounds();
+        for (int i = 1; i <= 4; ++i) item_[i] = platform::SoundData{"RIFF", QStringLiteral("item%1.wav").arg(i)};
+    }
+    void setQuestionVisible(bool quiz) override { trace_.add(quiz ? "question shown" : "question hidden"); }
+    void writeQuestion() override { trace_.add(QStringLiteral("write %1").arg(target)); }
+    void speakQuestion() override { shell::play(item_[target]); }
+    void answer(int p) override { shell::play(item_[p]); }
+    void showBig(int i) override { trace_.add(QStringLiteral("big %1").arg(i)); }
+    void hideBig() override { trace_.add("hide big"); }
+
+private:
+    testing_support::Trace& trace_;
+    std::array<platform::SoundData, 5> item_;
+};
+
+double pick(int k, int n) { return (k - 0.5) / n; }
+
+TEST_F(FrameworkTest, FixedBoardShowsTheBigCellForARightAnswer) {
+    folder.write("uhoh.wav", "RIFF");
+    folder.write("tada.wav", "RIFF");
+    int mode = 1;
+    fakes.random.scripted = {pick(2, 4), pick(4, 5), pick(2, 4)};
+    FixedBoard w(fakes.trace, mode);
+    w.open();
+    w.choose(0);  // outside the board: ignored
+    w.choose(5);
+    w.choose(3);
+    w.choose(2);
+    EXPECT_EQ(fakes.trace.lines().join(" | ").toStdString(),
+              QStringList({"question shown", "write 2", "pause 1", "play item2.wav wait",          // Open in quiz mode
+                           "play uhoh.wav wait",                                                   // 3 is wrong
+                           "big 2", "play praise4.wav wait", "play tada.wav wait", "pause 1",      // 2 is right
+                           "hide big", "write 2", "pause 1", "play item2.wav wait"})  // the same may come again
+                  .join(" | ")
+                  .toStdString());
+    EXPECT_EQ(fakes.random.seeds, 1);
+    EXPECT_EQ(platform::Screen::instance().pointer(), platform::Screen::Pointer::Custom);
+}
+
+TEST_F(FrameworkTest, WithoutWaveFilesEverythingAnswersSilently) {
+    // The run folder holds no wave file at all, so the praise is silent too.
+    shell::options().praise = {};
+    for (FrmAnim::Activity a : {FrmAnim::Activity::Animals, FrmAnim::Activity::Sounds}) {
+        shell::options().aniMode = shell::options().souMode = 1;
+        FrmAnim w(a);
+        w.open();
+        ASSERT_TRUE(w.isVisible());
+        for (int p = 1; p <= 8; ++p) QTest::mouseClick(w.picHidden[p], Qt::LeftButton);
+        QTest::mouseClick(w.cmdRepeat, Qt::LeftButton);
+        QTest::mouseClick(w.cmdAsk, Qt::LeftButton);
+        for (int p = 1; p <= 8; ++p) QTest::mouseClick(w.lblName[p], Qt::LeftButton);
+        QTest::mouseClick(w.cmdAsk, Qt::LeftButton);
+        EXPECT_TRUE(fakes.trace.only({"play"}).isEmpty()) << fakes.trace.only({"play"}).join(", ").toStdString();
+        EXPECT_FALSE(fakes.trace.only({"pause"}).isEmpty());  // the questions were still asked
+    }
+}
+
+TEST_F(FrameworkTest, F1OpensHelpAtTheActivitysTopic) {
+    for (auto [a, topic] : {std::pair{FrmAnim::Activity::Animals, 5}, std::pair{FrmAnim::Activity::Sounds, 6}}) {
+        fakes.trace.clear();
+        FrmAnim w(a);
+        w.open();
+        QApplication::setActiveWindow(&w);
+        QTest::keyClick(&w, Qt::Key_F1);
+        EXPECT_EQ(fakes.trace.only({"help"}).join(" | ").toStdString(), "help " + std::to_string(topic));
+    }
+}
+
+// Every way out of an activity shows the menu again and drops the window.
+TEST_F(FrameworkTest, ExitButtonAndWindowCloseReturnToTheMenu) {
+    activities::registerAll();
+    shell::FrmMenu menu;
+    for (int index : {5, 6})
+        for (bool byWindowManager : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "activity " << index << (byWindowManager ? " closed" : " exit button"));
+            menu.openActivity(index);
+            QPointer<PictureActivity> w = qobject_cast<PictureActivity*>(menu.current());
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(w->isVisible());
+            EXPECT_FALSE(menu.isVisible());
+            QTest::mouseClick(w->cmdAsk, Qt::LeftButton);  // quiz mode, kept after the window is gone
+            if (byWindowManager)
+                w->close();
+            else
+                QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+            EXPECT_TRUE(menu.isVisible());
+            EXPECT_EQ(menu.current(), nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(w.isNull());
+            int& mode = index == 5 ? shell::options().aniMode : shell::options().souMode;
+            EXPECT_EQ(mode, 1);
+            mode = 0;
+        }
+}
+
+// A player that runs something when a given sound starts, standing in for a
+// close that arrives while a sound plays.
+class SoundWithEvent : public platform::SoundPlayer {
+public:
+    explicit SoundWithEvent(testing_support::Trace& t) : trace_(t) {}
+    bool isPlaying() const override { return false; }
+    QString when;
+    std::function<void()> event;
+
+protected:
+    void doPlay(const platform::SoundData& d, platform::PlayMode) override {
+        trace_.add("play " + d.name);
+        if (d.name == when && event) std::exchange(event, nullptr)();
+    }
+    void doStop() override {}
+
+private:
+    testing_support::Trace& trace_;
+};
+
+TEST_F(FrameworkTest, CloseDuringASoundFinishesTheAnswerThenLeaves) {
+    for (const char* f : {"cat.wav", "catsnd.wav", "uhoh.wav", "tada.wav"}) folder.write(f, "RIFF");
+    activities::registerAll();
+    shell::FrmMenu menu;
+    SoundWithEvent sound(fakes.trace);
+    platform::services().sound = &sound;
+    shell::options().aniMode = 0;
+    shell::options().aniSound = 2;
+    // Slot 1 and cell 1 hold the cat.
+    fakes.random.scripted.assign(15 + 7, 0.999);
+    menu.openActivity(5);
+    QPointer<FrmAnim> w = qobject_cast<FrmAnim*>(menu.current());
+    ASSERT_TRUE(w);
+    sound.when = "cat.wav";
+    bool aliveDuringAnswer = false;
+    sound.event = [&] {
+        w->close();
+        // A wait's event loop would delete a window whose Exit already ran.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveDuringAnswer = !w.isNull();
+    };
+    QTest::mouseClick(w->picHidden[1], Qt::LeftButton);
+    EXPECT_TRUE(aliveDuringAnswer);
+    // The call still played after the close, and only then did the window go.
+    EXPECT_EQ(fakes.trace.only({"play"}).join(" | ").toStdString(), "play cat.wav | play catsnd.wav");
+    EXPECT_TRUE(menu.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}
+
+}  // namespace
