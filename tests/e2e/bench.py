@@ -66,7 +66,7 @@ def click_to_sound(build, runs):
         if not harness.wait_window("Plinkett wait probe", 30):
             return [], "the probe window did not appear"
         monitor = harness.Monitor()
-        time.sleep(1.0)  # the monitor's timeline settles on its least delayed arrivals
+        time.sleep(0.5)
         try:
             xt = harness.XTest()
             click = xt.click
@@ -86,8 +86,7 @@ def click_to_sound(build, runs):
             time.sleep(0.3)
         if xt:
             xt.close()
-        # Sample times on the final, best estimate of the stream's timeline.
-        return [(monitor.time_of(i) - t) * 1000 for t, i in found], None
+        return [(monitor.arrival_of(i) - t) * 1000 for t, i in found], None
     finally:
         probe.stop()
         if monitor:

@@ -12,6 +12,7 @@ BUILD_DIR/e2e-failures/ for debugging.
 """
 
 import array
+import bisect
 import ctypes
 import os
 import re
@@ -296,9 +297,9 @@ class Plinkett(Process):
 
 class Monitor:
     """Records the test sink's monitor (everything played) as 48 kHz mono
-    samples. Each sample gets a time on the harness's clock: the stream runs
-    at a steady rate, so sample n was available at offset + n / RATE, where
-    offset is the least delayed of all arrivals seen so far."""
+    samples, in small fragments. The sink renders ahead in blocks, and a block
+    reaches the monitor all at once: a sample's time is the arrival of the
+    fragment that holds it (arrival_of)."""
 
     RATE = 48000
 
@@ -306,9 +307,10 @@ class Monitor:
         device = os.environ.get("PLINKETT_TEST_SINK", "plinkett_sink") + ".monitor"
         self._data = bytearray()
         self._lock = threading.Lock()
+        self._arrivals = []  # (samples received, time), one per fragment
         self.offset = None
         self.proc = subprocess.Popen(["parec", "--raw", "--format=s16le", "--rate=%d" % self.RATE, "--channels=1",
-                                      "--latency-msec=10", "--device=" + device],
+                                      "--latency-msec=2", "--device=" + device],
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self._thread = threading.Thread(target=self._read, daemon=True)
         self._thread.start()
@@ -325,6 +327,7 @@ class Monitor:
                 return
             with self._lock:
                 self._data += chunk
+                self._arrivals.append((len(self._data) // 2, t))
                 o = t - (len(self._data) // 2) / self.RATE
                 if self.offset is None or o < self.offset:
                     self.offset = o
@@ -333,7 +336,15 @@ class Monitor:
         with self._lock:
             return len(self._data) // 2
 
+    def arrival_of(self, index):
+        """When sample `index` reached the harness."""
+        with self._lock:
+            k = bisect.bisect_right(self._arrivals, (index, float("inf")))
+            return self._arrivals[min(k, len(self._arrivals) - 1)][1]
+
     def time_of(self, index):
+        """The stream's own timeline (least delayed arrival, steady rate), for
+        turning times into sample indexes."""
         with self._lock:
             return self.offset + index / self.RATE
 
