@@ -1,0 +1,366 @@
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "activities/register.h"
+#include "platform/screen.h"
+#include "shell/activity.h"
+#include "shell/frmmenu.h"
+#include "shell/media.h"
+#include "shell/options.h"
+#include "support/doubles.h"
+#include "support/tempdir.h"
+
+using platform::Screen;
+using platform::TRect;
+using platform::twipsGeometry;
+using shell::FrmMenu;
+
+namespace {
+
+// A stand-in activity: notes what the menu had done by the time it opened,
+// and ends its opening with the finger pointer as every activity does.
+class FakeActivity : public shell::ActivityWindow {
+public:
+    explicit FakeActivity(int index) : shell::ActivityWindow(Kind::FullScreen), index(index) { live = this; }
+    ~FakeActivity() override {
+        if (live == this) live = nullptr;
+    }
+    void open() override {
+        opened.push_back(index);
+        pointerAtOpen = Screen::instance().pointer();
+        menuHiddenAtOpen = FrmMenu::instance()->isHidden();
+        makeFullScreen();
+        showForm();
+        shell::setFingerPointer();
+    }
+    int index;
+    static inline FakeActivity* live = nullptr;
+    static inline std::vector<int> opened;
+    static inline Screen::Pointer pointerAtOpen = Screen::Pointer::Default;
+    static inline bool menuHiddenAtOpen = false;
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = shell::options();
+        Screen::instance().setPixelSize(1024, 768, 15);
+        Screen::instance().clearCustomCursor();
+        shell::clearActivities();
+        FakeActivity::opened.clear();
+        FakeActivity::pointerAtOpen = Screen::Pointer::Default;
+        for (int i = 1; i <= 9; ++i)
+            if (i != 6) shell::registerActivity(i, [i] { return new FakeActivity(i); });
+        QFile::copy(QStringLiteral(PLINKETT_TEST_DATA "/cursor/finger.cur"), run.path("finger.cur"));
+    }
+    void TearDown() override {
+        delete FakeActivity::live;
+        shell::clearActivities();
+        activities::registerAll();
+        shell::setDefaultPointer();
+        Screen::instance().clearCustomCursor();
+        const QString base = shell::options().basePath;
+        shell::options() = saved_;
+        shell::options().basePath = base;
+        // The menu's exit asks the application to quit; with no main loop
+        // running that request would end every later nested loop at once.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    testing_support::FakeServices fakes;
+    testing_support::RunFolder run;
+
+private:
+    shell::OptionState saved_;
+};
+
+void moveOver(QWidget* w) { QTest::mouseMove(w, QPoint(w->width() / 2, w->height() / 2)); }
+
+struct Layout {
+    int widthPx, heightPx;
+    int scale;
+    platform::Twips U, V;
+    TRect border;
+    TRect head[10];
+    TRect button[10];
+    TRect shape[3];
+    TRect parent, exit;
+    double tipPoints;
+};
+
+// Worked out by hand from the menu's formulas.
+const Layout kLayouts[] = {
+    {1024, 768, 2, 384, 461,
+     {0, 0, 3840, 11520},
+     {{288, 230, 1536, 1383}, {288, 1613, 1536, 1383}, {288, 2996, 1536, 1383}, {288, 4379, 1536, 1383},
+      {288, 5762, 1536, 1383}, {288, 7145, 1536, 1383}, {288, 8528, 1536, 1383}, {2016, 2996, 1536, 1383},
+      {2016, 4379, 1536, 1383}, {2016, 5762, 1536, 1383}},
+     {{},
+      {3840, 0, 3840, 3842}, {7680, 0, 3840, 3842}, {11520, 0, 3840, 3842},
+      {3840, 3842, 3840, 3842}, {7680, 3842, 3840, 3842}, {11520, 3842, 3840, 3842},
+      {3840, 7684, 3840, 3842}, {7680, 7684, 3840, 3842}, {11520, 7684, 3840, 3842}},
+     {{0, 0, 3840, 1281}, {0, 1281, 3840, 1281}, {0, 2562, 3840, 1281}},
+     {576, 10142, 1152, 1152},
+     {2112, 10142, 1152, 1152},
+     27},
+    {1920, 1080, 3, 720, 648,
+     {0, 0, 7200, 16200},
+     {{540, 324, 2880, 1944}, {540, 2268, 2880, 1944}, {540, 4212, 2880, 1944}, {540, 6156, 2880, 1944},
+      {540, 8100, 2880, 1944}, {540, 10044, 2880, 1944}, {540, 11988, 2880, 1944}, {3780, 4212, 2880, 1944},
+      {3780, 6156, 2880, 1944}, {3780, 8100, 2880, 1944}},
+     {{},
+      {7200, 0, 7200, 5400}, {14400, 0, 7200, 5400}, {21600, 0, 7200, 5400},
+      {7200, 5400, 7200, 5400}, {14400, 5400, 7200, 5400}, {21600, 5400, 7200, 5400},
+      {7200, 10800, 7200, 5400}, {14400, 10800, 7200, 5400}, {21600, 10800, 7200, 5400}},
+     {{0, 0, 7200, 1800}, {0, 1800, 7200, 1800}, {0, 3600, 7200, 1800}},
+     {1080, 14256, 2160, 1620},
+     {3960, 14256, 2160, 1620},
+     40.5},
+};
+
+std::string str(const TRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+}  // namespace
+
+TEST_F(MenuTest, LayoutForCommonScreens) {
+    for (const Layout& e : kLayouts) {
+        SCOPED_TRACE(std::to_string(e.widthPx) + "x" + std::to_string(e.heightPx));
+        Screen::instance().setPixelSize(e.widthPx, e.heightPx, 15);
+        FrmMenu menu;
+        menu.layout();
+        EXPECT_EQ(shell::options().scaleFactor, e.scale);
+        EXPECT_EQ(menu.geometry(), QRect(0, 0, e.widthPx, e.heightPx));
+        EXPECT_EQ(menu.U, e.U);
+        EXPECT_EQ(menu.V, e.V);
+        EXPECT_EQ(shell::options().clientWidth, e.widthPx * 15);
+        EXPECT_EQ(shell::options().clientHeight, e.heightPx * 15);
+        EXPECT_EQ(str(twipsGeometry(menu.shpBorder)), str(e.border));
+        for (int i = 0; i <= 9; ++i) EXPECT_EQ(str(twipsGeometry(menu.imgHead[i])), str(e.head[i])) << "imgHead " << i;
+        for (int i = 1; i <= 9; ++i) EXPECT_EQ(str(twipsGeometry(menu.picButton[i])), str(e.button[i])) << "picButton " << i;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(str(twipsGeometry(menu.picShape[k])), str(e.shape[k])) << "picShape " << k;
+            EXPECT_EQ(menu.picShape[k]->parentWidget(), menu.picButton[4]);
+        }
+        EXPECT_EQ(str(twipsGeometry(menu.cmdParent)), str(e.parent));
+        EXPECT_EQ(str(twipsGeometry(menu.cmdExit)), str(e.exit));
+        for (int i = 1; i <= 9; ++i) {
+            EXPECT_EQ(menu.lblTip[i]->fontSpec().name, QStringLiteral("Arial"));
+            EXPECT_DOUBLE_EQ(menu.lblTip[i]->fontSpec().points, e.tipPoints);
+            EXPECT_TRUE(menu.lblTip[i]->isHidden());
+            EXPECT_EQ(menu.lblTip[i]->text(), QString::fromLatin1(FrmMenu::kTipCaptions[i]));
+        }
+        EXPECT_EQ(menu.lblTip[4]->parentWidget(), menu.picShape[2]);
+        // The bottom row of buttons reaches the foot of the screen.
+        EXPECT_EQ(menu.picButton[9]->geometry().bottom() + 1, e.heightPx);
+        EXPECT_EQ(menu.picButton[3]->geometry().right() + 1, e.widthPx);
+    }
+}
+
+TEST_F(MenuTest, ScaleFactorFromTheDesignSize) {
+    struct Case {
+        const char* what;
+        int w, h, tpp, scale;
+    };
+    const Case cases[] = {
+        {"exactly the design size", 498, 375, 15, 1},
+        {"640 x 480", 640, 480, 15, 1},
+        {"2.6 times as high, 1.4 times as wide", 3486, 4875, 3, 1},
+        {"3 times as high, 2.5 times as wide: the half goes to even", 1245, 1125, 15, 2},
+        {"1024 x 768", 1024, 768, 15, 2},
+        {"1920 x 1080", 1920, 1080, 15, 3},
+        {"3840 x 2160", 3840, 2160, 15, 6},
+        {"a tall portrait screen", 768, 1366, 15, 2},
+    };
+    for (const Case& c : cases) {
+        Screen::instance().setPixelSize(c.w, c.h, c.tpp);
+        FrmMenu menu;
+        menu.layout();
+        EXPECT_EQ(shell::options().scaleFactor, c.scale) << c.what;
+    }
+}
+
+TEST_F(MenuTest, StartUpReadsSettingsAndPraisePlaysTheOpeningAndShowsTheFinger) {
+    shell::OptionState stored;
+    stored.letMode = 1;
+    stored.numLargest = 17;
+    run.write("plinkett4.ini", shell::formatSettings(stored));
+    run.write("praise2.wav", "RIFF2");
+    run.write("Opening.wav", "RIFF");
+    FrmMenu menu;
+    menu.load();
+    EXPECT_EQ(shell::options().basePath, run.base());
+    EXPECT_EQ(shell::options().letMode, 1);
+    EXPECT_EQ(shell::options().numLargest, 17);
+    EXPECT_EQ(shell::options().praise[2].bytes, QByteArray("RIFF2"));
+    EXPECT_TRUE(shell::options().praise[1].isEmpty());
+    EXPECT_EQ(fakes.trace.lines(), QStringList{"play opening.wav nowait"});
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.windowTitle(), QStringLiteral("Plinkett, Version 4.0"));
+    EXPECT_EQ(menu.backColor(), QColor(0xC0C0FF));
+    EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Custom);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BitmapCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->hotSpot(), QPoint(10, 1));
+}
+
+TEST_F(MenuTest, WithoutItsFilesTheMenuStillStartsWithTheStandardPointer) {
+    QFile::remove(run.path("finger.cur"));
+    FrmMenu menu;
+    menu.load();
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(fakes.trace.lines().isEmpty());
+    EXPECT_EQ(shell::options().numLargest, shell::OptionState{}.numLargest);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MenuTest, TipsFollowThePointerAfterATick) {
+    FrmMenu menu;
+    menu.load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    // What the timer does when its second is up (only while it is enabled).
+    const auto tick = [&] {
+        if (menu.Timer1->isEnabled()) emit menu.Timer1->tick();
+    };
+    const auto expectPlacedIn = [&](int i, QWidget* host) {
+        const TRect h = twipsGeometry(host), t = twipsGeometry(menu.lblTip[i]);
+        EXPECT_EQ(menu.lblTip[i]->parentWidget(), host);
+        EXPECT_GT(t.width, 0);
+        EXPECT_EQ(t.left, platform::whole(0.5 * (h.width - t.width))) << "tip " << i;
+        EXPECT_EQ(t.top, platform::whole(h.height - 1.25 * t.height)) << "tip " << i;
+    };
+    EXPECT_EQ(menu.Timer1->interval(), 1000);
+    EXPECT_FALSE(menu.Timer1->isEnabled());
+
+    moveOver(menu.picButton[2]);
+    EXPECT_EQ(menu.tipIndex, 2);
+    EXPECT_TRUE(menu.Timer1->isEnabled());
+    EXPECT_FALSE(menu.lblTip[2]->isVisible());
+    tick();
+    EXPECT_TRUE(menu.lblTip[2]->isVisible());
+    EXPECT_FALSE(menu.Timer1->isEnabled());
+    expectPlacedIn(2, menu.picButton[2]);
+
+    // Onto button 5: tip 2 goes at once, tip 5 comes a tick later.
+    moveOver(menu.picButton[5]);
+    EXPECT_FALSE(menu.lblTip[2]->isVisible());
+    EXPECT_FALSE(menu.lblTip[5]->isVisible());
+    EXPECT_TRUE(menu.Timer1->isEnabled());
+    tick();
+    EXPECT_TRUE(menu.lblTip[5]->isVisible());
+    expectPlacedIn(5, menu.picButton[5]);
+
+    // Moving on within the same button keeps its tip.
+    moveOver(menu.picButton[5]);
+    EXPECT_TRUE(menu.lblTip[5]->isVisible());
+
+    // Any of the three Shapes bands is button 4, and its tip sits in the bottom band.
+    for (int k = 0; k < 3; ++k) {
+        moveOver(menu.picShape[k]);
+        EXPECT_EQ(menu.tipIndex, 4);
+        EXPECT_FALSE(menu.lblTip[5]->isVisible());
+        tick();
+        EXPECT_TRUE(menu.lblTip[4]->isVisible());
+        expectPlacedIn(4, menu.picShape[2]);
+    }
+
+    // The background hides the tip and stops the timer.
+    moveOver(menu.picButton[7]);
+    QTest::mouseMove(&menu, QPoint(5, menu.height() / 2));  // over the title strip
+    EXPECT_FALSE(menu.lblTip[4]->isVisible());
+    EXPECT_FALSE(menu.Timer1->isEnabled());
+    tick();
+    EXPECT_FALSE(menu.lblTip[7]->isVisible());
+}
+
+TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
+    FrmMenu menu;
+    menu.load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    moveOver(menu.picButton[3]);
+    emit menu.Timer1->tick();
+    ASSERT_TRUE(menu.lblTip[3]->isVisible());
+
+    QTest::mouseClick(menu.picButton[3], Qt::LeftButton);
+    EXPECT_EQ(FakeActivity::opened, std::vector<int>{3});
+    EXPECT_EQ(FakeActivity::pointerAtOpen, Screen::Pointer::Hourglass);
+    EXPECT_TRUE(FakeActivity::menuHiddenAtOpen);
+    EXPECT_FALSE(menu.Timer1->isEnabled());
+    EXPECT_FALSE(menu.lblTip[3]->isVisible());
+    ASSERT_NE(FakeActivity::live, nullptr);
+    EXPECT_EQ(menu.current(), FakeActivity::live);
+    EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Custom);
+
+    FakeActivity::live->exit();
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.current(), nullptr);
+    EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Custom);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FakeActivity::live, nullptr);
+
+    // The tip label and the Shapes bands open the same activities as their buttons.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    moveOver(menu.picButton[8]);
+    emit menu.Timer1->tick();
+    QTest::mouseClick(menu.lblTip[8], Qt::LeftButton);
+    ASSERT_NE(FakeActivity::live, nullptr);
+    FakeActivity::live->exit();
+    QTest::mouseClick(menu.picShape[1], Qt::LeftButton);
+    ASSERT_NE(FakeActivity::live, nullptr);
+    FakeActivity::live->exit();
+    EXPECT_EQ(FakeActivity::opened, (std::vector<int>{3, 8, 4}));
+}
+
+TEST_F(MenuTest, AnIndexWithoutAnActivityShowsNothing) {
+    FrmMenu menu;
+    menu.load();
+    QTest::mouseClick(menu.picButton[6], Qt::LeftButton);  // nothing registered there
+    for (int index : {0, 11, -1}) menu.openActivity(index);
+    EXPECT_TRUE(FakeActivity::opened.empty());
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.current(), nullptr);
+    EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Custom);
+}
+
+TEST_F(MenuTest, ExitSavesTheSettingsAndRestoresThePointer) {
+    FrmMenu menu;
+    menu.load();
+    EXPECT_FALSE(QFile::exists(run.path("plinkett4.ini")));
+    shell::options().colMode = 1;
+    shell::options().customWord[2] = QStringLiteral("red ball, big");
+    QTest::mouseClick(menu.cmdExit, Qt::LeftButton);
+    EXPECT_TRUE(menu.exited());
+    EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Default);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    const QByteArray saved = run.read("plinkett4.ini");
+    EXPECT_EQ(saved, shell::formatSettings(shell::options()));
+    EXPECT_EQ(saved.count("\r\n"), 17);
+    shell::OptionState back;
+    ASSERT_TRUE(shell::parseSettings(saved, back).complete);
+    EXPECT_EQ(back.colMode, 1);
+    EXPECT_EQ(back.customWord[2], QStringLiteral("red ball, big"));
+}
+
+TEST_F(MenuTest, ClosingTheMenuAnotherWaySavesToo) {
+    FrmMenu menu;
+    menu.load();
+    shell::options().aniMode = 1;
+    menu.close();
+    EXPECT_TRUE(menu.exited());
+    shell::OptionState back;
+    ASSERT_TRUE(shell::parseSettings(run.read("plinkett4.ini"), back).complete);
+    EXPECT_EQ(back.aniMode, 1);
+    // Only the first exit saves.
+    shell::options().aniMode = 0;
+    menu.exitProgram();
+    shell::parseSettings(run.read("plinkett4.ini"), back);
+    EXPECT_EQ(back.aniMode, 1);
+}
