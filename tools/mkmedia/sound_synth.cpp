@@ -337,7 +337,7 @@ public:
         const double transpose = std::pow(2.0, e_.step * copy_ / 12.0);
         const double gain = std::pow(10.0, (e_.gainDb - e_.fall * copy_) / 20.0);
         std::vector<double> phases(std::max<size_t>(1, e_.partials.size()) * 2, 0.0);
-        double phase = 0, modPhase = 0, pink[7] = {}, brown = 0, tiltState = 0;
+        double phase = 0, modPhase = 0, pink[7] = {}, brown = 0, tiltState = 0, lastVoice = 0;
         double periodFactor = 1, periodAmp = 1;
         int periodCount = 0;
         Resonator formants[5];
@@ -389,7 +389,9 @@ public:
                 for (int k = 0; k < 4; ++k)
                     src = formants[k].run(src, fm[k] * e_.size, (50.0 + 0.06 * fm[k]) * e_.bw * std::sqrt(e_.size));
                 src = formants[4].run(src, std::min(4500.0 * e_.size, 0.45 * kRate), 300.0);
-                x = src * g;
+                // The mouth radiates the flow's change, not the flow: +6 dB per octave.
+                x = (src - lastVoice) * 4.0 * g;
+                lastVoice = src;
             }
             if (!e_.lp.empty()) x = lp.run(x, e_.lp.at(t), e_.res)[0];
             if (!e_.hp.empty()) x = hp.run(x, e_.hp.at(t), e_.res)[2];
