@@ -302,8 +302,18 @@ void Label::applyStyle() {
     pal.setColor(QPalette::Window, back_);
     pal.setColor(QPalette::WindowText, fore_);
     setPalette(pal);
-    setFrameStyle(border_ ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
-    setLineWidth(1);
+    // The border is drawn in paintEvent: a frame would take the text colour.
+    setFrameStyle(QFrame::NoFrame);
+    setContentsMargins(border_ ? 1 : 0, border_ ? 1 : 0, border_ ? 1 : 0, border_ ? 1 : 0);
+    update();
+}
+
+void Label::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    if (!border_) return;
+    QPainter p(this);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, width() - 1, height() - 1);
 }
 
 void Label::mousePressEvent(QMouseEvent* e) {

@@ -134,6 +134,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
     void applyStyle();

@@ -59,7 +59,11 @@ Twips Form::clientWidth() const { return Screen::instance().toTwips(width()); }
 Twips Form::clientHeight() const { return Screen::instance().toTwips(height()); }
 
 void Form::showForm() {
-    if (kind_ == Kind::FullScreen && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        show();
+        return;
+    }
+    if (kind_ == Kind::FullScreen)
         showFullScreen();
     else
         show();
