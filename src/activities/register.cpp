@@ -1,12 +1,16 @@
 #include "activities/register.h"
 
 #include "activities/picture/frmanim.h"
+#include "activities/picture/frmlet.h"
+#include "activities/picture/frmnum.h"
 #include "shell/activity.h"
 
 namespace activities {
 
 void registerAll() {
     // Each activity adds one line here: shell::registerActivity(index, [] { return new FrmX; });
+    shell::registerActivity(1, [] { return new FrmLet; });
+    shell::registerActivity(2, [] { return new FrmNum; });
     shell::registerActivity(5, [] { return new FrmAnim(FrmAnim::Activity::Animals); });
     shell::registerActivity(6, [] { return new FrmAnim(FrmAnim::Activity::Sounds); });
 }

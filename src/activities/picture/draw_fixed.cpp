@@ -1,0 +1,152 @@
+#include "activities/picture/draw_fixed.h"
+
+#include <QPolygon>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/controls.h"
+#include "platform/geometry.h"
+#include "platform/screen.h"
+
+namespace activities {
+
+using platform::intFloor;
+using platform::PictureBox;
+using platform::whole;
+
+namespace {
+// An outline from (0, 0) through the pixel holding the far corner (x2, y2),
+// both ends included. PictureBox::box stops its outline one pixel short of
+// its far corner, so it is given the corner of the next pixel: a frame drawn
+// to the box's last pixel then lies on all four edges. A box whose size in
+// twips is not a whole number of pixels ends within its last pixel.
+void outline(PictureBox& box, double x2, double y2, const QColor& c) {
+    const double px = std::min(std::floor(box.toPxW(x2) + 1e-6) + 1, double(std::max(1, box.width())));
+    const double py = std::min(std::floor(box.toPxH(y2) + 1e-6) + 1, double(std::max(1, box.height())));
+    box.box(0, 0, px / box.toPxW(1.0), py / box.toPxH(1.0), c);
+}
+}  // namespace
+
+void printCentred(PictureBox& box, const QString& text) {
+    box.currentX = 0.5 * (box.scaleWidth() - box.textWidth(text));
+    box.currentY = 0.5 * (box.scaleHeight() - box.textHeight(text));
+    box.print(text);
+}
+
+void drawFramedLetter(PictureBox& box, const QString& text, const QColor& colour) {
+    printCentred(box, text);
+    box.setDrawWidth(4);
+    outline(box, box.scaleWidth() - 1, box.scaleHeight() - 1, colour);
+    box.setDrawWidth(1);
+}
+
+void drawFramedNumber(PictureBox& box, const QString& number) {
+    printCentred(box, number);
+    const platform::Screen& s = platform::Screen::instance();
+    outline(box, box.scaleWidth() - s.twipsPerPixelX(), box.scaleHeight() - s.twipsPerPixelY(), Qt::black);
+}
+
+void drawXylophone(PictureBox& box) {
+    const double W = box.scaleWidth(), H = box.scaleHeight();
+    // The pen width in the box's own units, so the bars' black frames are one
+    // pen wide whatever the scale.
+    const double t = box.drawWidth() / box.toPxW(1.0);
+    box.box(0.1 * W, 0.2375 * H, 0.8 * W, 0.2625 * H, Qt::black, true);
+    box.box(0.1 * W, 0.5375 * H, 0.8 * W, 0.5625 * H, Qt::black, true);
+    for (int k = 0; k <= 5; ++k)
+        box.box((0.05 + 0.15 * k) * W, (0.05 + 0.025 * k) * H, (0.15 + 0.15 * k) * W, (0.725 - 0.025 * k) * H, Qt::black, true);
+    static const QColor bars[6] = {QColor(0x00FF00), QColor(0x0000FF), QColor(0xFF0000),
+                                   QColor(0xFF00FF), QColor(0xFFFF00), QColor(0x00FFFF)};
+    for (int k = 0; k <= 5; ++k)
+        box.box((0.05 + 0.15 * k) * W + t, (0.05 + 0.025 * k) * H + t, (0.15 + 0.15 * k) * W - t,
+                (0.725 - 0.025 * k) * H - t, bars[k], true);
+    box.setFillColor(QColor(0xFF0000));
+    box.setFillStyle(PictureBox::FillStyle::Solid);
+    box.circle(0.1 * W, 0.85 * H, 0.06 * W, Qt::black);
+    box.box(0.16 * W, 0.825 * H, 0.9 * W, 0.875 * H, QColor(128, 128, 0), true);
+}
+
+QColor objectColor(int colourNumber) {
+    switch (colourNumber) {
+    case 7: return QColor(0xC0C0C0);
+    case 9: return QColor(0x0000FF);
+    case 10: return QColor(0x00FF00);
+    case 11: return QColor(0x00FFFF);
+    case 12: return QColor(0xFF0000);
+    case 13: return QColor(0xFF00FF);
+    default: return QColor(Qt::black);
+    }
+}
+
+void drawShape(PictureBox& box, int kind, int x, int y, int a, int c) {
+    const QColor ink = box.foreColor();
+    switch (kind) {
+    case kSquare: {
+        const int m = whole((c - a) / 2.0);
+        box.box(x, y + m, x + a, y + m + a, ink);
+        break;
+    }
+    case kRectangle: {
+        const int m = whole(0.1 * a);
+        box.box(x + m, y, x + a - m, y + c, ink);
+        break;
+    }
+    case kCircle: box.circle(x + 0.5 * a, y + 0.5 * c, 0.5 * a, ink); break;
+    case kOval: box.circle(x + 0.5 * a, y + 0.5 * c, 0.5 * c, ink, 2.0); break;
+    case kTriangle: {
+        QPolygon p;
+        p << QPoint(x, y + c) << QPoint(whole(x + 0.5 * a), y) << QPoint(x + a, y + c);
+        box.polygonPx(p);
+        break;
+    }
+    case kDiamond: {
+        QPolygon p;
+        p << QPoint(x, whole(y + 0.5 * c)) << QPoint(whole(x + 0.5 * a), y) << QPoint(x + a, whole(y + 0.5 * c))
+          << QPoint(whole(x + 0.5 * a), y + c);
+        box.polygonPx(p);
+        break;
+    }
+    case kStar: {
+        const double d = a;
+        const int m = whole((c - a) / 2.0);
+        const double outer = 0.6 * d;
+        const double inner = whole(0.175 * d);
+        const double cx = x + 0.5 * d, cy = y + m + 0.5 * d;
+        constexpr double deg = std::numbers::pi / 180.0;
+        QPolygon p;
+        for (int q = 0; q <= 4; ++q) {
+            const double A = (-180.0 + 72.0 * q) * deg;
+            const double B = A + 36.0 * deg;
+            p << QPoint(whole(cx - outer * std::sin(A)), whole(cy + outer * std::cos(A)));
+            p << QPoint(whole(cx - inner * std::sin(B)), whole(cy + inner * std::cos(B)));
+        }
+        box.polygonPx(p);
+        break;
+    }
+    default: break;
+    }
+}
+
+void drawObjectRows(PictureBox& box, int n, int kind, const QColor& fill) {
+    const double W = box.scaleWidth(), H = box.scaleHeight();
+    const int a = intFloor(0.15 * W), b = intFloor(0.175 * W), c = intFloor(0.2 * H);
+    int x = whole(0.07 * W), y = whole(0.025 * H);
+    box.cls();
+    box.setFillStyle(PictureBox::FillStyle::Solid);
+    box.setFillColor(Qt::white);
+    outline(box, W - 1, H - 1, Qt::black);
+    box.setFillColor(fill);
+    // At most twenty: four rows of five fill the box.
+    n = std::clamp(n, 0, 20);
+    for (int j = 1; j <= n; ++j) {
+        drawShape(box, kind, x, y, a, c);
+        x += b;
+        if (j % 5 == 0) {
+            x = whole(0.07 * W);
+            y = whole(y + 0.25 * H);
+        }
+    }
+}
+
+}  // namespace activities

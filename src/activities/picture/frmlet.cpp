@@ -1,0 +1,320 @@
+#include "activities/picture/frmlet.h"
+
+#include "activities/picture/draw_fixed.h"
+#include "platform/screen.h"
+#include "shell/media.h"
+#include "shell/options.h"
+
+namespace activities {
+
+using platform::moveTwips;
+using platform::setTwipsGeometry;
+using platform::TRect;
+using platform::twipsGeometry;
+using platform::whole;
+
+namespace {
+
+struct Row {
+    const char* word;
+    int scheme;
+};
+
+// Rows 1..26: the word of each letter and its colour scheme. The schemes
+// alternate like a chessboard over the board's rows and columns.
+const std::array<Row, FrmLet::kLetters + 1> kTable = {{
+    {"", 0},          {"APPLE", 0},   {"BALL", 1},     {"CAT", 0},     {"DOG", 1},       {"ELEPHANT", 0},
+    {"FISH", 1},      {"GRAPES", 0},  {"HOUSE", 0},    {"IGLOO", 1},   {"JET", 0},       {"KITE", 1},
+    {"LEMON", 1},     {"MONKEY", 0},  {"NEST", 1},     {"ORANGE", 0},  {"PIANO", 0},     {"QUARTER", 1},
+    {"RACCOON", 0},   {"SUN", 1},     {"TREE", 1},     {"UMBRELLA", 0}, {"VIOLIN", 1},   {"WAGON", 0},
+    {"XYLOPHONE", 1}, {"YOYO", 0},    {"ZEBRA", 1},
+}};
+
+const QColor kBack(0xFF8080);
+const QColor kCellBack(0x00FFFF);
+const QColor kLetterInk(0xFFFF00);  // the letters and their outline
+const QColor kLetterBack[2] = {QColor(0xFF0000), QColor(0x0000FF)};
+const QColor kObjectBack[2] = {QColor(0x8080FF), QColor(0xFF8080)};
+
+// Design fonts, before the screen scale.
+constexpr double kLetterPoints = 36;
+constexpr double kNamePoints = 8.25;
+
+PictureActivity::Setup setup() {
+    PictureActivity::Setup s;
+    s.caption = QStringLiteral("Plinkett - Letters");
+    s.helpTopic = 1;
+    s.backColor = kBack;
+    s.mode = &shell::options().letMode;
+    s.board = PictureActivity::Board::Fixed;
+    s.cells = FrmLet::kLetters;
+    return s;
+}
+
+platform::Label* makeName(QWidget* parent) {
+    auto* l = new platform::Label(parent);
+    l->setBackColor(Qt::white);
+    l->setForeColor(Qt::black);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->setFont(platform::FontSpec{QStringLiteral("Arial"), kNamePoints, false});
+    l->hide();
+    return l;
+}
+
+platform::PictureBox* makeLetterBox(QWidget* parent) {
+    auto* b = new platform::PictureBox(parent);
+    b->setForeColor(kLetterInk);
+    b->setFont(platform::FontSpec{QStringLiteral("Arial"), kLetterPoints, true});
+    return b;
+}
+
+// The right-hand column: E, I, M, Q, U, Z.
+bool inRightColumn(int i) { return i == 5 || i == 9 || i == 13 || i == 17 || i == 21 || i == 26; }
+
+}  // namespace
+
+FrmLet::FrmLet() : PictureActivity(setup()) {
+    fraOptions->setBackColor(QColor(0x0000C0));
+
+    // Created back to front: the middle column lies behind the quiz letter.
+    shpCenter = new platform::RectShape(this);
+    shpCenter->setObjectName(QStringLiteral("shpCenter"));
+    shpCenter->setFill(platform::RectShape::Fill::Solid);
+    shpCenter->setFillColor(QColor(0xFFFF80));
+
+    for (int i = 1; i <= kLetters; ++i) {
+        auto* cell = new platform::PictureBox(this);
+        cell->setObjectName(QStringLiteral("picHidden%1").arg(i));
+        cell->setBackColor(kCellBack);
+        chooseOnClick(cell, i);
+        picHidden[i] = cell;
+
+        picLetter[i] = makeLetterBox(cell);
+        picLetter[i]->setObjectName(QStringLiteral("picLetter%1").arg(i));
+        chooseOnClick(picLetter[i], i);
+
+        picObject[i] = new platform::PictureBox(cell);
+        picObject[i]->setObjectName(QStringLiteral("picObject%1").arg(i));
+        picObject[i]->hide();
+        chooseOnClick(picObject[i], i);
+
+        lblName[i] = makeName(cell);
+        lblName[i]->setObjectName(QStringLiteral("lblName%1").arg(i));
+        chooseOnClick(lblName[i], i);
+    }
+
+    picDisplay = new platform::PictureBox(this);
+    picDisplay->setObjectName(QStringLiteral("picDisplay"));
+    picDisplay->setBackColor(Qt::white);
+    picDisplay->setForeColor(Qt::black);
+    picDisplay->hide();
+
+    picBig = new platform::PictureBox(this);
+    picBig->setObjectName(QStringLiteral("picBig"));
+    picBig->setBackColor(kCellBack);
+    picBig->hide();
+    picLetterBig = makeLetterBox(picBig);
+    picLetterBig->setObjectName(QStringLiteral("picLetterBig"));
+    picObjectBig = new platform::PictureBox(picBig);
+    picObjectBig->setObjectName(QStringLiteral("picObjectBig"));
+    picObjectBig->hide();
+    lblNameBig = makeName(picBig);
+    lblNameBig->setObjectName(QStringLiteral("lblNameBig"));
+}
+
+int FrmLet::P() const { return shell::options().letPicture; }
+
+// ------------------------------------------------------------------- Open
+
+void FrmLet::loadItems() {
+    readQuizSounds();
+    for (int i = 1; i <= kLetters; ++i) {
+        item[i].letter = QString(QChar(64 + i));
+        item[i].word = QString::fromLatin1(kTable[i].word);
+        item[i].scheme = kTable[i].scheme;
+    }
+    for (int i = 1; i <= kLetters; ++i) {
+        Item& it = item[i];
+        if (i != kXylophone) picObject[i]->setPicture(shell::loadPicture(it.word + QStringLiteral(".wmf")));
+        it.letterSound = shell::readWhole(it.letter + QStringLiteral(".wav"));
+        if (i != kXylophone) it.wordSound = shell::readWhole(it.word + QStringLiteral(".wav"));
+    }
+    item[kXylophone].wordSound = shell::readWhole(QStringLiteral("xylo.wav"));
+}
+
+void FrmLet::shown() { drawXylophone(*picObject[kXylophone]); }
+
+// ----------------------------------------------------------------- Layout
+
+void FrmLet::layout() {
+    layoutFrame();
+    layoutCells();
+    layoutBig();
+    layoutCentre();
+}
+
+void FrmLet::layoutCells() {
+    const int p = P();
+    const double scale = shell::options().scaleFactor;
+    // Five columns of 8U and six rows over the whole client area.
+    CH6 = whole(25.0 * V / 6);
+    CW5 = whole(40.0 * U / 5);
+    double x = 0, y = 0;
+    for (int i = 1; i <= kLetters; ++i) {
+        const Item& it = item[i];
+        setTwipsGeometry(picHidden[i], x, y, CW5, CH6);
+        picHidden[i]->show();
+
+        setTwipsGeometry(picLetter[i], 0, 0, 0.4 * CW5, CH6);
+        picLetter[i]->setBackColor(kLetterBack[it.scheme]);
+        picObject[i]->setBackColor(kObjectBack[it.scheme]);
+        const TRect letter = twipsGeometry(picLetter[i]);
+        if (p == 0) {
+            picHidden[i]->setBackColor(backColor());
+            moveTwips(picLetter[i], 0.5 * (CW5 - letter.width), 0);
+        }
+
+        picLetter[i]->setFont(platform::FontSpec{QStringLiteral("Arial"), scale * kLetterPoints, true});
+        drawFramedLetter(*picLetter[i], it.letter, kLetterInk);
+
+        double objectHeight = CH6;
+        if (p == 2) {
+            lblName[i]->setFont(platform::FontSpec{QStringLiteral("Arial"), 0.9 * scale * kNamePoints, false});
+            lblName[i]->setText(it.word);
+            const double h = whole(0.8 * V);
+            setTwipsGeometry(lblName[i], letter.width, CH6 - h, CW5 - letter.width, h);
+            lblName[i]->show();
+            objectHeight = CH6 - twipsGeometry(lblName[i]).height;
+        }
+        if (p > 0) {
+            setTwipsGeometry(picObject[i], letter.width, 0, CW5 - letter.width, objectHeight);
+            picObject[i]->show();
+        }
+
+        x += CW5;
+        // Rows 2 to 5 leave the middle column free.
+        if (i > 5 && i < 21 && x == 2 * CW5) x += CW5;
+        if (x > 38 * U) {
+            x = 0;
+            y += CH6;
+        }
+    }
+}
+
+void FrmLet::layoutBig() {
+    // Twice cell 1, part for part.
+    const TRect cell = twipsGeometry(picHidden[1]);
+    const TRect letter = twipsGeometry(picLetter[1]);
+    const TRect object = twipsGeometry(picObject[1]);
+    const TRect name = twipsGeometry(lblName[1]);
+    setTwipsGeometry(picBig, 0, 0, 2 * cell.width, 2 * cell.height);
+    setTwipsGeometry(picLetterBig, 2 * letter.left, 0, 2 * letter.width, 2 * letter.height);
+    platform::FontSpec f = picLetter[1]->fontSpec();
+    f.points *= 2;
+    picLetterBig->setFont(f);
+    setTwipsGeometry(picObjectBig, 2 * object.left, 0, 2 * object.width, 2 * object.height);
+    setTwipsGeometry(lblNameBig, twipsGeometry(picObjectBig).left, 2 * name.top, 2 * name.width, 2 * name.height);
+    platform::FontSpec nf = lblName[1]->fontSpec();
+    nf.points *= 2;
+    lblNameBig->setFont(nf);
+}
+
+void FrmLet::layoutCentre() {
+    // The free middle column of rows 2 to 5.
+    setTwipsGeometry(shpCenter, 2 * CW5, CH6, CW5, 4 * CH6);
+    const TRect shape = twipsGeometry(shpCenter);
+
+    // The panel stands at the foot of the column.
+    setTwipsGeometry(fraOptions, 0, 0, 0.6 * CW5, 6.5 * V);
+    const TRect panel0 = twipsGeometry(fraOptions);
+    moveTwips(fraOptions, shape.left + 0.5 * (shape.width - panel0.width),
+              shape.top + shape.height - panel0.height - 100);
+    const TRect panel = twipsGeometry(fraOptions);
+    const double buttonW = 3 * U, buttonH = whole(2.5 * V);
+    placeButton(cmdAsk, 0.5 * (panel.width - buttonW), 0.4 * V);
+    placeButton(cmdExit, 0.5 * (panel.width - buttonW), panel.height - buttonH - 0.4 * V);
+
+    placeButton(cmdRepeat, shape.left + 0.5 * (shape.width - buttonW), shape.top + 0.4 * shape.height - 0.5 * buttonH);
+
+    // The quiz letter is a copy of cell 1's letter box, in black.
+    const TRect letter = twipsGeometry(picLetter[1]);
+    picDisplay->setFont(picLetter[1]->fontSpec());
+    setTwipsGeometry(picDisplay, shape.left + 0.5 * (shape.width - letter.width), shape.top + 0.2 * letter.height,
+                     letter.width, letter.height);
+}
+
+// --------------------------------------------------------------- Big cell
+
+void FrmLet::showBig(int i) {
+    if (i < 1 || i > kLetters) return;
+    const int p = P();
+    const Item& it = item[i];
+    const TRect big = twipsGeometry(picBig);
+    const TRect cell = twipsGeometry(picHidden[i]);
+    // It grows right and down from the cell, but never out of the window.
+    const double left = inRightColumn(i) ? clientWidth() - big.width : cell.left;
+    const double top = i <= 21 ? cell.top : clientHeight() - big.height;
+    moveTwips(picBig, left, top);
+
+    picLetterBig->setBackColor(kLetterBack[it.scheme]);
+    picObjectBig->setBackColor(kObjectBack[it.scheme]);
+    if (p == 0) picBig->setBackColor(backColor());
+    drawFramedLetter(*picLetterBig, it.letter, kLetterInk);
+    if (p == 2) {
+        lblNameBig->setText(it.word);
+        lblNameBig->show();
+    }
+    if (p > 0) {
+        picObjectBig->setPicture(i == kXylophone ? platform::Picture() : picObject[i]->picture());
+        picObjectBig->show();
+    }
+    picBig->raise();
+    picBig->show();
+    if (i == kXylophone) drawXylophone(*picObjectBig);
+    picBig->repaint();
+}
+
+void FrmLet::hideBig() { picBig->hide(); }
+
+// ------------------------------------------------------- Quiz and answers
+
+void FrmLet::answer(int i) {
+    showBig(i);
+    shell::play(item[i].letterSound);
+    shell::pause(0.5);
+    if (P() != 0) shell::play(item[i].wordSound);
+    shell::pause(1);
+    hideBig();
+    repaintNow();
+}
+
+void FrmLet::setQuestionVisible(bool quiz) {
+    if (quiz && shell::options().letShowQuiz != 1) return;
+    picDisplay->setVisible(quiz);
+}
+
+void FrmLet::writeQuestion() {
+    if (shell::options().letShowQuiz != 1 || target < 1 || target > kLetters) return;
+    picDisplay->cls();
+    drawFramedLetter(*picDisplay, item[target].letter, Qt::black);
+    picDisplay->repaint();
+}
+
+void FrmLet::speakQuestion() {
+    if (target < 1 || target > kLetters) return;
+    shell::play(item[target].letterSound);
+    if (P() > 0) {
+        shell::pause(0.5);
+        shell::play(item[target].wordSound);
+    }
+}
+
+bool FrmLet::keyPress(QChar c) {
+    int code = c.unicode();
+    if (code >= 97 && code <= 122) code -= 32;
+    if (code >= 65 && code <= 90) choose(code - 64);
+    // Any other key is dropped here, so no control sees it.
+    return true;
+}
+
+}  // namespace activities

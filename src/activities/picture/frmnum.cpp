@@ -1,0 +1,296 @@
+#include "activities/picture/frmnum.h"
+
+#include <algorithm>
+
+#include "activities/picture/draw_fixed.h"
+#include "platform/screen.h"
+#include "shell/media.h"
+#include "shell/options.h"
+
+namespace activities {
+
+using platform::intFloor;
+using platform::moveTwips;
+using platform::setTwipsGeometry;
+using platform::TRect;
+using platform::twipsGeometry;
+using platform::whole;
+
+namespace {
+
+// The shapes' names by kind (square, rectangle, circle, oval, triangle,
+// diamond, star), as the files are named.
+const char* const kSingular[7] = {"SQUARE.wav", "reCTANG.wav", "CIRCLE.wav", "OVAL.wav",
+                                  "TRIANGLE.wav", "DIAMOND.wav", "STAR.wav"};
+const char* const kPlural[7] = {"SQUAREs.wav", "reCTANGs.wav", "CIRCLEs.wav", "OVALs.wav",
+                                "TRIANGs.wav", "DIAMONDs.wav", "STARs.wav"};
+
+// The fill colours the shapes are drawn in, by int(RND * 6).
+constexpr int kColours[6] = {10, 11, 13, 7, 9, 12};
+
+const QColor kBack(0x8080FF);
+const QColor kCellBack(0x00FFFF);
+const QColor kNumberBack(0xFFFF80);
+const QColor kOdd(0xFF0000), kEven(0x0000FF);
+
+// Design font of the numbers, before the screen scale.
+constexpr double kNumberPoints = 36;
+
+int largest() { return std::clamp(shell::options().numLargest, 1, FrmNum::kMaxCells); }
+
+PictureActivity::Setup setup() {
+    PictureActivity::Setup s;
+    s.caption = QStringLiteral("Plinkett - Numbers");
+    s.helpTopic = 2;
+    s.backColor = kBack;
+    s.mode = &shell::options().numMode;
+    s.board = PictureActivity::Board::Fixed;
+    s.cells = largest();
+    return s;
+}
+
+platform::PictureBox* makeNumberBox(QWidget* parent) {
+    auto* b = new platform::PictureBox(parent);
+    b->setFont(platform::FontSpec{QStringLiteral("Arial"), kNumberPoints, true});
+    return b;
+}
+
+// The object boxes draw in pixels.
+void measureInPixels(platform::PictureBox* box) { box->setScale(0, 0, box->width(), box->height()); }
+
+}  // namespace
+
+FrmNum::FrmNum() : PictureActivity(setup()) {
+    fraOptions->setBackColor(QColor(0xC000C0));
+
+    for (int i = 1; i <= kMaxCells; ++i) {
+        auto* cell = new platform::PictureBox(this);
+        cell->setObjectName(QStringLiteral("picHidden%1").arg(i));
+        cell->setBackColor(kCellBack);
+        cell->hide();
+        chooseOnClick(cell, i);
+        picHidden[i] = cell;
+
+        picLetter[i] = makeNumberBox(cell);
+        picLetter[i]->setObjectName(QStringLiteral("picLetter%1").arg(i));
+        chooseOnClick(picLetter[i], i);
+
+        picObject[i] = new platform::PictureBox(cell);
+        picObject[i]->setObjectName(QStringLiteral("picObject%1").arg(i));
+        picObject[i]->hide();
+        chooseOnClick(picObject[i], i);
+    }
+
+    picdisplay = makeNumberBox(this);
+    picdisplay->setObjectName(QStringLiteral("picdisplay"));
+    picdisplay->setBackColor(Qt::white);
+    picdisplay->hide();
+
+    // The drawn question answers no click.
+    picObject[kQuizBox] = new platform::PictureBox(this);
+    picObject[kQuizBox]->setObjectName(QStringLiteral("picObject0"));
+    picObject[kQuizBox]->setBackColor(QColor(0xFFFFC0));
+    picObject[kQuizBox]->hide();
+
+    picBig = new platform::PictureBox(this);
+    picBig->setObjectName(QStringLiteral("picBig"));
+    picBig->setBackColor(kCellBack);
+    picBig->hide();
+    picLetterBig = makeNumberBox(picBig);
+    picLetterBig->setObjectName(QStringLiteral("picLetterBig"));
+    picObject[kBigBox] = new platform::PictureBox(picBig);
+    picObject[kBigBox]->setObjectName(QStringLiteral("picObject21"));
+    picObject[kBigBox]->hide();
+}
+
+bool FrmNum::showObjects() const { return shell::options().numShowObjects == 1; }
+
+// ------------------------------------------------------------------- Open
+
+void FrmNum::loadItems() {
+    readQuizSounds();
+    for (int k = 1; k <= N; ++k) numberSound[k] = shell::readWhole(QStringLiteral("N%1.wav").arg(k));
+    for (int s = 0; s < 7; ++s) {
+        objectSound[s] = shell::readWhole(QString::fromLatin1(kSingular[s]));
+        objectsSound[s] = shell::readWhole(QString::fromLatin1(kPlural[s]));
+    }
+}
+
+// ----------------------------------------------------------------- Layout
+
+void FrmNum::layout() {
+    layoutFrame();
+    const bool objects = showObjects();
+    const double scale = shell::options().scaleFactor;
+    // Five cells to a row, at most four rows, over the top 19V; the bottom 6V
+    // hold the controls.
+    CW = whole(40.0 * U / 5);
+    CH = whole(19.0 * V / 4);
+    double x = 0, y = 0;
+    for (int i = 1; i <= N; ++i) {
+        setTwipsGeometry(picHidden[i], x, y, CW, CH);
+        picHidden[i]->show();
+
+        setTwipsGeometry(picLetter[i], 0, 0, 0.5 * CW, CH);
+        picLetter[i]->setBackColor(kNumberBack);
+        picLetter[i]->setForeColor(i % 2 == 0 ? kEven : kOdd);
+        const TRect number = twipsGeometry(picLetter[i]);
+        if (!objects) {
+            picHidden[i]->setBackColor(backColor());
+            moveTwips(picLetter[i], 0.5 * (CW - number.width), 0);
+        }
+        picObject[i]->setBackColor(Qt::white);
+
+        picLetter[i]->setFont(platform::FontSpec{QStringLiteral("Arial"), 0.95 * scale * kNumberPoints, true});
+        drawFramedNumber(*picLetter[i], QString::number(i));
+
+        if (objects) {
+            setTwipsGeometry(picObject[i], number.width, 0, CW - number.width, CH);
+            measureInPixels(picObject[i]);
+            picObject[i]->show();
+            drawObjects(i);
+        }
+
+        x += CW;
+        if (x > 4 * CW) {
+            x = 0;
+            y += CH;
+        }
+    }
+
+    // The panel at the right-hand end of the bottom strip.
+    const double clientH = clientHeight();
+    setTwipsGeometry(fraOptions, 0, 0, 8 * U, 3 * V);
+    const TRect panel = twipsGeometry(fraOptions);
+    moveTwips(fraOptions, clientWidth() - 1.1 * panel.width,
+              4 * CH + 0.5 * (clientH - 4 * CH - panel.height));
+    placeButton(cmdAsk, 0.5 * U, 0.2 * V);
+    placeButton(cmdExit, 4.5 * U, 0.25 * V);
+
+    // The written question ends on the centre line, the drawn one starts there.
+    const TRect number1 = twipsGeometry(picLetter[1]);
+    picdisplay->setFont(picLetter[1]->fontSpec());
+    setTwipsGeometry(picdisplay, 0.5 * clientWidth() - number1.width, 19.5 * V, number1.width, number1.height);
+    platform::PictureBox* quiz = picObject[kQuizBox];
+    setTwipsGeometry(quiz, 0.5 * clientWidth(), twipsGeometry(picdisplay).top, CW - number1.width, CH);
+    measureInPixels(quiz);
+
+    const TRect q = twipsGeometry(quiz);
+    const double buttonW = 3 * U, buttonH = whole(2.5 * V);
+    placeButton(cmdRepeat, q.left + q.width + 0.2 * buttonW, 4 * CH + 0.5 * (clientH - 4 * CH - buttonH));
+
+    // The big cell: twice cell 1, part for part.
+    const TRect cell = twipsGeometry(picHidden[1]);
+    setTwipsGeometry(picBig, 0, 0, 2 * cell.width, 2 * cell.height);
+    setTwipsGeometry(picLetterBig, 2 * number1.left, 0, 2 * number1.width, 2 * number1.height);
+    platform::FontSpec f = picLetter[1]->fontSpec();
+    f.points *= 2;
+    picLetterBig->setFont(f);
+    picLetterBig->setBackColor(picLetter[1]->backColor());
+    platform::PictureBox* bigObjects = picObject[kBigBox];
+    const TRect object1 = twipsGeometry(picObject[1]);
+    setTwipsGeometry(bigObjects, 2 * object1.left, 0, 2 * object1.width, 2 * object1.height);
+    bigObjects->setBackColor(picObject[1]->backColor());
+    measureInPixels(bigObjects);
+    bigObjects->setVisible(objects);
+}
+
+// ----------------------------------------------------------- Draw objects
+
+void FrmNum::drawObjects(int k) {
+    if (k < 0 || k > kBigBox) return;
+    platform::PictureBox& box = *picObject[k];
+    int colour = kColours[std::clamp(intFloor(shell::rnd() * 6), 0, 5)];
+    objectColour[k] = colour;
+    int s = std::clamp(intFloor(shell::rnd() * 7), 0, 6);
+    objectKind[k] = s;
+    int n = k;
+    if (k == kQuizBox || k == kBigBox) {
+        // The quiz box and the big cell count the target, in the target cell's
+        // own shapes; without shapes in the cells the target gets a new kind.
+        n = target;
+        if (target >= 1 && target <= kMaxCells) {
+            if (!showObjects()) {
+                s = std::clamp(intFloor(shell::rnd() * 7), 0, 6);
+                objectKind[target] = s;
+            } else {
+                colour = objectColour[target];
+                s = objectKind[target];
+            }
+        }
+    }
+    drawObjectRows(box, n, s, objectColor(colour));
+    if (k != kBigBox) box.repaint();
+}
+
+// --------------------------------------------------------------- Big cell
+
+void FrmNum::showBig(int i) {
+    if (i < 1 || i > N) return;
+    picLetterBig->cls();
+    const TRect big = twipsGeometry(picBig);
+    const TRect cell = twipsGeometry(picHidden[i]);
+    // It grows right and down from the cell; the fourth row's big cell covers
+    // rows three and four.
+    const double left = i % 5 == 0 ? clientWidth() - big.width : cell.left;
+    const double top = i <= 15 ? cell.top : 2 * twipsGeometry(picHidden[1]).height;
+    moveTwips(picBig, left, top);
+    const bool objects = showObjects();
+    if (!objects) picBig->setBackColor(backColor());
+    picLetterBig->setForeColor(i % 2 == 1 ? kOdd : kEven);
+    drawFramedNumber(*picLetterBig, QString::number(i));
+    picBig->raise();
+    picBig->show();
+    if (objects) drawObjects(kBigBox);
+    picBig->repaint();
+}
+
+void FrmNum::hideBig() { picBig->hide(); }
+
+// ------------------------------------------------------- Quiz and answers
+
+void FrmNum::answer(int i) {
+    // The big cell copies the cell's own shapes through the target.
+    target = i;
+    showBig(i);
+    shell::play(numberSound[i]);
+    shell::pause(0.5);
+    if (showObjects() && shell::options().numSayObjects == 1) sayObjects(i, objectKind[i]);
+    hideBig();
+    repaintNow();
+}
+
+void FrmNum::sayObjects(int i, int s) {
+    if (s < 0 || s > 6) return;
+    shell::play(numberSound[i]);
+    shell::play(i == 1 ? objectSound[s] : objectsSound[s]);
+}
+
+void FrmNum::setQuestionVisible(bool quiz) {
+    const shell::OptionState& o = shell::options();
+    picdisplay->setVisible(quiz && o.numShowNumQuiz == 1);
+    picObject[kQuizBox]->setVisible(quiz && o.numShowObjQuiz == 1);
+}
+
+void FrmNum::writeQuestion() {
+    const shell::OptionState& o = shell::options();
+    if (target < 1 || target > N) return;
+    if (o.numShowObjQuiz == 1) drawObjects(kQuizBox);
+    if (o.numShowNumQuiz == 1) {
+        picdisplay->cls();
+        drawFramedNumber(*picdisplay, QString::number(target));
+        picdisplay->repaint();
+    }
+}
+
+void FrmNum::speakQuestion() {
+    const shell::OptionState& o = shell::options();
+    if (target < 1 || target > N) return;
+    shell::play(numberSound[target]);
+    if (o.numShowObjQuiz == 1 && o.numSayObjects == 1) {
+        shell::pause(0.5);
+        sayObjects(target, objectKind[target]);
+    }
+}
+
+}  // namespace activities
