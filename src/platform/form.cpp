@@ -61,6 +61,7 @@ Twips Form::clientHeight() const { return Screen::instance().toTwips(height()); 
 void Form::showForm() {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         show();
+        activateWindow();
         return;
     }
     if (kind_ == Kind::FullScreen)
