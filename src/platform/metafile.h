@@ -1,6 +1,12 @@
 #pragma once
 // Windows metafiles (.wmf), with or without the placeable header, replayed
 // onto a QPainter.
+//
+// parse() interprets the records once: it follows the device context (mapping
+// mode, window and viewport, selected objects, saved states, clipping) and
+// keeps a compact list of drawing operations in the picture's own unit frame.
+// draw() only replays that list, so a picture is cheap to draw again at any
+// size.
 #include <QByteArray>
 #include <QRectF>
 
@@ -17,7 +23,12 @@ public:
     static std::shared_ptr<const Metafile> parse(const QByteArray& data);
 
     // Draws the picture scaled to fill `target` (in the painter's coordinates).
+    // Nothing is drawn outside `target`.
     void draw(QPainter& painter, const QRectF& target) const;
+
+    // The number of records read before the end record, the end of the data
+    // or the first record that could not be read.
+    int recordCount() const;
 
     struct Impl;
     explicit Metafile(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
