@@ -71,6 +71,10 @@ private:
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // The compiled-in pictures sit in static libraries: naming their
+    // registration keeps the linker from dropping it.
+    Q_INIT_RESOURCE(shell);
+    Q_INIT_RESOURCE(activities);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plinkett"));
     QApplication::setQuitOnLastWindowClosed(false);
