@@ -149,7 +149,8 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
             jobs.push_back({tools.festival, {QStringLiteral("-b"), scriptPath}});
         }
         if (!runAll(jobs, procs, &error)) {
-            complain(error + QStringLiteral("\n(festival comes from the Debian package festival)"));
+            complain(error + QStringLiteral("\n(festival and its voice %1 come from the Debian packages festival "
+                                            "and festvox-us-slt-hts)").arg(tools.voice));
             return 1;
         }
         for (const SpeechEntry* e : missing) {
@@ -195,7 +196,8 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
             complain(QStringLiteral("sox gave no usable sound for %1").arg(e.file));
             return 1;
         }
-        trimQuiet(s, rate, 45.0, 0.02, 0.05);
+        // Soft consonants ("f", "h") lie some 50 dB under the vowels: keep them.
+        trimQuiet(s, rate, 60.0, 0.03, 0.06);
         fadeEnds(s, rate, 0.008, 0.04);
         normalise(s, rate, kTargetLufs, kCeiling);
         if (!writeIfChanged(outDir + u'/' + e.file, waveBytes(s))) {
