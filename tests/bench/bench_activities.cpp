@@ -14,6 +14,8 @@
 #include <cstdio>
 
 #include "activities/picture/frmanim.h"
+#include "activities/picture/frmlet.h"
+#include "activities/picture/frmnum.h"
 #include "platform/screen.h"
 #include "shell/options.h"
 #include "support/doubles.h"
@@ -63,6 +65,75 @@ void BM_OpenSounds(benchmark::State& state) { openActivity(state, FrmAnim::Activ
 
 BENCHMARK(BM_OpenAnimals)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSounds)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// Letters reads 54 wave files and 25 metafiles (target under 50 ms), Numbers
+// up to 36 wave files and draws its shapes (target under 30 ms); both in quiz
+// mode with everything shown, the median of 20 openings.
+const char* const kLetterWords[] = {"APPLE", "BALL",   "CAT",   "DOG",     "ELEPHANT", "FISH",    "GRAPES",
+                                    "HOUSE", "IGLOO",  "JET",   "KITE",    "LEMON",    "MONKEY",  "NEST",
+                                    "ORANGE", "PIANO", "QUARTER", "RACCOON", "SUN",    "TREE",    "UMBRELLA",
+                                    "VIOLIN", "WAGON", "XYLOPHONE", "YOYO", "ZEBRA"};
+
+void BM_OpenLetters(benchmark::State& state) {
+    testing_support::RunFolder folder;
+    testing_support::FakeServices fakes;
+    const QByteArray wave = waveOfOneSecond();
+    const QDir run(QCoreApplication::applicationDirPath() + QStringLiteral("/../run"));
+    for (int i = 0; i < 26; ++i) {
+        const QString word = QString::fromLatin1(kLetterWords[i]);
+        folder.write(QString(QChar('A' + i)) + ".wav", wave);
+        folder.write(i == 23 ? QStringLiteral("xylo.wav") : word + ".wav", wave);
+        if (i != 23) QFile::copy(run.filePath(word.toLower() + ".wmf"), folder.path(word + ".wmf"));
+    }
+    folder.write("uhoh.wav", wave);
+    folder.write("tada.wav", wave);
+    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    shell::OptionState& o = shell::options();
+    o.scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    o.letMode = 1;
+    o.letPicture = 2;
+    o.letShowQuiz = 1;
+    for (auto _ : state) {
+        activities::FrmLet w;
+        w.open();
+        benchmark::DoNotOptimize(w.target);
+        state.PauseTiming();
+        fakes.trace.clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenNumbers(benchmark::State& state) {
+    testing_support::RunFolder folder;
+    testing_support::FakeServices fakes;
+    const QByteArray wave = waveOfOneSecond();
+    for (int k = 1; k <= 20; ++k) folder.write(QStringLiteral("N%1.wav").arg(k), wave);
+    for (const char* f : {"SQUARE", "reCTANG", "CIRCLE", "OVAL", "TRIANGLE", "DIAMOND", "STAR"})
+        folder.write(QString::fromLatin1(f) + ".wav", wave);
+    for (const char* f : {"SQUAREs", "reCTANGs", "CIRCLEs", "OVALs", "TRIANGs", "DIAMONDs", "STARs"})
+        folder.write(QString::fromLatin1(f) + ".wav", wave);
+    folder.write("uhoh.wav", wave);
+    folder.write("tada.wav", wave);
+    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    shell::OptionState& o = shell::options();
+    o.scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    o.numMode = 1;
+    o.numLargest = 20;
+    o.numShowObjects = o.numShowNumQuiz = o.numShowObjQuiz = o.numSayObjects = 1;
+    for (auto _ : state) {
+        activities::FrmNum w;
+        w.open();
+        benchmark::DoNotOptimize(w.target);
+        state.PauseTiming();
+        fakes.trace.clear();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_OpenLetters)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenNumbers)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(20)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -132,7 +132,7 @@ void drawObjectRows(PictureBox& box, int n, int kind, const QColor& fill) {
     const double W = box.scaleWidth(), H = box.scaleHeight();
     const int a = intFloor(0.15 * W), b = intFloor(0.175 * W), c = intFloor(0.2 * H);
     int x = whole(0.07 * W), y = whole(0.025 * H);
-    box.cls();
+    // The white frame covers the whole box, which clears it.
     box.setFillStyle(PictureBox::FillStyle::Solid);
     box.setFillColor(Qt::white);
     outline(box, W - 1, H - 1, Qt::black);
