@@ -5,21 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+
+#include "platform/wave.h"
 
 namespace mkmedia::snd {
 
 namespace {
-
-void putLe(QByteArray& b, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF));
-}
-
-uint32_t getLe(const QByteArray& b, qsizetype at, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
-    return v;
-}
 
 // A biquad in direct form I, enough for the loudness weighting.
 struct Biquad {
@@ -55,73 +46,24 @@ std::vector<double> kWeighted(const Samples& s, int rate) {
 }  // namespace
 
 QByteArray waveBytes(const Samples& s, int rate) {
-    const uint32_t dataBytes = uint32_t(s.size() * 2);
-    QByteArray b;
-    b.reserve(44 + qsizetype(dataBytes));
-    b.append("RIFF", 4);
-    putLe(b, 36 + dataBytes, 4);
-    b.append("WAVEfmt ", 8);
-    putLe(b, 16, 4);
-    putLe(b, 1, 2);  // PCM
-    putLe(b, 1, 2);  // mono
-    putLe(b, uint32_t(rate), 4);
-    putLe(b, uint32_t(rate) * 2, 4);
-    putLe(b, 2, 2);
-    putLe(b, 16, 2);
-    b.append("data", 4);
-    putLe(b, dataBytes, 4);
-    for (float v : s) {
-        const long q = std::lround(std::clamp(double(v), -1.0, 1.0) * 32767.0);
-        putLe(b, uint32_t(uint16_t(int16_t(q))), 2);
-    }
-    return b;
+    platform::Pcm pcm;
+    pcm.rate = rate;
+    pcm.channels = 1;
+    pcm.samples = s;
+    return platform::writeWave(pcm, 16);
 }
 
-Samples readWave(const QByteArray& d, int* rate) {
-    if (d.size() < 12 || std::memcmp(d.constData(), "RIFF", 4) != 0 || std::memcmp(d.constData() + 8, "WAVE", 4) != 0)
-        return {};
-    int format = 0, channels = 0, bits = 0;
-    uint32_t sampleRate = 0;
-    qsizetype at = 12;
-    while (at + 8 <= d.size()) {
-        const QByteArray id = d.mid(at, 4);
-        const qsizetype size = qsizetype(getLe(d, at + 4, 4));
-        const qsizetype body = at + 8;
-        const qsizetype avail = std::min<qsizetype>(size, d.size() - body);
-        if (id == "fmt " && avail >= 16) {
-            format = int(getLe(d, body, 2));
-            channels = int(getLe(d, body + 2, 2));
-            sampleRate = getLe(d, body + 4, 4);
-            bits = int(getLe(d, body + 14, 2));
-            if (format == 0xFFFE && avail >= 26) format = int(getLe(d, body + 24, 2));
-        } else if (id == "data") {
-            const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
-            if (!(pcm16 || float32) || channels < 1 || channels > 8 || sampleRate == 0) return {};
-            const int frameBytes = channels * bits / 8;
-            const qsizetype frames = avail / frameBytes;
-            Samples out(size_t(frames), 0.0f);
-            for (qsizetype f = 0; f < frames; ++f) {
-                double sum = 0;
-                for (int c = 0; c < channels; ++c) {
-                    const qsizetype p = body + f * frameBytes + c * (bits / 8);
-                    if (pcm16) {
-                        sum += int16_t(uint16_t(getLe(d, p, 2))) / 32768.0;
-                    } else {
-                        const uint32_t u = getLe(d, p, 4);
-                        float v;
-                        std::memcpy(&v, &u, 4);
-                        sum += std::isfinite(v) ? v : 0.0f;
-                    }
-                }
-                out[size_t(f)] = float(sum / channels);
-            }
-            *rate = int(sampleRate);
-            return out;
-        }
-        if (size < 0 || body + size + (size & 1) <= at) break;
-        at = body + size + (size & 1);
+Samples readWave(const QByteArray& data, int* rate) {
+    const platform::Pcm pcm = platform::parseWave(data);
+    if (pcm.empty()) return {};
+    Samples out(size_t(pcm.frames()));
+    for (size_t f = 0; f < out.size(); ++f) {
+        double sum = 0;
+        for (int c = 0; c < pcm.channels; ++c) sum += pcm.samples[f * size_t(pcm.channels) + size_t(c)];
+        out[f] = float(sum / pcm.channels);
     }
-    return {};
+    *rate = pcm.rate;
+    return out;
 }
 
 bool writeIfChanged(const QString& path, const QByteArray& bytes) {

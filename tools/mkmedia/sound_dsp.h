@@ -15,11 +15,11 @@ constexpr int kRate = 22050;
 
 using Samples = std::vector<float>;  // mono, -1..1
 
-// A canonical 44-byte-header PCM wave file, 16-bit mono, rounded (no dither,
-// so the same samples always give the same bytes).
+// A canonical 44-byte-header PCM wave file, 16-bit mono, without dither, so
+// the same samples always give the same bytes.
 QByteArray waveBytes(const Samples& s, int rate = kRate);
-// Reads 16-bit PCM or 32-bit float wave data (mono, or the channels mixed).
-// Anything else or anything malformed: empty, and *rate is left alone.
+// Reads wave data as the program does, its channels mixed to one. Malformed
+// or empty: no samples, and *rate is left alone.
 Samples readWave(const QByteArray& data, int* rate);
 
 // Writes `bytes` to `path` unless the file already holds exactly them, so a
