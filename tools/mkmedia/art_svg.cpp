@@ -155,11 +155,10 @@ private:
 
         const QTransform toProbe = QTransform::fromScale(probeScale_, probeScale_);
         const bool solid = brush.style() == Qt::SolidPattern;
-        const bool opaqueSolid = solid && brush.color().alpha() == 255 && opacity >= 1.0;
 
         Premul own;
         qint64 covered = 0;
-        if (!opaqueSolid) {
+        if (!solid) {
             mask_.fill(Qt::transparent);
             QPainter m(&mask_);
             m.setTransform(toProbe);
@@ -189,26 +188,41 @@ private:
         own.a *= opacity;
         if (own.a < 1.0 / 255) return;  // invisible
 
-        // Flat colour: the shape's own, and for a see-through one, blended with
-        // the mean of what was drawn beneath it; where nothing was drawn the
-        // shape shows its own colour.
-        double r = own.r / own.a, g = own.g / own.a, b = own.b / own.a;
-        if (own.a < 254.5 / 255) {
-            const Premul under = meanUnderMask(canvas_, mask_, &covered);
-            const double keep = 1.0 - own.a;
-            r = own.r + keep * (under.r + (1.0 - under.a) * r);
-            g = own.g + keep * (under.g + (1.0 - under.a) * g);
-            b = own.b + keep * (under.b + (1.0 - under.a) * b);
+        const double r = own.r / own.a, g = own.g / own.a, b = own.b / own.a;
+        if (own.a >= 254.5 / 255) {
+            put(device, flat(r, g, b));
+            return;
         }
-        const auto byte = [](double v) { return std::clamp(int(std::lround(v * 255)), 0, 255); };
-        const QRgb colour = qRgb(byte(r), byte(g), byte(b));
+        // A see-through shape: each part of it is blended with the flat colour
+        // that shows beneath that part, topmost first; where nothing was drawn
+        // it keeps its own colour.
+        QPainterPath remaining = device;
+        const double keep = 1.0 - own.a;
+        for (qsizetype i = drawn_.size() - 1; i >= 0 && !remaining.isEmpty(); --i) {
+            const Drawn& under = drawn_[i];
+            if (!under.bounds.intersects(remaining.boundingRect())) continue;
+            const QPainterPath part = remaining.intersected(under.path);
+            if (part.isEmpty()) continue;
+            remaining = remaining.subtracted(under.path);
+            put(part, flat(own.r + keep * qRed(under.colour) / 255.0, own.g + keep * qGreen(under.colour) / 255.0,
+                           own.b + keep * qBlue(under.colour) / 255.0));
+        }
+        if (!remaining.isEmpty()) put(remaining, flat(r, g, b));
+    }
 
+    static QRgb flat(double r, double g, double b) {
+        const auto byte = [](double v) { return std::clamp(int(std::lround(v * 255)), 0, 255); };
+        return qRgb(byte(r), byte(g), byte(b));
+    }
+
+    // Writes one flat-colour shape and remembers it as what later see-through
+    // shapes lie on.
+    void put(const QPainterPath& device, QRgb colour) {
         {
             QPainter c(&canvas_);
-            c.setTransform(toProbe);
+            c.setTransform(QTransform::fromScale(probeScale_, probeScale_));
             c.fillPath(device, QColor(colour));
         }
-
         QList<QList<QPoint>> rings;
         for (const QPolygonF& poly : device.toSubpathPolygons()) {
             QList<QPoint> ring;
@@ -217,8 +231,15 @@ private:
             rings.append(std::move(ring));
         }
         writer_.fill(rings, colour, device.fillRule() == Qt::OddEvenFill ? WmfWriter::Alternate : WmfWriter::Winding);
+        drawn_.append({device, device.boundingRect(), colour});
     }
 
+    struct Drawn {
+        QPainterPath path;
+        QRectF bounds;
+        QRgb colour;
+    };
+    QList<Drawn> drawn_;
     WmfWriter writer_;
     QRectF frame_;
     double probeScale_;
