@@ -66,6 +66,7 @@ protected:
         for (double v : rnd) fakes.random.scripted.push_back(v);
         window = std::make_unique<FrmLet>();
         window->open();
+        // Keys go to the active window.
         QApplication::setActiveWindow(window.get());
         return *window;
     }
@@ -114,15 +115,16 @@ TEST_F(LettersTest, ClicksKeysQuestionsAndModeButtonPlayInOrder) {
          {"play X.wav wait", "pause 0.5", "play xylo.wav wait", "pause 1"}},
         {"browse: the word label chooses its cell", 0, 2, {}, [](FrmLet& w) { click(w.lblName[3]); },
          {"play C.wav wait", "pause 0.5", "play CAT.wav wait", "pause 1"}},
-        {"browse: keys in either case choose; digits and space do not", 0, 1, {},
+        {"browse: keys in either case choose; digits and space do not; F1 is help", 0, 1, {},
          [](FrmLet& w) {
              type(&w, 'z');
              type(&w, '5');
              type(&w, ' ');
              type(&w, 'D');
+             QTest::keyClick(&w, Qt::Key_F1);
          },
          {"play Z.wav wait", "pause 0.5", "play ZEBRA.wav wait", "pause 1", "play D.wav wait", "pause 0.5",
-          "play DOG.wav wait", "pause 1"}},
+          "play DOG.wav wait", "pause 1", "help 1"}},
         {"quiz: right answer by a lower-case key", 1, 2, {ask('Q'), pick(2, 5), ask('A')},
          [](FrmLet& w) { type(&w, 'q'); },
          askQ + QStringList{"play praise2.wav wait", "play tada.wav wait", "pause 1", "pause 1", "play A.wav wait",
@@ -151,6 +153,7 @@ TEST_F(LettersTest, ClicksKeysQuestionsAndModeButtonPlayInOrder) {
         SCOPED_TRACE(c.name);
         setOptions(c.mode, c.picture);
         fakes.trace.clear();
+        fakes.random.scripted.clear();
         FrmLet& w = open(c.rnd);
         c.act(w);
         EXPECT_EQ(fakes.trace.lines().join(" | ").toStdString(), c.trace.join(" | ").toStdString());

@@ -1,6 +1,7 @@
 // The Numbers window: what a click, a question and the mode button play,
 // what the options show, where everything lies on two screens, and the
 // counting shapes drawn into the cells, the big cell and the quiz box.
+#include <QApplication>
 #include <QTest>
 
 #include <functional>
@@ -88,6 +89,8 @@ protected:
         for (double v : rnd) fakes.random.scripted.push_back(v);
         window = std::make_unique<FrmNum>();
         window->open();
+        // Keys go to the active window.
+        QApplication::setActiveWindow(window.get());
         return *window;
     }
 
@@ -165,6 +168,8 @@ TEST_F(NumbersTest, ClicksQuestionsAndModeButtonPlayInOrder) {
              click(w.picObject[0]);
          },
          askThree},
+        {"F1 opens help at the Numbers topic", {}, five, [](FrmNum& w) { QTest::keyClick(&w, Qt::Key_F1); },
+         {"help 2"}},
         {"mode button twice: a new question, then browse again", {0, 5, 1, 0, 0, 1},
          five + std::vector<double>{pick(4, 5)} + box,
          [](FrmNum& w) {
