@@ -150,7 +150,11 @@ int contact(const QStringList& args) {
             pic.draw(p, QRectF(cell));
         }
         p.setPen(Qt::white);
-        p.drawText(QRect(x, y + kCell, kCell, kLabel), Qt::AlignCenter, QFileInfo(files[i]).fileName());
+        // Compiled-in pictures are named by their place under resources/,
+        // where several share a file name.
+        const qsizetype under = files[i].lastIndexOf(QLatin1String("/resources/"));
+        const QString label = under >= 0 ? files[i].mid(under + 11) : QFileInfo(files[i]).fileName();
+        p.drawText(QRect(x, y + kCell, kCell, kLabel), Qt::AlignCenter, label);
     }
     p.end();
     if (!sheet.save(args[0], "PNG")) {
