@@ -586,7 +586,7 @@ private:
     int blackBrush_ = -1, whiteBrush_ = -1;
 
     bool frameSet_ = false, frameFromBbox_ = false;
-    QRectF frame_;
+    QRectF frame_, frameAlt_;
     bool haveBounds_ = false;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
 };
@@ -676,7 +676,13 @@ void Builder::beginDrawing() {
     if (scaled && dc_.extKnown) {
         frame_ = mapRect(dc_.wox, dc_.woy, dc_.wox + dc_.wex, dc_.woy + dc_.wey);
     } else if (placeable_) {
+        // In the fixed-scale modes the bounds may be meant either as logical
+        // coordinates or as a size hung from the viewport's corner, the way a
+        // y-up file is shown: finish() takes whichever holds the drawing.
         frame_ = mapRect(bbox_.left(), bbox_.top(), bbox_.right(), bbox_.bottom());
+        const Mapping mp = mapping();
+        frameAlt_ = QRectF(map(bbox_.left(), bbox_.top()),
+                           QSizeF(bbox_.width() * std::abs(mp.sx), bbox_.height() * std::abs(mp.sy)));
         frameFromBbox_ = true;
     } else {
         frameSet_ = false;
@@ -881,10 +887,11 @@ void Builder::extTextOut(const Rec& r) {
 
 void Builder::blit(quint32 rop, const QImage& img, QRectF src, double x, double y, double w, double h) {
     const BlitOp op = blitOp(rop);
-    if (op.kind != BlitOp::Source || img.isNull()) {
+    if (op.kind != BlitOp::Source) {
         patBlt(rop, x, y, w, h);
         return;
     }
+    if (img.isNull()) return;
     const QPointF p0 = map(x, y), p1 = map(x + w, y + h);
     const double dw = p1.x() - p0.x(), dh = p1.y() - p0.y();
     if (dw == 0 || dh == 0 || src.width() == 0 || src.height() == 0) return;
@@ -1414,10 +1421,11 @@ std::shared_ptr<Metafile::Impl> Builder::finish() {
     if (m.ops.empty()) return m_;
     const QRectF bounds(QPointF(minX_, minY_), QPointF(maxX_, maxY_));
     auto overlaps = [](const QRectF& a, const QRectF& b) {
-        return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+        return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
     };
     QRectF f = frame_;
-    if (!frameSet_ || (frameFromBbox_ && haveBounds_ && !overlaps(f, bounds))) f = bounds;
+    if (frameFromBbox_ && haveBounds_ && !overlaps(f, bounds)) f = overlaps(frameAlt_, bounds) ? frameAlt_ : bounds;
+    if (!frameSet_) f = bounds;
     if (!std::isfinite(f.width()) || !std::isfinite(f.height())) f = QRectF(0, 0, 1, 1);
     // A frame without width or height (one line, one point) gets a square one.
     const double eps = 1e-9;
