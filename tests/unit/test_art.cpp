@@ -326,3 +326,34 @@ TEST(ArtCursor, FingerCursorLoadsWithItsHotSpotAtTheFingertip) {
         }
     EXPECT_TRUE(black && white);
 }
+
+TEST(ArtResources, EveryCompiledInPictureIsThereAndDraws) {
+    // The paths the windows load; every one must be present and a valid SVG.
+    QStringList paths;
+    for (int i = 1; i <= 9; ++i) paths << QStringLiteral(":/shell/menu/button%1.svg").arg(i);
+    for (int i = 0; i <= 9; ++i) paths << QStringLiteral(":/shell/menu/title%1.svg").arg(i);
+    for (const char* n : {"question", "stop", "logo", "play", "record", "stop_rec", "soundedit"})
+        paths << QStringLiteral(":/shell/icons/%1.svg").arg(QLatin1String(n));
+    for (const char* n : {"ask0", "ask1", "repeat", "exit", "stop", "play", "record", "stop_rec"})
+        paths << QStringLiteral(":/activities/icons/%1.svg").arg(QLatin1String(n));
+    for (const char* n : {"red", "yellow", "green", "purple", "white", "black", "cloud", "center", "border"})
+        paths << QStringLiteral(":/activities/colors/%1.svg").arg(QLatin1String(n));
+    for (const char* n : {"shapes/center", "animals/backdrop", "sounds/border", "peek/door", "peek/window",
+                          "peek/bricks", "music/finger", "music/pause", "doodle/open", "doodle/save", "doodle/erase",
+                          "doodle/print"})
+        paths << QStringLiteral(":/activities/%1.svg").arg(QLatin1String(n));
+    for (int i = 1; i <= 8; ++i) paths << QStringLiteral(":/activities/music/song%1.svg").arg(i);
+    for (int i = 0; i <= 2; ++i) paths << QStringLiteral(":/activities/music/sound%1.svg").arg(i);
+
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QSvgRenderer r(path);
+        ASSERT_TRUE(r.isValid());
+        // Something is drawn: not all white on white.
+        const QImage img = onWhite(QSize(48, 48), [&](QPainter& p, const QRectF& box) { r.render(&p, box); });
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) inked += img.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(inked, 48 * 48 / 20);
+    }
+}
