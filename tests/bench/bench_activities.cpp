@@ -14,8 +14,10 @@
 #include <cstdio>
 
 #include "activities/picture/frmanim.h"
+#include "activities/picture/frmcolor.h"
 #include "activities/picture/frmlet.h"
 #include "activities/picture/frmnum.h"
+#include "activities/picture/frmshape.h"
 #include "platform/screen.h"
 #include "shell/options.h"
 #include "support/doubles.h"
@@ -133,6 +135,59 @@ void BM_OpenNumbers(benchmark::State& state) {
 BENCHMARK(BM_OpenLetters)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(20)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenNumbers)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(20)->ReportAggregatesOnly(true);
+
+// Shapes reads 9 wave files and draws its seven shapes; Colors reads 16 and
+// shows its compiled-in pictures. Both in quiz mode with names shown.
+void BM_OpenShapes(benchmark::State& state) {
+    testing_support::RunFolder folder;
+    testing_support::FakeServices fakes;
+    const QByteArray wave = waveOfOneSecond();
+    for (int k = 1; k <= activities::FrmShape::kCells; ++k)
+        folder.write(QString::fromLatin1(activities::FrmShape::table()[k].nameSound), wave);
+    folder.write("uhoh.wav", wave);
+    folder.write("tada.wav", wave);
+    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    shell::OptionState& o = shell::options();
+    o.scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    o.shaMode = o.shaShowNames = o.shaShowQuiz = 1;
+    for (auto _ : state) {
+        activities::FrmShape w;
+        w.open();
+        benchmark::DoNotOptimize(w.target);
+        state.PauseTiming();
+        fakes.trace.clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenColors(benchmark::State& state) {
+    testing_support::RunFolder folder;
+    testing_support::FakeServices fakes;
+    const QByteArray wave = waveOfOneSecond();
+    for (int k = 1; k <= activities::FrmColor::kCells; ++k) {
+        folder.write(QString::fromLatin1(activities::FrmColor::table()[k].nameSound), wave);
+        folder.write(QString::fromLatin1(activities::FrmColor::table()[k].exampleSound), wave);
+    }
+    folder.write("uhoh.wav", wave);
+    folder.write("tada.wav", wave);
+    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    shell::OptionState& o = shell::options();
+    o.scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    o.colMode = o.colShowNames = o.colShowQuiz = 1;
+    for (auto _ : state) {
+        activities::FrmColor w;
+        w.open();
+        benchmark::DoNotOptimize(w.target);
+        state.PauseTiming();
+        fakes.trace.clear();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_OpenShapes)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenColors)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(20)->ReportAggregatesOnly(true);
 
 }  // namespace

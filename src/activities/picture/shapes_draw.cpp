@@ -1,0 +1,94 @@
+#include "activities/picture/shapes_draw.h"
+
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/controls.h"
+#include "platform/geometry.h"
+
+namespace activities {
+
+using platform::PictureBox;
+using platform::whole;
+
+void drawShapeCell(PictureBox& box, int kind, const QColor& fill) {
+    const double W = box.scaleWidth(), H = box.scaleHeight();
+    const double S = std::min(W, H);
+    box.cls();
+    box.repaint();
+    box.setFillColor(fill);
+    box.setFillStyle(PictureBox::FillStyle::Solid);
+    const QColor ink = box.foreColor();
+
+    switch (kind) {
+    case kShapeSquare: {
+        // A square of side 0.9 S, centred in the cell.
+        int left, top;
+        if (W < H) {
+            left = whole(0.05 * W);
+            const int side = whole(W - 2 * left);
+            top = whole((H - side) / 2);
+        } else {
+            top = whole(0.05 * H);
+            const int side = whole(H - 2 * top);
+            left = whole((W - side) / 2);
+        }
+        box.box(left, top, W - left, H - top, ink);
+        break;
+    }
+    case kShapeRectangle: {
+        // Upright: 0.4 W wide, 0.9 H high.
+        const int left = whole(0.3 * W), top = whole(0.05 * H);
+        box.box(left, top, W - left, H - top, ink);
+        break;
+    }
+    case kShapeCircle:
+        // Radius 0.45 H in a wide cell; a tall cell takes it from its width,
+        // so the circle is never cut off at the sides.
+        box.circle(0.5 * W, 0.5 * H, 0.45 * S, ink);
+        break;
+    case kShapeOval:
+        // An upright ellipse 0.6 H wide and 0.9 H high, shrunk the same way
+        // only where a very tall cell could not hold its width.
+        box.circle(0.5 * W, 0.5 * H, 0.45 * std::min(H, 1.5 * W), ink, 1.5);
+        break;
+    case kShapeTriangle: {
+        const int l = whole(0.05 * W), t = whole(0.05 * H);
+        QPolygon p;
+        p << QPoint(l, whole(H - t)) << QPoint(whole(0.5 * W), t) << QPoint(whole(W - l), whole(H - t));
+        box.polygonPx(p);
+        break;
+    }
+    case kShapeDiamond: {
+        const int l = whole(0.05 * W), t = whole(0.05 * H);
+        QPolygon p;
+        p << QPoint(l, whole(0.5 * H)) << QPoint(whole(0.5 * W), t) << QPoint(whole(W - l), whole(0.5 * H))
+          << QPoint(whole(0.5 * W), whole(H - t));
+        box.polygonPx(p);
+        break;
+    }
+    case kShapeStar: {
+        // Five outer and five inner points, the first straight up.
+        const int d = whole(S);
+        const int o = H < W ? whole((W - H) / 2) : 0;
+        const int R = whole(0.475 * d), r = whole(0.15 * d);
+        constexpr double deg = std::numbers::pi / 180.0;
+        QPolygon p;
+        for (int q = 0; q <= 4; ++q) {
+            const double A = (-180.0 + 72.0 * q) * deg;
+            const double B = A + 36.0 * deg;
+            p << QPoint(whole(o + 0.5 * d - R * std::sin(A)), whole(0.5 * d + R * std::cos(A)));
+            p << QPoint(whole(o + 0.5 * d - r * std::sin(B)), whole(0.5 * d + r * std::cos(B)));
+        }
+        box.polygonPx(p);
+        break;
+    }
+    default: break;
+    }
+    box.repaint();
+}
+
+}  // namespace activities
