@@ -209,14 +209,14 @@ TEST_F(AnimalsTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
         for (int p = 1; p <= 8; ++p) EXPECT_EQ(w.lblName[p]->isVisible(), c.names == 1);
         EXPECT_EQ(w.cmdRepeat->isVisible(), quiz);
         EXPECT_EQ(w.lblDisplay->isVisible(), quiz && c.quizName == 1);
-        if (w.shpDisplay) EXPECT_EQ(w.shpDisplay->isVisible(), quiz && c.quizName == 1);
-        if (quiz && c.quizName == 1) EXPECT_EQ(str(w.lblDisplay->text()), str(w.slot[4].name));
+        if (w.shpDisplay) { EXPECT_EQ(w.shpDisplay->isVisible(), quiz && c.quizName == 1); }
+        if (quiz && c.quizName == 1) { EXPECT_EQ(str(w.lblDisplay->text()), str(w.slot[4].name)); }
         // Back to browse hides every question control.
         if (quiz) {
             click(w.cmdAsk);
             EXPECT_FALSE(w.cmdRepeat->isVisible());
             EXPECT_FALSE(w.lblDisplay->isVisible());
-            if (w.shpDisplay) EXPECT_FALSE(w.shpDisplay->isVisible());
+            if (w.shpDisplay) { EXPECT_FALSE(w.shpDisplay->isVisible()); }
         }
     }
 }

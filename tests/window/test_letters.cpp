@@ -207,7 +207,7 @@ TEST_F(LettersTest, PictureChoiceDecidesWhatTheCellsAndBigCellShow) {
         EXPECT_EQ(w.picBig->backColor(), picture == 0 ? QColor(0xFF8080) : QColor(0x00FFFF));
         EXPECT_EQ(w.picObjectBig->isVisible(), picture > 0);
         EXPECT_EQ(w.lblNameBig->isVisible(), picture == 2);
-        if (picture == 2) EXPECT_EQ(str(w.lblNameBig->text()), "GRAPES");
+        if (picture == 2) { EXPECT_EQ(str(w.lblNameBig->text()), "GRAPES"); }
         EXPECT_EQ(w.picLetterBig->backColor(), w.picLetter[7]->backColor());
         EXPECT_EQ(w.picObjectBig->backColor(), w.picObject[7]->backColor());
     }

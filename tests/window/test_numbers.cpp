@@ -41,7 +41,6 @@ std::vector<double> cellsInKindOrder(int n) {
     return v;
 }
 
-std::string str(const QString& s) { return s.toStdString(); }
 std::string str(const TRect& r) {
     return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + ", " +
            std::to_string(r.height) + "}";
