@@ -31,7 +31,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
        -DPLINKETT_FUZZ=ON -DPLINKETT_SANITIZE=ON -DPLINKETT_TESTS=OFF -DPLINKETT_BENCH=OFF -DPLINKETT_MEDIA=OFF >/dev/null; then
     fuzz_pass=0 fuzz_fail=0
     for f in "$top"/build-fuzz/tests/fuzz_*; do
-      [ -x "$f" ] || continue
+      [ -f "$f" ] && [ -x "$f" ] || continue
       name=$(basename "$f"); corpus_name=${name#fuzz_}
       work=$(mktemp -d)
       [ -d "$top/tests/fuzz/corpus/$corpus_name" ] && cp -r "$top/tests/fuzz/corpus/$corpus_name/." "$work/"
