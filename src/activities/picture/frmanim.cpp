@@ -97,14 +97,14 @@ FrmAnim::FrmAnim(Activity activity) : PictureActivity(setupFor(activity)), activ
     const bool animals = activity == Activity::Animals;
     // Created back to front: the pen and the border strips lie behind the board.
     if (animals) {
-        setBackdrop(QStringLiteral(":/activities/backdrops/frmAnim.svg"));
+        setBackdrop(QStringLiteral(":/activities/animals/backdrop.svg"));
         shpPen = new platform::RectShape(this);
         shpPen->setObjectName(QStringLiteral("shpPen"));
         shpPen->setBorderColor(QColor(0x0000FF));
         shpPen->setFillColor(QColor(0x0000FF));
         shpPen->setFill(platform::RectShape::Fill::Solid);
     } else {
-        const platform::Picture border = platform::Picture::fromResource(QStringLiteral(":/activities/borders/imgBorder.svg"));
+        const platform::Picture border = platform::Picture::fromResource(QStringLiteral(":/activities/sounds/border.svg"));
         for (int k = 0; k < 2; ++k) {
             imgBorder[k] = new platform::ImageBox(this);
             imgBorder[k]->setObjectName(QStringLiteral("imgBorder%1").arg(k));
