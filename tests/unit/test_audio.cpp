@@ -1,0 +1,169 @@
+// The real player and recorder. Tests that need a sound device skip when
+// there is none; the no-device behaviour runs in a child process that is
+// pointed at a sound server that does not exist. On a null sink the tests
+// expect the test servers' set-up: a low-latency client kept attached (without
+// one the sink's timing is lumpy and its monitor may stay silent for seconds)
+// and the sink's monitor as the default microphone.
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "platform/audio.h"
+#include "platform/wait.h"
+#include "platform/wave.h"
+#include "support/tempdir.h"
+
+using platform::PlayMode;
+using platform::SoundData;
+
+namespace {
+
+SoundData tone(double seconds, double freq = 440.0, int rate = 22050) {
+    platform::Pcm p{rate, 1, {}};
+    const int n = int(seconds * rate);
+    for (int i = 0; i < n; ++i) p.samples.push_back(0.5f * float(std::sin(2 * M_PI * freq * i / rate)));
+    return {platform::writeWave(p), QStringLiteral("tone")};
+}
+
+QByteArray blankTemplate() { return platform::writeWave(platform::Pcm{22050, 1, {}}); }
+
+qint64 timed(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.elapsed();
+}
+
+bool haveOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
+
+class AudioDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveOutput()) GTEST_SKIP() << "no sound output device";
+        player = platform::createAudioPlayer();
+    }
+    void TearDown() override {
+        player.reset();
+        platform::shutdownAudio();
+    }
+    std::unique_ptr<platform::SoundPlayer> player;
+};
+
+}  // namespace
+
+TEST_F(AudioDevice, WaitedPlayLastsTheSoundAndReturns) {
+    const SoundData s = tone(0.3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 ms = timed([&] { player->play(s, PlayMode::Wait); });
+        EXPECT_GE(ms, 300);
+        EXPECT_LT(ms, 3000);
+        EXPECT_FALSE(player->isPlaying());
+        // The stream closed at exit is opened again by the next sound.
+        platform::shutdownAudio();
+    }
+}
+
+TEST_F(AudioDevice, NextPlayCutsTheSoundOff) {
+    const SoundData longTone = tone(6.0);
+    EXPECT_LT(timed([&] { player->play(longTone, PlayMode::NoWait); }), 500);
+    EXPECT_TRUE(player->isPlaying());
+
+    // Were the first not cut off, this wait would last through its six seconds.
+    const qint64 ms = timed([&] { player->play(tone(0.3, 660), PlayMode::Wait); });
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 4500);
+    EXPECT_FALSE(player->isPlaying());
+
+    player->play(longTone, PlayMode::NoWait);
+    player->stop();
+    EXPECT_FALSE(player->isPlaying());
+
+    // Data that is no sound plays nothing at once, but still stops the old sound.
+    player->play(longTone, PlayMode::NoWait);
+    const qint64 junk = timed([&] { player->play({QByteArray("RIFF junk"), QStringLiteral("junk")}, PlayMode::Wait); });
+    EXPECT_LT(junk, 500);
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(AudioDevice, RecordsTheMicrophoneInTheTemplatesFormat) {
+    if (QMediaDevices::defaultAudioInput().isNull()) GTEST_SKIP() << "no sound input device";
+    testing_support::RunFolder run;
+    run.write(QStringLiteral("zzblank.wav"), blankTemplate());
+    run.write(QStringLiteral("peek1.wav"), "old");
+    auto recorder = platform::createAudioRecorder();
+
+    // The test microphone hears the default output: give it a tone. A null
+    // sink's remapped monitor may start delivering to Qt only after up to 2 s,
+    // so the recording runs long enough to keep a second after that.
+    player->play(tone(5.0), PlayMode::NoWait);
+    platform::Wait::forMs(200);
+    ASSERT_TRUE(recorder->start(run.path(QStringLiteral("peek1.wav")), run.path(QStringLiteral("zzblank.wav"))));
+    EXPECT_TRUE(recorder->isRecording());
+    platform::Wait::forMs(3500);
+    ASSERT_TRUE(recorder->stop());
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(recorder->stop());  // a second stop has nothing to write
+
+    const QByteArray file = run.read(QStringLiteral("peek1.wav"));
+    const auto f = platform::waveFormat(file);
+    EXPECT_EQ(f.rate, 22050);
+    EXPECT_EQ(f.channels, 1);
+    EXPECT_EQ(f.bitsPerSample, 16);
+    const platform::Pcm pcm = platform::parseWave(file);
+    EXPECT_GT(pcm.seconds(), 1.0);
+    EXPECT_LT(pcm.seconds(), 5.0);
+    // Only a monitor of the output is sure to have heard the tone.
+    if (QMediaDevices::defaultAudioInput().description().contains(QStringLiteral("monitor"), Qt::CaseInsensitive)) {
+        float peak = 0;
+        for (float v : pcm.samples) peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 0.1f);
+    }
+}
+
+TEST(AudioNoDevice, SilentButKeepsTheRhythm) {
+    if (!qEnvironmentVariableIsSet("PLINKETT_TEST_NO_AUDIO")) GTEST_SKIP() << "run by SilentInAChildProcess";
+    ASSERT_FALSE(haveOutput());
+    auto player = platform::createAudioPlayer();
+    const qint64 ms = timed([&] { player->play(tone(0.3), PlayMode::Wait); });
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 3000);
+    EXPECT_LT(timed([&] { player->play(tone(2.0), PlayMode::NoWait); }), 500);
+    EXPECT_LT(timed([&] { player->play({QByteArray("junk"), {}}, PlayMode::Wait); }), 500);
+
+    testing_support::RunFolder run;
+    run.write(QStringLiteral("zzblank.wav"), blankTemplate());
+    run.write(QStringLiteral("peek1.wav"), "old");
+    auto recorder = platform::createAudioRecorder();
+    EXPECT_FALSE(recorder->start(run.path(QStringLiteral("peek1.wav")), run.path(QStringLiteral("zzblank.wav"))));
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(recorder->stop());
+    EXPECT_EQ(run.read(QStringLiteral("peek1.wav")), QByteArray("old"));
+    platform::shutdownAudio();
+}
+
+TEST(AudioNoDevice, SilentInAChildProcess) {
+    if (qEnvironmentVariableIsSet("PLINKETT_TEST_NO_AUDIO")) GTEST_SKIP();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLINKETT_TEST_NO_AUDIO"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/plinkett/pulse.sock"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AudioNoDevice.SilentButKeepsTheRhythm")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
