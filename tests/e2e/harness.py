@@ -495,5 +495,12 @@ def setup(argv):
 
 def main():
     setup(sys.argv)
+    # Records of an earlier run of this file would tell of failures that are gone.
+    folder = os.path.join(BUILD_DIR, "e2e-failures")
+    script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    if os.path.isdir(folder):
+        for f in os.listdir(folder):
+            if f.startswith(script + "."):
+                os.remove(os.path.join(folder, f))
     runner = unittest.TextTestRunner(verbosity=2, resultclass=_RecordingResult)
     unittest.main(argv=sys.argv[:1], testRunner=runner)
