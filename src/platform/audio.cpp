@@ -339,11 +339,12 @@ public:
         release();
     }
 
-    bool isPlaying() const override { return feed_.busy(); }
+    bool isPlaying() const override { return pending_ || feed_.busy(); }
 
     // Closes the stream; the next sound opens it again.
     void release() {
         idle_.stop();
+        pending_.reset();
         feed_.clear();
         if (sink_) {
             QObject::disconnect(sink_.get(), nullptr, nullptr, nullptr);
@@ -360,10 +361,20 @@ protected:
         if (pcm->empty()) {
             // Like the system call given data it cannot play: the old sound
             // still stops, nothing new starts.
+            pending_.reset();
             feed_.cut();
             return;
         }
         const int lengthMs = int(std::min(std::ceil(pcm->seconds() * 1000.0), 1e9));
+        if (!sink_ && mode == PlayMode::NoWait) {
+            // Opening the stream (the first time, connecting to the sound
+            // server too) takes milliseconds that nobody waits for: the
+            // window being shown goes first, the stream opens right after.
+            if (!pending_) QTimer::singleShot(0, &idle_, [this] { openPending(); });
+            pending_ = std::move(pcm);
+            return;
+        }
+        pending_.reset();
         if (!openSink()) {
             if (mode == PlayMode::Wait) Wait::forMs(lengthMs);
             return;
@@ -374,9 +385,20 @@ protected:
         if (mode == PlayMode::Wait) waitFor(serial, lengthMs);
     }
 
-    void doStop() override { feed_.cut(); }
+    void doStop() override {
+        pending_.reset();
+        feed_.cut();
+    }
 
 private:
+    void openPending() {
+        if (!pending_) return;
+        auto pcm = std::exchange(pending_, nullptr);
+        if (!openSink()) return;
+        idle_.stop();
+        feed_.play(std::move(pcm));
+    }
+
     bool sinkFailed() const {
         return !sink_ || (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError);
     }
@@ -472,6 +494,7 @@ private:
     }
 
     Feed feed_;
+    std::shared_ptr<const Pcm> pending_;  // waiting for the stream to open
     std::unique_ptr<QAudioSink> sink_;
     std::unique_ptr<QMediaDevices> devices_;
     QAudioDevice device_;

@@ -75,6 +75,9 @@ TEST_F(AudioDevice, WaitedPlayLastsTheSoundAndReturns) {
 
 TEST_F(AudioDevice, NextPlayCutsTheSoundOff) {
     const SoundData longTone = tone(6.0);
+    // Once the stream is open (a first sound played without waiting opens it
+    // a moment later), sounds are cut off on the stream itself.
+    player->play(tone(0.05), PlayMode::Wait);
     EXPECT_LT(timed([&] { player->play(longTone, PlayMode::NoWait); }), 500);
     EXPECT_TRUE(player->isPlaying());
 
