@@ -503,7 +503,7 @@ public:
     Builder(bool placeable, QRectF bbox) : m_(std::make_shared<Metafile::Impl>()), placeable_(placeable), bbox_(bbox) {
         penDefs_.push_back({});       // BLACK_PEN
         m_->brushes.push_back({});    // WHITE_BRUSH
-        fontDefs_.push_back({});      // the system font
+        fontDefs_.push_back({QStringLiteral("Arial")});  // the system font
         if (placeable) {
             dc_.wox = bbox.left();
             dc_.woy = bbox.top();
@@ -1485,6 +1485,7 @@ private:
     QTransform base_;  // unit frame to device
     double sx_ = 1, sy_ = 1;
     double maxPen_ = 1;
+    double dpr_ = 1;  // cosmetic pens count device pixels
     bool rasterOps_ = false;
     bool antialias_ = false;
 
@@ -1500,7 +1501,7 @@ private:
 QPen Player::makePen(const PenStyle& s) const {
     if (s.style == kPsNull) return Qt::NoPen;
     // Cosmetic, so that a picture stretched unevenly keeps even lines.
-    QPen pen(QColor::fromRgb(s.color), s.width > 0 ? std::clamp(s.width * sx_, 1.0, maxPen_) : 1.0);
+    QPen pen(QColor::fromRgb(s.color), s.width > 0 ? std::clamp(s.width * sx_ * dpr_, 1.0, maxPen_) : 1.0);
     pen.setCosmetic(true);
     static constexpr Qt::PenCapStyle kCaps[] = {Qt::RoundCap, Qt::SquareCap, Qt::FlatCap};
     static constexpr Qt::PenJoinStyle kJoins[] = {Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
@@ -1596,7 +1597,9 @@ void Player::text(const TextItem& t) {
     if (!std::isfinite(px)) return;
     px = std::min(px, maxPx);
 
-    const QPointF pos = (t.align & kTaUpdateCp) ? t.pos + (t.restartCp ? QPointF() : textCp_) : t.pos;
+    const bool useCp = t.align & kTaUpdateCp;
+    if (useCp && t.restartCp) textCp_ = QPointF();
+    const QPointF pos = useCp ? t.pos + textCp_ : t.pos;
     p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p_.setBackgroundMode(bkMode_ == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     p_.setBackground(bk_);
@@ -1650,9 +1653,9 @@ void Player::text(const TextItem& t) {
             p_.drawText(QPointF(x + at[i], y), QString(t.text.at(i)));
     }
     p_.restore();
-    if (t.align & kTaUpdateCp) {
+    if (useCp) {
         const double a = -f.escapement * M_PI / 180;
-        textCp_ = (t.restartCp ? QPointF() : textCp_) + QPointF(width * std::cos(a) / sx_, width * std::sin(a) / sy_);
+        textCp_ += QPointF(width * std::cos(a) / sx_, width * std::sin(a) / sy_);
     }
 }
 
@@ -1665,7 +1668,8 @@ void Player::run() {
     base_ = p_.worldTransform();
     sx_ = std::hypot(base_.m11(), base_.m12());
     sy_ = std::hypot(base_.m21(), base_.m22());
-    maxPen_ = 4 * std::max(sx_, sy_) + 1;
+    dpr_ = p_.device() ? std::max(1.0, p_.device()->devicePixelRatioF()) : 1.0;
+    maxPen_ = 4 * std::max(sx_, sy_) * dpr_ + 1;
     p_.save();
 
     const QPointF* pts = m_.points.data();

@@ -585,6 +585,21 @@ TEST(Metafile, TextFollowsFontColourAlignmentAndEscapement) {
     EXPECT_LE(up.bottom(), 0.96);
     EXPECT_LT(up.right(), 0.52);
 
+    // Text drawn at the current position moves it on: two runs sit side by side
+    // as one run of both would.
+    auto runs = [](std::initializer_list<const char*> parts) {
+        Wmf w;
+        w.raw(CreateFontIndirect, fontRecord(-30)).select(0).rec(SetBkMode, {1});
+        w.rec(SetTextColor, {lo(kBlue), hi(kBlue)}).rec(SetTextAlign, {1}).rec(MoveTo, {40, 5});
+        for (const char* part : parts) w.raw(TextOut, textOut(part, 0, 0));
+        return w.bytes();
+    };
+    const QRectF two = extentOf(render(runs({"HH", "HH"}), size, true), kBlue);
+    const QRectF one = extentOf(render(runs({"HHHH"}), size, true), kBlue);
+    EXPECT_NEAR(two.left(), one.left(), 0.02);
+    EXPECT_NEAR(two.width(), one.width(), 0.03);
+    EXPECT_GT(one.width(), 0.5);
+
     // In the default opaque mode the text cell is filled with the background colour.
     const QImage opaque = render(Wmf()
                                      .raw(CreateFontIndirect, fontRecord(-30))
