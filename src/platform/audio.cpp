@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -30,7 +29,8 @@ namespace platform {
 namespace {
 
 // Below about 45 ms of buffer the sound server gives silence or underruns
-// without reporting an error.
+// without reporting an error, and 60 ms still dropped out now and then on a
+// busy machine. The buffer is also how late a cut-off takes effect.
 constexpr int kSinkBufferMs = 80;
 // A cut-off sound ramps down over this long instead of stopping mid-wave.
 constexpr int kFadeMs = 6;
@@ -404,7 +404,7 @@ private:
     }
 
     bool openSink() {
-        if (sink_ && (sinkFailed() || stale_) && !feed_.busy()) release();
+        if (sink_ && (sinkFailed() || (stale_ && !feed_.busy()))) release();
         if (sink_) return true;
         if (!QCoreApplication::instance()) return false;
         if (!devices_) {
@@ -465,8 +465,8 @@ private:
     }
 
     // Returns when the sound's last sample has been heard: it has been handed
-    // over and the stream has played a buffer's length beyond it (or the
-    // stream has run dry after it), or the stream failed.
+    // over and the stream's played position has passed it (or the stream has
+    // run dry after it), or the stream failed.
     void waitFor(std::uint64_t serial, int lengthMs) {
         QElapsedTimer clock;
         clock.start();
