@@ -100,6 +100,7 @@ constexpr qint64 kMaxImagePixels = qint64(16) << 20;
 constexpr qint64 kMaxRlePixels = qint64(4) << 20;
 constexpr qint64 kMaxTotalPixels = qint64(32) << 20;
 constexpr qsizetype kMaxPoints = qsizetype(2) << 20;
+constexpr qint64 kMaxPathElements = qint64(2) << 20;  // all drawn paths together
 constexpr int kMaxClips = 16384;
 constexpr int kMaxClipElements = 4096;       // boolean operations on bigger paths are skipped
 constexpr qint64 kMaxPathWork = 4 << 20;     // path elements all clip and region work may touch
@@ -569,6 +570,8 @@ private:
     std::vector<QPainterPath> regions_;  // logical coordinates
     qint64 pixelBudget_ = kMaxTotalPixels;
     qint64 pathWork_ = kMaxPathWork;
+    qint64 pathElements_ = kMaxPathElements;
+    bool roomFor(qsizetype points) const { return m_->points.size() + size_t(points) <= size_t(kMaxPoints); }
     bool spend(qint64 elements) {
         if (elements > pathWork_) return false;
         pathWork_ -= elements;
@@ -734,7 +737,7 @@ void Builder::sync() {
 }
 
 bool Builder::addPoints(const Rec& r, int word, int count, quint32& offset) {
-    if (count <= 0 || m_->points.size() + size_t(count) > size_t(kMaxPoints)) return false;
+    if (count <= 0 || !roomFor(count)) return false;
     const Mapping mp = mapping();
     offset = quint32(m_->points.size());
     for (int i = 0; i < count; ++i) {
@@ -746,7 +749,8 @@ bool Builder::addPoints(const Rec& r, int word, int count, quint32& offset) {
 }
 
 void Builder::drawPath(QPainterPath path, bool fill) {
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || path.elementCount() > pathElements_) return;
+    pathElements_ -= path.elementCount();
     path.setFillRule(fillRule());
     sync();
     grow(path.boundingRect());
@@ -755,7 +759,8 @@ void Builder::drawPath(QPainterPath path, bool fill) {
 }
 
 void Builder::fillPath(const QPainterPath& path, int brush, FillMode mode) {
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || path.elementCount() > pathElements_) return;
+    pathElements_ -= path.elementCount();
     sync();
     grow(path.boundingRect());
     m_->paths.push_back(path);
@@ -1223,7 +1228,7 @@ void Builder::record(const Rec& r) {
         dc_.cp = QPointF(r.s(1), r.s(0));
         cpMoved_ = true;
         const QPointF to = map(dc_.cp.x(), dc_.cp.y());
-        if (m_->points.size() + 2 > size_t(kMaxPoints)) break;
+        if (!roomFor(2)) break;
         sync();
         grow(from);
         grow(to);
@@ -1273,7 +1278,7 @@ void Builder::record(const Rec& r) {
     }
     case kRectangle:
     case kEllipse: {
-        if (n < 4) break;
+        if (n < 4 || !roomFor(2)) break;
         const QRectF rect = mapRect(r.s(3), r.s(2), r.s(1), r.s(0));
         sync();
         grow(rect);
@@ -1296,7 +1301,7 @@ void Builder::record(const Rec& r) {
     case kPie:
     case kChord: arc(r, r.function); break;
     case kSetPixel: {
-        if (n < 4) break;
+        if (n < 4 || !roomFor(1)) break;
         const QPointF p = map(r.s(3), r.s(2));
         sync();
         grow(p);
