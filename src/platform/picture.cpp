@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "platform/files.h"
 #include "platform/metafile.h"
 
@@ -56,6 +60,30 @@ void Picture::draw(QPainter& painter, const QRectF& target) const {
         painter.drawImage(target, image_);
         painter.restore();
     }
+}
+
+std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs) {
+    std::vector<Picture> out(jobs.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            const auto& [picture, size] = jobs[i];
+            if (picture.isNull() || size.isEmpty()) continue;
+            QImage img(size, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            picture.draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
+            p.end();
+            out[i] = Picture::fromImage(img);
+        }
+    };
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    return out;
 }
 
 }  // namespace platform

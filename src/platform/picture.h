@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QSvgRenderer;
@@ -25,6 +27,8 @@ public:
     static Picture fromResource(const QString& resourcePath);
     static Picture fromImage(const QImage& image);
 
+    // The bitmap of a picture made from an image (null for the other kinds).
+    const QImage& image() const { return image_; }
     bool isNull() const { return !wmf_ && image_.isNull() && !svg_; }
     void draw(QPainter& painter, const QRectF& target) const;
     bool operator==(const Picture& o) const { return wmf_ == o.wmf_ && svg_ == o.svg_ && image_.cacheKey() == o.image_.cacheKey(); }
@@ -34,5 +38,11 @@ private:
     std::shared_ptr<QSvgRenderer> svg_;
     QImage image_;
 };
+
+// Draws each picture into an image of the given pixel size, spread over the
+// processor's cores. The images draw the same as the pictures at that size
+// but cost only a copy when painted, so a window can prepare its art before
+// it is first shown.
+std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs);
 
 }  // namespace platform

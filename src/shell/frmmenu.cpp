@@ -47,14 +47,14 @@ void FrmMenu::createControls() {
     for (int i = 0; i <= 9; ++i) {
         imgHead[i] = new platform::ImageBox(this);
         imgHead[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
-        imgHead[i]->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/menu/title%1.svg").arg(i)));
+        titleArt_[i] = platform::Picture::fromResource(QStringLiteral(":/shell/menu/title%1.svg").arg(i));
     }
     for (int i = 1; i <= 9; ++i) {
         auto* b = new platform::PictureBox(this);
         b->setObjectName(QStringLiteral("picButton%1").arg(i));
         b->setBackColor(backs[i]);
         b->setMouseTracking(true);
-        if (i != 4) b->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/menu/button%1.svg").arg(i)));
+        buttonArt_[i] = platform::Picture::fromResource(QStringLiteral(":/shell/menu/button%1.svg").arg(i));
         connect(b, &platform::PictureBox::mouseMove, this, [this, i] { buttonMouseMove(i); });
         connect(b, &platform::PictureBox::clicked, this, [this, i] { openActivity(i); });
         picButton[i] = b;
@@ -164,7 +164,7 @@ void FrmMenu::layout() {
     const double bandH = twipsGeometry(picShape[0]).height;
     setTwipsGeometry(picShape[1], 0, bandH, b4.width, bandH);
     setTwipsGeometry(picShape[2], 0, 2 * bandH, b4.width, bandH);
-    drawShapeBands();
+    drawPictures();
     // 12. The adult's buttons at the foot of the strip.
     setTwipsGeometry(cmdParent, 1.5 * U, 22 * V, 3 * U, 2.5 * V);
     setTwipsGeometry(cmdExit, 5.5 * U, twipsGeometry(cmdParent).top, 3 * U, 2.5 * V);
@@ -176,20 +176,26 @@ void FrmMenu::layout() {
     }
 }
 
-void FrmMenu::drawShapeBands() {
-    // One Shapes picture spread over the three bands: each band shows its third.
-    const platform::Picture shapes = platform::Picture::fromResource(QStringLiteral(":/shell/menu/button4.svg"));
-    if (shapes.isNull()) return;
-    const int w = std::max(1, picShape[0]->width());
-    const int h = std::max(1, picShape[0]->height());
-    QImage all(w, 3 * h, QImage::Format_ARGB32_Premultiplied);
-    all.fill(Qt::transparent);
-    {
-        QPainter p(&all);
-        p.setRenderHint(QPainter::Antialiasing);
-        shapes.draw(p, QRectF(0, 0, w, 3 * h));
+void FrmMenu::drawPictures() {
+    // All the menu's art is drawn once for its boxes' sizes, several pictures
+    // at a time, so the first paint only copies images. The Shapes picture
+    // is drawn over the height of the three bands and each band shows its third.
+    const QSize band(std::max(1, picShape[0]->width()), std::max(1, picShape[0]->height()));
+    std::vector<std::pair<platform::Picture, QSize>> jobs;
+    for (int i = 0; i <= 9; ++i) jobs.emplace_back(titleArt_[i], imgHead[i]->size());
+    for (int i = 1; i <= 9; ++i)
+        jobs.emplace_back(buttonArt_[i], i == 4 ? QSize(band.width(), 3 * band.height()) : picButton[i]->size());
+    const std::vector<platform::Picture> drawn = platform::rasterize(jobs);
+    for (int i = 0; i <= 9; ++i) imgHead[i]->setPicture(drawn[i]);
+    for (int i = 1; i <= 9; ++i) {
+        const platform::Picture& p = drawn[10 + i - 1];
+        if (i != 4) {
+            picButton[i]->setPicture(p);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            picShape[k]->setPicture(p.isNull() ? p : platform::Picture::fromImage(p.image().copy(0, k * band.height(), band.width(), band.height())));
     }
-    for (int k = 0; k < 3; ++k) picShape[k]->setPicture(platform::Picture::fromImage(all.copy(0, k * h, w, h)));
 }
 
 void FrmMenu::buttonMouseMove(int i) {

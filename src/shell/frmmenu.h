@@ -66,7 +66,9 @@ protected:
 
 private:
     void createControls();
-    void drawShapeBands();
+    void drawPictures();
+    // The compiled-in art of the title letters and picture buttons (slot 4: Shapes).
+    std::array<platform::Picture, 10> titleArt_, buttonArt_;
     ActivityWindow* current_ = nullptr;
     bool exited_ = false;
 };
