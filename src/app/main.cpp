@@ -92,10 +92,7 @@ int main(int argc, char** argv) {
     menu.load();
 
     const int rc = app.exec();
+    // Stops the sound streams and lets the sound server's teardown finish.
     platform::shutdownRealServices();
-    // Let the sound server's teardown finish before the objects go away.
-    QEventLoop settle;
-    QTimer::singleShot(200, &settle, &QEventLoop::quit);
-    settle.exec();
     return rc;
 }
