@@ -232,30 +232,23 @@ void FrmMenu::openActivity(int index) {
     // 1. No tip.
     Timer1->setEnabled(false);
     lblTip[tipIndex]->hide();
-    if (current_ || !hasActivity(index)) {
-        // An activity not built yet (or an index outside 1..9) shows nothing.
-        return;
-    }
-    // 2-4.
+    // An activity not built yet (or an index outside 1..9) shows nothing.
+    if (current_ || !hasActivity(index)) return;
+    // 2. The hourglass while it opens; 3 and 4 in openWindow().
     setHourglassPointer();
-    hide();
-    current_ = createActivity(index);
-    if (!current_) {
-        showMenu();
-        return;
-    }
-    connect(current_, &QObject::destroyed, this, [this, w = current_] {
-        if (current_ == w) current_ = nullptr;
-    });
-    current_->open();
+    openWindow(index);
 }
 
 void FrmMenu::openOptions() {
     if (current_ || !hasActivity(kOptionsWindow)) return;
     Timer1->setEnabled(false);
     lblTip[tipIndex]->hide();
+    openWindow(kOptionsWindow);
+}
+
+void FrmMenu::openWindow(int index) {
     hide();
-    current_ = createActivity(kOptionsWindow);
+    current_ = createActivity(index);
     if (!current_) {
         showMenu();
         return;
