@@ -15,7 +15,21 @@ namespace shell {
 
 using platform::services;
 
+namespace {
+FileObserver& observer() {
+    static FileObserver o;
+    return o;
+}
+
+void told(MediaFile kind, const QString& name) {
+    if (const FileObserver& o = observer()) o(kind, name);
+}
+}  // namespace
+
+void setFileObserver(FileObserver o) { observer() = std::move(o); }
+
 SoundData readWhole(const QString& name) {
+    told(MediaFile::Wave, name);
     SoundData d;
     d.name = name;
     d.bytes = platform::readWholeFile(platform::findFile(options().basePath, name));
@@ -23,6 +37,7 @@ SoundData readWhole(const QString& name) {
 }
 
 platform::Picture loadPicture(const QString& name) {
+    told(MediaFile::Picture, name);
     return platform::Picture::fromFile(platform::findFile(QDir::currentPath(), name));
 }
 
@@ -62,7 +77,9 @@ void playPraise() { play(options().praise[randomIndex(5)], PlayMode::Wait); }
 void setFingerPointer() {
     platform::Screen& screen = platform::Screen::instance();
     if (!screen.hasCustomCursor()) {
-        const QByteArray data = platform::readWholeFile(platform::findFile(options().basePath, QStringLiteral("finger.cur")));
+        const QString name = QStringLiteral("finger.cur");
+        told(MediaFile::Pointer, name);
+        const QByteArray data = platform::readWholeFile(platform::findFile(options().basePath, name));
         if (auto c = platform::parseCursorFile(data))
             screen.setCustomCursor(QCursor(QPixmap::fromImage(c->image), c->hotSpot.x(), c->hotSpot.y()));
     }

@@ -4,6 +4,7 @@
 // finger pointer and help.
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "platform/picture.h"
@@ -13,6 +14,14 @@ namespace shell {
 
 using platform::PlayMode;
 using platform::SoundData;
+
+// What a window asked for by name.
+enum class MediaFile { Wave, Picture, Pointer };
+// Told of every media file asked for, by kind and by the name as it was asked
+// for (before any case matching), whether it was found or not; the tests check
+// the run folder against what the windows really read. Empty: nobody is told.
+using FileObserver = std::function<void(MediaFile kind, const QString& name)>;
+void setFileObserver(FileObserver observer);
 
 // The file `name` in the base path (matched without regard to case), whole.
 // Missing or unreadable: empty data.

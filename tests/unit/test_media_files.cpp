@@ -1,6 +1,7 @@
-// The generated run folder: every wave file a window reads is there, plays
-// and is in tune; the blank recording, the sound editor's list, the shipped
-// settings and the help file are what the program expects.
+// The generated run folder: the wave files of the windows still to come are
+// there and play, voices are level and notes in tune; the blank recording,
+// the sound editor's list, the shipped settings and the help file are what
+// the program expects.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,36 +37,19 @@ QByteArray readRun(const QString& name) {
     return path.isEmpty() ? QByteArray() : platform::readWholeFile(path);
 }
 
-// Every wave file name the windows read, spelled as they ask for it.
+// The wave files of the windows still to come, spelled as they will ask for
+// them. The windows already built are checked against the run folder by
+// opening them (tests/window/test_media_names.cpp), so their names live only
+// in their own tables.
 QStringList expectedWaves() {
     QStringList names;
-    const QStringList words = {"APPLE", "BALL",  "CAT",    "DOG",     "ELEPHANT", "FISH",   "GRAPES",
-                               "HOUSE", "IGLOO", "JET",    "KITE",    "LEMON",    "MONKEY", "NEST",
-                               "ORANGE", "PIANO", "QUARTER", "RACCOON", "SUN",    "TREE",   "UMBRELLA",
-                               "VIOLIN", "WAGON", "YOYO",  "ZEBRA"};
-    for (char c = 'A'; c <= 'Z'; ++c) names << QStringLiteral("%1.wav").arg(QChar(c));
-    for (const QString& w : words) names << w + QStringLiteral(".wav");
-    names << "xylo.wav" << "XYLO.wav";
-    for (int k = 1; k <= 20; ++k) names << QStringLiteral("N%1.wav").arg(k);
+    // Doodle: the ding and the digits it speaks.
+    names << "ding.wav";
     for (int k = 0; k <= 9; ++k) names << QStringLiteral("n%1.wav").arg(k);
-    names << "SQUARE.wav" << "SQUAREs.wav" << "reCTANG.wav" << "reCTANGs.wav" << "CIRCLE.wav" << "CIRCLEs.wav"
-          << "OVAL.wav" << "OVALs.wav" << "TRIANGLE.wav" << "TRIANGs.wav" << "DIAMOND.wav" << "DIAMONDs.wav"
-          << "STAR.wav" << "STARs.wav";
-    names << "blue.wav" << "sky.wav" << "red.wav" << "apple.wav" << "yellow.wav" << "sun.wav" << "green.wav"
-          << "tree.wav" << "purple.wav" << "grapes.wav" << "white.wav" << "igloo.wav" << "black.wav" << "bat.wav";
-    const QStringList animals = {"cat", "dog", "sheep", "horse", "cow", "rooster", "duck", "pig",
-                                 "owl", "seal", "turkey", "lion", "frog", "monkey", "chick", "snake"};
-    const QStringList calls = {"catsnd", "dogsnd", "sheepsnd", "horsesnd", "cowsnd", "roostsnd", "ducksnd", "pigsnd",
-                               "owlsnd", "sealsnd", "turksnd", "lionsnd", "frogsnd", "monksnd", "chicksnd", "snakesnd"};
-    const QStringList things = {"phone", "Car", "fire", "drum", "piano", "violin", "train", "clock",
-                                "whistle", "bell", "doll", "trumpet", "rocket", "radio", "flute", "boat"};
-    const QStringList noises = {"phonesnd", "carsnd", "firesnd", "drumsnd", "pianosnd", "viosnd", "trainsnd", "clocksnd",
-                                "whissnd", "bellsnd", "dollsnd", "trumpsnd", "rocksnd", "radiosnd", "flutesnd", "boatsnd"};
-    for (const QStringList* l : {&animals, &calls, &things, &noises})
-        for (const QString& n : *l) names << n + QStringLiteral(".wav");
-    for (int i = 1; i <= 5; ++i) names << QStringLiteral("praise%1.wav").arg(i);
+    // Peek-a-Boo: the door, the six custom items' spoken names and the name of its drawn picture.
+    names << "peek.wav" << "XYLO.wav";
     for (int i = 1; i <= 6; ++i) names << QStringLiteral("peek%1.wav").arg(i);
-    names << "uhoh.wav" << "tada.wav" << "ding.wav" << "peek.wav" << "opening.wav";
+    // Music: 17 notes for each of three instruments.
     for (int k = 0; k <= 50; ++k) names << QStringLiteral("key%1.wav").arg(k, 2, 10, QLatin1Char('0'));
     return names;
 }
@@ -118,7 +102,7 @@ double activeLevelDb(const platform::Pcm& p) {
 
 }  // namespace
 
-TEST(MediaFiles, EveryWaveTheWindowsReadIsThereInTheRunFormatAndNotSilent) {
+TEST(MediaFiles, EveryWaveTheComingWindowsReadIsThereInTheRunFormatAndNotSilent) {
     REQUIRE_RUN_DIR();
     for (const QString& name : expectedWaves()) {
         SCOPED_TRACE(name.toStdString());
