@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks (never pass/fail tests): start-up to the menu's first complete
 # paint against a minimal Qt window, click-to-sound latency on the test sink,
-# then the micro-benchmarks, if they are built.
+# the run folder's build times (from nothing, and with nothing changed), then
+# the micro-benchmarks, if they are built.
 #   RUNS=N  start-ups measured per program (default 11)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,7 @@ cd "$top"
 start_servers
 trap stop_servers EXIT
 
-echo "== Start-up and click to sound"
+echo "== Start-up, click to sound and media build"
 /usr/bin/python3 "$top/tests/e2e/bench.py" "$top/build" "${RUNS:-11}"
 
 if [ -x "$top/build/tests/benchmarks" ]; then

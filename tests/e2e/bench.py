@@ -8,7 +8,11 @@ test servers up: python3 bench.py BUILD_DIR [RUNS]
   taken here;
 - click to sound: a real button release to the first non-silent sample at the
   null sink's monitor, through the program's sound player (the probe window's
-  short tone, played without waiting).
+  short tone, played without waiting);
+- media build: the run folder made from nothing in a fresh build tree of its
+  own (the generator tool and the library it needs included, configuring not),
+  and a rebuild of BUILD_DIR's run folder with nothing changed (the second of
+  two, so the first may catch up on any real change).
 """
 
 import os
@@ -25,6 +29,9 @@ import harness  # noqa: E402
 
 MENU_TARGET = 1.3  # the menu's start-up, at most this many times the minimal window's
 SOUND_TARGET_MS = 30.0
+MEDIA_REBUILD_TARGET_S = 2.0
+MEDIA_BUILD_TIMEOUT_S = 900  # a full media build that takes longer is reported as failed
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def first_paint(argv, cwd, env):
@@ -93,6 +100,45 @@ def click_to_sound(build, runs):
             monitor.stop()
 
 
+def timed_build(build, timeout):
+    """Seconds `cmake --build BUILD --target run_folder` took, or (None, why)."""
+    started = time.monotonic()
+    try:
+        p = subprocess.run(["cmake", "--build", build, "--target", "run_folder"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, "over %d s" % timeout
+    if p.returncode != 0:
+        return None, "failed: %s" % p.stderr.decode(errors="replace").strip()[-300:]
+    return time.monotonic() - started, None
+
+
+def media_builds(build):
+    """[(what, seconds or None, why, target text)] for the two media builds."""
+    results = []
+    fresh = tempfile.mkdtemp(prefix="plinkett-media-")
+    try:
+        # Just what the run folder needs: no tests, no benchmarks.
+        configure = subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", fresh, "-G", "Ninja", "-DPLINKETT_TESTS=OFF",
+                                    "-DPLINKETT_BENCH=OFF"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, timeout=120)
+        if configure.returncode != 0:
+            results.append(("full, from nothing", None, "configure failed", "n/a"))
+        else:
+            seconds, why = timed_build(fresh, MEDIA_BUILD_TIMEOUT_S)
+            results.append(("full, from nothing", seconds, why, "n/a"))
+    except subprocess.TimeoutExpired:
+        results.append(("full, from nothing", None, "configure took over 120 s", "n/a"))
+    finally:
+        shutil.rmtree(fresh, ignore_errors=True)
+    timed_build(build, MEDIA_BUILD_TIMEOUT_S)
+    seconds, why = timed_build(build, 60)
+    results.append(("no change, " + os.path.basename(build) + "/", seconds, why,
+                    "at most %.0f s -> %s" % (MEDIA_REBUILD_TARGET_S, "n/a" if seconds is None else
+                                              "met" if seconds <= MEDIA_REBUILD_TARGET_S else "NOT met")))
+    return results
+
+
 def med(xs):
     return statistics.median(xs) if xs else float("nan")
 
@@ -129,6 +175,12 @@ def main():
         print("  median %.1f ms of %d (min %.1f, max %.1f)   target: at most %.0f ms -> %s"
               % (m, len(latencies), min(latencies), max(latencies), SOUND_TARGET_MS,
                  "met" if m <= SOUND_TARGET_MS else "NOT met"))
+
+    # Last: the full build keeps every core busy and would disturb the timings above.
+    print("Media build: cmake --build DIR --target run_folder (s)")
+    for what, seconds, why, target in media_builds(build):
+        shown = "%8.2f" % seconds if seconds is not None else "  no measurement: %s" % why
+        print("  %-26s %s   target: %s" % (what, shown, target))
 
 
 if __name__ == "__main__":
