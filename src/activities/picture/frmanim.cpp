@@ -1,5 +1,6 @@
 #include "activities/picture/frmanim.h"
 
+#include "activities/picture/board_parts.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
@@ -54,9 +55,6 @@ const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kSounds = {{
     {"BOAT", "boat.wav", "boatsnd.wav", "boat.wmf"},
 }};
 
-// Design font of the name labels and the quiz word, before the screen scale.
-constexpr double kLabelPoints = 14.25;
-
 PictureActivity::Setup setupFor(FrmAnim::Activity a) {
     shell::OptionState& o = shell::options();
     PictureActivity::Setup s;
@@ -76,17 +74,6 @@ PictureActivity::Setup setupFor(FrmAnim::Activity a) {
     return s;
 }
 
-platform::Label* makeLabel(QWidget* parent, const QColor& text) {
-    auto* l = new platform::Label(parent);
-    l->setBackColor(Qt::white);
-    l->setForeColor(text);
-    l->setBorder(true);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFont(platform::FontSpec{QStringLiteral("Arial"), kLabelPoints, false});
-    l->hide();
-    return l;
-}
-
 }  // namespace
 
 const std::array<FrmAnim::Item, FrmAnim::kItems + 1>& FrmAnim::table(Activity a) {
@@ -98,47 +85,29 @@ FrmAnim::FrmAnim(Activity activity) : PictureActivity(setupFor(activity)), activ
     // Created back to front: the pen and the border strips lie behind the board.
     if (animals) {
         setBackdrop(QStringLiteral(":/activities/animals/backdrop.svg"));
-        shpPen = new platform::RectShape(this);
-        shpPen->setObjectName(QStringLiteral("shpPen"));
+        shpPen = makeSolidRect(this, QStringLiteral("shpPen"), QColor(0x0000FF));
         shpPen->setBorderColor(QColor(0x0000FF));
-        shpPen->setFillColor(QColor(0x0000FF));
-        shpPen->setFill(platform::RectShape::Fill::Solid);
     } else {
-        const platform::Picture border = platform::Picture::fromResource(QStringLiteral(":/activities/sounds/border.svg"));
-        for (int k = 0; k < 2; ++k) {
-            imgBorder[k] = new platform::ImageBox(this);
-            imgBorder[k]->setObjectName(QStringLiteral("imgBorder%1").arg(k));
-            imgBorder[k]->setPicture(border);
-        }
+        imgBorder = makeBorderStrips(this, QStringLiteral(":/activities/sounds/border.svg"));
     }
     const QColor cellBack = animals ? QColor(0x80FFFF) : QColor(0xC0C0FF);
     const QColor nameText = animals ? QColor(0x0000C0) : QColor(0xFF0000);
     for (int p = 1; p <= kCells; ++p) {
-        auto* cell = new platform::PictureBox(this);
-        cell->setObjectName(QStringLiteral("picHidden%1").arg(p));
-        cell->setBackColor(cellBack);
-        chooseOnClick(cell, p);
-        picHidden[p] = cell;
+        picHidden[p] = makeCell(p, cellBack);
 
         auto* store = new platform::PictureBox(this);
         store->setObjectName(QStringLiteral("picChoice%1").arg(p));
         store->hide();
         picChoice[p] = store;
 
-        platform::Label* name = makeLabel(this, nameText);
-        name->setObjectName(QStringLiteral("lblName%1").arg(p));
-        chooseOnClick(name, p);
-        lblName[p] = name;
+        lblName[p] = makeNameLabel(this, QStringLiteral("lblName%1").arg(p), nameText);
+        chooseOnClick(lblName[p], p);
     }
     if (animals) {
-        shpDisplay = new platform::RectShape(this);
-        shpDisplay->setObjectName(QStringLiteral("shpDisplay"));
-        shpDisplay->setFillColor(QColor(0x00C0C0));
-        shpDisplay->setFill(platform::RectShape::Fill::Solid);
+        shpDisplay = makeSolidRect(this, QStringLiteral("shpDisplay"), QColor(0x00C0C0));
         shpDisplay->hide();
     }
-    lblDisplay = makeLabel(this, Qt::black);
-    lblDisplay->setObjectName(QStringLiteral("lblDisplay"));
+    lblDisplay = makeNameLabel(this, QStringLiteral("lblDisplay"));
 }
 
 // ---------------------------------------------------------------- Options
@@ -194,7 +163,7 @@ void FrmAnim::layout() {
 
 void FrmAnim::layoutAnimals() {
     const bool names = showNames();
-    const double labelPoints = kLabelPoints * shell::options().scaleFactor;
+    const double labelPoints = kNameLabelPoints * shell::options().scaleFactor;
     const double PW = 8 * U;
     const double PH = names ? whole(6.5 * V) : 8 * V;
     double x = whole(2.5 * U), y = whole(2.5 * V);
@@ -218,8 +187,7 @@ void FrmAnim::layoutAnimals() {
     // The panel's right edge lines up with the last picture.
     const platform::TRect last = twipsGeometry(picHidden[8]);
     setTwipsGeometry(fraOptions, last.left + last.width - 8 * U, 20.5 * V, 8 * U, 3 * V);
-    placeButton(cmdAsk, 0.5 * U, 0.2 * V);
-    placeButton(cmdExit, 4.5 * U, 0.25 * V);
+    placePanelButtons();
 
     const platform::TRect name1 = twipsGeometry(lblName[1]);
     const platform::TRect panel = twipsGeometry(fraOptions);
@@ -233,7 +201,7 @@ void FrmAnim::layoutAnimals() {
 
 void FrmAnim::layoutSounds() {
     const bool names = showNames();
-    const double labelPoints = kLabelPoints * shell::options().scaleFactor;
+    const double labelPoints = kNameLabelPoints * shell::options().scaleFactor;
     const double CH = clientHeight();
     const double outerWidth = clientWidth();
     const double PH = names ? whole(6.5 * V) : 8 * V;
@@ -259,8 +227,7 @@ void FrmAnim::layoutSounds() {
     const double panelW = 8 * U, panelH = 3 * V;
     setTwipsGeometry(fraOptions, bottom.left + (bottom.width - panelW) / 2.0, bottom.top - whole(panelH) - 50, panelW,
                      panelH);
-    placeButton(cmdAsk, 0.5 * U, 0.2 * V);
-    placeButton(cmdExit, 4.5 * U, 0.25 * V);
+    placePanelButtons();
 
     const platform::TRect top = twipsGeometry(picHidden[2]);
     const platform::TRect panel = twipsGeometry(fraOptions);
@@ -286,17 +253,9 @@ void FrmAnim::drawCell(int p) {
 
 // ------------------------------------------------------- Quiz and answers
 
-void FrmAnim::setQuestionVisible(bool quiz) {
-    if (quiz && !showNameInQuiz()) return;
-    if (shpDisplay) shpDisplay->setVisible(quiz);
-    lblDisplay->setVisible(quiz);
-}
+void FrmAnim::setQuestionVisible(bool quiz) { showQuizWord(quiz, showNameInQuiz(), {shpDisplay, lblDisplay}); }
 
-void FrmAnim::writeQuestion() {
-    if (!showNameInQuiz()) return;
-    lblDisplay->setText(slot[order[target]].name);
-    lblDisplay->repaint();
-}
+void FrmAnim::writeQuestion() { writeQuizWord(lblDisplay, slot[order[target]].name, showNameInQuiz()); }
 
 void FrmAnim::speakQuestion() { speak(order[target]); }
 

@@ -1,5 +1,6 @@
 #include "activities/picture/frmcolor.h"
 
+#include "activities/picture/board_parts.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
@@ -23,8 +24,6 @@ const std::array<FrmColor::Item, FrmColor::kCells + 1> kItems = {{
     {"BLACK", "black.wav", "bat.wav", ":/activities/colors/black.svg"},
 }};
 
-// Design font of the name labels, before the screen scale.
-constexpr double kLabelPoints = 14.25;
 const QColor kSkyBlue(0x0000FF);
 
 PictureActivity::Setup setup() {
@@ -38,18 +37,6 @@ PictureActivity::Setup setup() {
     return s;
 }
 
-platform::Label* makeLabel(QWidget* parent, const QString& name) {
-    auto* l = new platform::Label(parent);
-    l->setObjectName(name);
-    l->setBackColor(Qt::white);
-    l->setForeColor(Qt::black);
-    l->setBorder(true);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFont(platform::FontSpec{QStringLiteral("Arial"), kLabelPoints, false});
-    l->hide();
-    return l;
-}
-
 }  // namespace
 
 const std::array<FrmColor::Item, FrmColor::kCells + 1>& FrmColor::table() { return kItems; }
@@ -57,32 +44,19 @@ const std::array<FrmColor::Item, FrmColor::kCells + 1>& FrmColor::table() { retu
 FrmColor::FrmColor() : PictureActivity(setup()) {
     // Created back to front: the strips and the bottom centre rectangle lie
     // behind everything else.
-    const platform::Picture border = platform::Picture::fromResource(QStringLiteral(":/activities/colors/border.svg"));
-    for (int k = 0; k < 2; ++k) {
-        imgBorder[k] = new platform::ImageBox(this);
-        imgBorder[k]->setObjectName(QStringLiteral("imgBorder%1").arg(k));
-        imgBorder[k]->setPicture(border);
-    }
+    imgBorder = makeBorderStrips(this, QStringLiteral(":/activities/colors/border.svg"));
 
-    shpCenter = new platform::RectShape(this);
-    shpCenter->setObjectName(QStringLiteral("shpCenter"));
-    shpCenter->setFillColor(QColor(0xFFFF80));
-    shpCenter->setFill(platform::RectShape::Fill::Solid);
+    shpCenter = makeSolidRect(this, QStringLiteral("shpCenter"), QColor(0xFFFF80));
 
     piccenter = new platform::PictureBox(this);
     piccenter->setObjectName(QStringLiteral("piccenter"));
     piccenter->setBackColor(QColor(0xC0FFFF));
     piccenter->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/colors/center.svg")));
-    lblDisplay = makeLabel(piccenter, QStringLiteral("lblDisplay"));
+    lblDisplay = makeNameLabel(piccenter, QStringLiteral("lblDisplay"));
 
     for (int p = 1; p <= kCells; ++p) {
-        auto* cell = new platform::PictureBox(this);
-        cell->setObjectName(QStringLiteral("picHidden%1").arg(p));
-        cell->setBackColor(QColor(0x00FFFF));
-        chooseOnClick(cell, p);
-        picHidden[p] = cell;
-
-        lblName[p] = makeLabel(this, QStringLiteral("lblName%1").arg(p));
+        picHidden[p] = makeCell(p, QColor(0x00FFFF));
+        lblName[p] = makeNameLabel(this, QStringLiteral("lblName%1").arg(p));
         chooseOnClick(lblName[p], p);
     }
 
@@ -98,11 +72,8 @@ FrmColor::FrmColor() : PictureActivity(setup()) {
     platform::PictureBox* sky = picChoice[kSky];
     sky->setBackColor(kSkyBlue);
     connect(sky, &platform::PictureBox::clicked, this, [this] { choose(skyPosition); });
-    shpSky = new platform::RectShape(sky);
-    shpSky->setObjectName(QStringLiteral("shpSky"));
+    shpSky = makeSolidRect(sky, QStringLiteral("shpSky"), kSkyBlue);
     shpSky->setBorderColor(kSkyBlue);
-    shpSky->setFillColor(kSkyBlue);
-    shpSky->setFill(platform::RectShape::Fill::Solid);
     const platform::Picture cloud = platform::Picture::fromResource(QStringLiteral(":/activities/colors/cloud.svg"));
     for (int k = 0; k < 2; ++k) {
         picSun[k] = new platform::PictureBox(sky);
@@ -135,7 +106,7 @@ void FrmColor::loadItems() {
 void FrmColor::layout() {
     layoutFrame();
     const bool names = showNames();
-    const double labelPoints = 0.95 * shell::options().scaleFactor * kLabelPoints;
+    const double labelPoints = 0.95 * shell::options().scaleFactor * kNameLabelPoints;
     double PH = whole(25 * V / 3.0);
     if (names) PH = whole(PH - 1.5 * V);
 
@@ -181,8 +152,7 @@ void FrmColor::layout() {
     const double panelW = 8 * U, panelH = 3 * V;
     setTwipsGeometry(fraOptions, shape.left + (shape.width - panelW) / 2, shape.top + shape.height - panelH - 100,
                      panelW, panelH);
-    placeButton(cmdAsk, 0.5 * U, 0.2 * V);
-    placeButton(cmdExit, 4.5 * U, 0.25 * V);
+    placePanelButtons();
     const platform::TRect repeat = twipsGeometry(cmdRepeat);
     placeButton(cmdRepeat, shape.left + (shape.width - repeat.width) / 2.0, shape.top + 0.5 * repeat.height);
 
@@ -226,16 +196,9 @@ void FrmColor::sayColour(int k) {
     shell::play(colour[k].exampleSound);
 }
 
-void FrmColor::setQuestionVisible(bool quiz) {
-    if (quiz && !showNameInQuiz()) return;
-    lblDisplay->setVisible(quiz);
-}
+void FrmColor::setQuestionVisible(bool quiz) { showQuizWord(quiz, showNameInQuiz(), {lblDisplay}); }
 
-void FrmColor::writeQuestion() {
-    if (!showNameInQuiz()) return;
-    lblDisplay->setText(colour[order[target]].name);
-    lblDisplay->repaint();
-}
+void FrmColor::writeQuestion() { writeQuizWord(lblDisplay, colour[order[target]].name, showNameInQuiz()); }
 
 void FrmColor::speakQuestion() { sayColour(order[target]); }
 

@@ -1,5 +1,6 @@
 #include "activities/picture/frmlet.h"
 
+#include "activities/picture/board_parts.h"
 #include "activities/picture/draw_fixed.h"
 #include "platform/screen.h"
 #include "shell/media.h"
@@ -77,30 +78,15 @@ FrmLet::FrmLet() : PictureActivity(setup()) {
     fraOptions->setBackColor(QColor(0x0000C0));
 
     // Created back to front: the middle column lies behind the quiz letter.
-    shpCenter = new platform::RectShape(this);
-    shpCenter->setObjectName(QStringLiteral("shpCenter"));
-    shpCenter->setFill(platform::RectShape::Fill::Solid);
-    shpCenter->setFillColor(QColor(0xFFFF80));
+    shpCenter = makeSolidRect(this, QStringLiteral("shpCenter"), QColor(0xFFFF80));
 
     for (int i = 1; i <= kLetters; ++i) {
-        auto* cell = new platform::PictureBox(this);
-        cell->setObjectName(QStringLiteral("picHidden%1").arg(i));
-        cell->setBackColor(kCellBack);
-        chooseOnClick(cell, i);
+        platform::PictureBox* cell = makeCell(i, kCellBack);
         picHidden[i] = cell;
-
-        picLetter[i] = makeLetterBox(cell);
-        picLetter[i]->setObjectName(QStringLiteral("picLetter%1").arg(i));
-        chooseOnClick(picLetter[i], i);
-
-        picObject[i] = new platform::PictureBox(cell);
-        picObject[i]->setObjectName(QStringLiteral("picObject%1").arg(i));
+        picLetter[i] = cellPart(makeLetterBox(cell), "picLetter", i);
+        picObject[i] = cellPart(new platform::PictureBox(cell), "picObject", i);
         picObject[i]->hide();
-        chooseOnClick(picObject[i], i);
-
-        lblName[i] = makeName(cell);
-        lblName[i]->setObjectName(QStringLiteral("lblName%1").arg(i));
-        chooseOnClick(lblName[i], i);
+        lblName[i] = cellPart(makeName(cell), "lblName", i);
     }
 
     picDisplay = new platform::PictureBox(this);
@@ -109,10 +95,7 @@ FrmLet::FrmLet() : PictureActivity(setup()) {
     picDisplay->setForeColor(Qt::black);
     picDisplay->hide();
 
-    picBig = new platform::PictureBox(this);
-    picBig->setObjectName(QStringLiteral("picBig"));
-    picBig->setBackColor(kCellBack);
-    picBig->hide();
+    picBig = makeBigCell(kCellBack);
     picLetterBig = makeLetterBox(picBig);
     picLetterBig->setObjectName(QStringLiteral("picLetterBig"));
     picObjectBig = new platform::PictureBox(picBig);
@@ -203,15 +186,9 @@ void FrmLet::layoutCells() {
 
 void FrmLet::layoutBig() {
     // Twice cell 1, part for part.
-    const TRect cell = twipsGeometry(picHidden[1]);
-    const TRect letter = twipsGeometry(picLetter[1]);
     const TRect object = twipsGeometry(picObject[1]);
     const TRect name = twipsGeometry(lblName[1]);
-    setTwipsGeometry(picBig, 0, 0, 2 * cell.width, 2 * cell.height);
-    setTwipsGeometry(picLetterBig, 2 * letter.left, 0, 2 * letter.width, 2 * letter.height);
-    platform::FontSpec f = picLetter[1]->fontSpec();
-    f.points *= 2;
-    picLetterBig->setFont(f);
+    layoutBigCell(picBig, picLetterBig, picHidden[1], picLetter[1]);
     setTwipsGeometry(picObjectBig, 2 * object.left, 0, 2 * object.width, 2 * object.height);
     setTwipsGeometry(lblNameBig, twipsGeometry(picObjectBig).left, 2 * name.top, 2 * name.width, 2 * name.height);
     platform::FontSpec nf = lblName[1]->fontSpec();

@@ -64,21 +64,12 @@ FrmNum::FrmNum() : PictureActivity(setup()) {
     fraOptions->setBackColor(QColor(0xC000C0));
 
     for (int i = 1; i <= kMaxCells; ++i) {
-        auto* cell = new platform::PictureBox(this);
-        cell->setObjectName(QStringLiteral("picHidden%1").arg(i));
-        cell->setBackColor(kCellBack);
+        platform::PictureBox* cell = makeCell(i, kCellBack);
         cell->hide();
-        chooseOnClick(cell, i);
         picHidden[i] = cell;
-
-        picLetter[i] = makeNumberBox(cell);
-        picLetter[i]->setObjectName(QStringLiteral("picLetter%1").arg(i));
-        chooseOnClick(picLetter[i], i);
-
-        picObject[i] = new platform::PictureBox(cell);
-        picObject[i]->setObjectName(QStringLiteral("picObject%1").arg(i));
+        picLetter[i] = cellPart(makeNumberBox(cell), "picLetter", i);
+        picObject[i] = cellPart(new platform::PictureBox(cell), "picObject", i);
         picObject[i]->hide();
-        chooseOnClick(picObject[i], i);
     }
 
     picdisplay = makeNumberBox(this);
@@ -92,10 +83,7 @@ FrmNum::FrmNum() : PictureActivity(setup()) {
     picObject[kQuizBox]->setBackColor(QColor(0xFFFFC0));
     picObject[kQuizBox]->hide();
 
-    picBig = new platform::PictureBox(this);
-    picBig->setObjectName(QStringLiteral("picBig"));
-    picBig->setBackColor(kCellBack);
-    picBig->hide();
+    picBig = makeBigCell(kCellBack);
     picLetterBig = makeNumberBox(picBig);
     picLetterBig->setObjectName(QStringLiteral("picLetterBig"));
     picObject[kBigBox] = new platform::PictureBox(picBig);
@@ -164,8 +152,7 @@ void FrmNum::layout() {
     const TRect panel = twipsGeometry(fraOptions);
     moveTwips(fraOptions, clientWidth() - 1.1 * panel.width,
               4 * CH + 0.5 * (clientH - 4 * CH - panel.height));
-    placeButton(cmdAsk, 0.5 * U, 0.2 * V);
-    placeButton(cmdExit, 4.5 * U, 0.25 * V);
+    placePanelButtons();
 
     // The written question ends on the centre line, the drawn one starts there.
     const TRect number1 = twipsGeometry(picLetter[1]);
@@ -180,12 +167,7 @@ void FrmNum::layout() {
     placeButton(cmdRepeat, q.left + q.width + 0.2 * buttonW, 4 * CH + 0.5 * (clientH - 4 * CH - buttonH));
 
     // The big cell: twice cell 1, part for part.
-    const TRect cell = twipsGeometry(picHidden[1]);
-    setTwipsGeometry(picBig, 0, 0, 2 * cell.width, 2 * cell.height);
-    setTwipsGeometry(picLetterBig, 2 * number1.left, 0, 2 * number1.width, 2 * number1.height);
-    platform::FontSpec f = picLetter[1]->fontSpec();
-    f.points *= 2;
-    picLetterBig->setFont(f);
+    layoutBigCell(picBig, picLetterBig, picHidden[1], picLetter[1]);
     picLetterBig->setBackColor(picLetter[1]->backColor());
     platform::PictureBox* bigObjects = picObject[kBigBox];
     const TRect object1 = twipsGeometry(picObject[1]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/picture/board_parts.h"
 #include "activities/picture/shapes_draw.h"
 #include "platform/screen.h"
 #include "shell/media.h"
@@ -31,9 +32,6 @@ const std::array<QColor, FrmShape::kColors> kColorTable = {
     QColor(0x0000FF), QColor(0xFF0000), QColor(0xFFFF00), QColor(0x00C000), QColor(0xC000C0), QColor(0xFFFFFF),
 };
 
-// Design font of the name labels, before the screen scale.
-constexpr double kLabelPoints = 14.25;
-
 PictureActivity::Setup setup() {
     PictureActivity::Setup s;
     s.caption = QStringLiteral("Plinkett - Shapes");
@@ -43,18 +41,6 @@ PictureActivity::Setup setup() {
     s.board = PictureActivity::Board::Dealt;
     s.cells = FrmShape::kCells;
     return s;
-}
-
-platform::Label* makeLabel(QWidget* parent, const QString& name) {
-    auto* l = new platform::Label(parent);
-    l->setObjectName(name);
-    l->setBackColor(Qt::white);
-    l->setForeColor(Qt::black);
-    l->setBorder(true);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFont(platform::FontSpec{QStringLiteral("Arial"), kLabelPoints, false});
-    l->hide();
-    return l;
 }
 
 }  // namespace
@@ -67,26 +53,18 @@ FrmShape::FrmShape() : PictureActivity(setup()) {
     fraOptions->setBackColor(QColor(0x0000FF));
 
     // Created back to front: the bottom centre rectangle lies behind the panel.
-    shpCenter = new platform::RectShape(this);
-    shpCenter->setObjectName(QStringLiteral("shpCenter"));
-    shpCenter->setFillColor(QColor(0xC0C0FF));
-    shpCenter->setFill(platform::RectShape::Fill::Solid);
+    shpCenter = makeSolidRect(this, QStringLiteral("shpCenter"), QColor(0xC0C0FF));
 
     piccenter = new platform::PictureBox(this);
     piccenter->setObjectName(QStringLiteral("piccenter"));
     piccenter->setBackColor(Qt::black);
     piccenter->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/shapes/center.svg")));
-    lblDisplay = makeLabel(piccenter, QStringLiteral("lblDisplay"));
+    lblDisplay = makeNameLabel(piccenter, QStringLiteral("lblDisplay"));
 
     for (int p = 1; p <= kCells; ++p) {
-        auto* cell = new platform::PictureBox(this);
-        cell->setObjectName(QStringLiteral("picHidden%1").arg(p));
-        cell->setBackColor(QColor(0x80FFFF));
-        cell->setForeColor(Qt::black);
-        chooseOnClick(cell, p);
-        picHidden[p] = cell;
-
-        lblName[p] = makeLabel(this, QStringLiteral("lblName%1").arg(p));
+        picHidden[p] = makeCell(p, QColor(0x80FFFF));
+        picHidden[p]->setForeColor(Qt::black);
+        lblName[p] = makeNameLabel(this, QStringLiteral("lblName%1").arg(p));
         chooseOnClick(lblName[p], p);
     }
 }
@@ -112,7 +90,7 @@ void FrmShape::loadItems() {
 void FrmShape::layout() {
     layoutFrame();
     const bool names = showNames();
-    const double labelPoints = 0.95 * shell::options().scaleFactor * kLabelPoints;
+    const double labelPoints = 0.95 * shell::options().scaleFactor * kNameLabelPoints;
     const double CH = names ? whole(6.5 * V) : 8 * V;
     double x = 2 * U, y = whole(0.5 * V);
     for (int i = 1; i <= kCells; ++i) {
@@ -144,8 +122,7 @@ void FrmShape::layout() {
     const double panelW = 8 * U, panelH = 3 * V;
     setTwipsGeometry(fraOptions, shape.left + 0.5 * (shape.width - panelW), shape.top + shape.height - panelH - 100,
                      panelW, panelH);
-    placeButton(cmdAsk, 0.5 * U, 0.2 * V);
-    placeButton(cmdExit, 4.5 * U, 0.25 * V);
+    placePanelButtons();
     const platform::TRect repeat = twipsGeometry(cmdRepeat);
     placeButton(cmdRepeat, shape.left + 0.5 * (shape.width - repeat.width), shape.top + 0.5 * repeat.height);
 
@@ -170,16 +147,9 @@ void FrmShape::drawCell(int p) {
 
 // ------------------------------------------------------- Quiz and answers
 
-void FrmShape::setQuestionVisible(bool quiz) {
-    if (quiz && !showNameInQuiz()) return;
-    lblDisplay->setVisible(quiz);
-}
+void FrmShape::setQuestionVisible(bool quiz) { showQuizWord(quiz, showNameInQuiz(), {lblDisplay}); }
 
-void FrmShape::writeQuestion() {
-    if (!showNameInQuiz()) return;
-    lblDisplay->setText(nameText[order[target]]);
-    lblDisplay->repaint();
-}
+void FrmShape::writeQuestion() { writeQuizWord(lblDisplay, nameText[order[target]], showNameInQuiz()); }
 
 void FrmShape::speakQuestion() { shell::play(nameSound[order[target]]); }
 

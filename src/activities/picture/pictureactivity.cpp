@@ -104,6 +104,11 @@ void PictureActivity::placeButton(platform::Button3D* b, double left, double top
     setTwipsGeometry(b, left, top, 3 * U, 2.5 * V);
 }
 
+void PictureActivity::placePanelButtons() {
+    placeButton(cmdAsk, 0.5 * U, 0.2 * V);
+    placeButton(cmdExit, 4.5 * U, 0.25 * V);
+}
+
 void PictureActivity::readQuizSounds() {
     uhoh = shell::readWhole(QStringLiteral("uhoh.wav"));
     tada = shell::readWhole(QStringLiteral("tada.wav"));
@@ -216,6 +221,31 @@ void PictureActivity::chooseOnClick(platform::PictureBox* w, int p) {
 
 void PictureActivity::chooseOnClick(platform::Label* w, int p) {
     connect(w, &platform::Label::clicked, this, [this, p] { choose(p); });
+}
+
+platform::PictureBox* PictureActivity::makeCell(int p, const QColor& back) {
+    auto* cell = cellPart(new platform::PictureBox(this), "picHidden", p);
+    cell->setBackColor(back);
+    return cell;
+}
+
+platform::PictureBox* PictureActivity::makeBigCell(const QColor& back) {
+    auto* big = new platform::PictureBox(this);
+    big->setObjectName(QStringLiteral("picBig"));
+    big->setBackColor(back);
+    big->hide();
+    return big;
+}
+
+void PictureActivity::layoutBigCell(platform::PictureBox* big, platform::PictureBox* bigLetter,
+                                    const platform::PictureBox* cell1, const platform::PictureBox* letter1) {
+    const platform::TRect cell = platform::twipsGeometry(cell1);
+    const platform::TRect letter = platform::twipsGeometry(letter1);
+    setTwipsGeometry(big, 0, 0, 2 * cell.width, 2 * cell.height);
+    setTwipsGeometry(bigLetter, 2 * letter.left, 0, 2 * letter.width, 2 * letter.height);
+    platform::FontSpec f = letter1->fontSpec();
+    f.points *= 2;
+    bigLetter->setFont(f);
 }
 
 void PictureActivity::setBackdrop(const QString& resourcePath) {

@@ -24,6 +24,11 @@
 //   - Fixed boards: showBig(i) and hideBig().
 //   - Override an operation itself (open(), choose(), sayTarget(),
 //     toggleMode(), deal()) only where the activity's steps differ.
+//   - Steps every board builds alike are helpers below (the cells and their
+//     parts, the panel's two buttons, the big cell of a fixed board), and
+//     controls several boards share are in board_parts.h; the layout
+//     formulas, the tables and the order of each activity's steps stay in
+//     the activity.
 //
 // Every operation started by the child (a click, the repeat button, the mode
 // button) runs to its end before the window may close: an Exit that arrives
@@ -150,6 +155,25 @@ protected:
     void layoutFrame();
     // Places one of the common buttons at (left, top) with its common size.
     void placeButton(platform::Button3D* b, double left, double top);
+    // The mode and exit buttons side by side in a panel of 8U x 3V.
+    void placePanelButtons();
+    // Cell p of the board: a picture box "picHidden<p>" on the window, in
+    // `back`, that chooses p when clicked.
+    platform::PictureBox* makeCell(int p, const QColor& back);
+    // Names a part of cell p (a picture box or label) "<name><p>" and makes a
+    // click on it choose p.
+    template <class Part>
+    Part* cellPart(Part* w, const char* name, int p) {
+        w->setObjectName(QString::fromLatin1(name) + QString::number(p));
+        chooseOnClick(w, p);
+        return w;
+    }
+    // Fixed boards: the enlarged cell "picBig", hidden, in `back`.
+    platform::PictureBox* makeBigCell(const QColor& back);
+    // Fixed boards: the big cell is twice cell 1, and its letter or number
+    // box twice cell 1's, font and all, from the top of the big cell.
+    void layoutBigCell(platform::PictureBox* big, platform::PictureBox* bigLetter, const platform::PictureBox* cell1,
+                       const platform::PictureBox* letter1);
     void readQuizSounds();
     // Calls choose(p) when w is clicked (picture boxes, labels, images).
     void chooseOnClick(platform::PictureBox* w, int p);
