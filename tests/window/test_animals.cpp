@@ -1,51 +1,32 @@
 // The Animals and Sounds windows: what a click, a question and the mode
 // button play, what is shown, and where everything lies on two screens.
-#include <QTest>
+#include <QSet>
 
 #include <functional>
-#include <memory>
-#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include "activities/picture/frmanim.h"
 #include "platform/screen.h"
 #include "shell/options.h"
-#include "support/doubles.h"
-#include "support/tempdir.h"
-
-namespace platform {
-void PrintTo(const TRect& r, std::ostream* os) { *os << "{" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << "}"; }
-}  // namespace platform
+#include "support/activity_fixture.h"
 
 namespace {
 
 using activities::FrmAnim;
 using platform::TRect;
 using platform::twipsGeometry;
+using testing_support::click;
+using testing_support::find;
+using testing_support::pick;
+using testing_support::str;
 using Activity = FrmAnim::Activity;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 // RND values that leave a random order of n as 1..n (each draw picks j = i).
 std::vector<double> keepOrder(int n) { return std::vector<double>(n - 1, 0.999); }
-// The RND that makes int(RND * n) + 1 equal k.
-double pick(int k, int n) { return (k - 0.5) / n; }
 
-class AnimalsTest : public ::testing::Test {
+class AnimalsTest : public testing_support::ActivityTest<FrmAnim> {
 protected:
-    void SetUp() override {
-        saved_ = shell::options();
-        shell::options().scaleFactor = 2;
-        for (int k = 1; k <= 5; ++k)
-            shell::options().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
-        platform::Screen::instance().setPixelSize(1024, 768);
-    }
-    void TearDown() override {
-        window.reset();
-        shell::options() = saved_;
-    }
-
     // Every wave file of both tables, uh-oh and ta-da. "car.wav" is written in
     // lower case: the window asks for "Car.wav".
     void writeWaves() {
@@ -55,28 +36,18 @@ protected:
                 folder.write(QString::fromLatin1(it.nameSound).toLower(), "RIFF");
                 folder.write(QString::fromLatin1(it.callSound), "RIFF");
             }
-        folder.write("uhoh.wav", "RIFF");
-        folder.write("tada.wav", "RIFF");
+        writeQuizWaves();
     }
 
     // Opens with the first eight items in table order, dealt in place, then
     // the given RND values.
     FrmAnim& openInOrder(Activity a, const std::vector<double>& more = {}) {
         fakes.random.scripted.clear();
-        for (double v : keepOrder(16)) fakes.random.scripted.push_back(v);
-        for (double v : keepOrder(8)) fakes.random.scripted.push_back(v);
-        for (double v : more) fakes.random.scripted.push_back(v);
-        window = std::make_unique<FrmAnim>(a);
-        window->open();
-        return *window;
+        script(keepOrder(16));
+        script(keepOrder(8));
+        script(more);
+        return openWindow(a);
     }
-
-    testing_support::RunFolder folder;
-    testing_support::FakeServices fakes;
-    std::unique_ptr<FrmAnim> window;
-
-private:
-    shell::OptionState saved_;
 };
 
 void setOptions(Activity a, int mode, int sound, int shuffle, int names = 1, int quizName = 1) {
@@ -87,8 +58,6 @@ void setOptions(Activity a, int mode, int sound, int shuffle, int names = 1, int
         o.souMode = mode, o.souSound = sound, o.souShuffle = shuffle, o.souShowNames = names, o.souShowQuiz = quizName;
     }
 }
-
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
 // ----------------------------------------------------------------- Traces
 
@@ -175,8 +144,7 @@ TEST_F(AnimalsTest, ModeButtonSwitchesAndKeepsTheModeInTheOptions) {
 TEST_F(AnimalsTest, EachOpeningLoadsEightDifferentItems) {
     for (Activity a : {Activity::Animals, Activity::Sounds}) {
         setOptions(a, 0, 2, 0);
-        window = std::make_unique<FrmAnim>(a);  // unscripted RND
-        window->open();
+        openWindow(a);  // unscripted RND
         QSet<QString> shown;
         for (int p = 1; p <= 8; ++p) {
             const FrmAnim::Slot& s = window->slot[window->order[p]];
@@ -227,11 +195,10 @@ TEST_F(AnimalsTest, TwoWordNameShowsInLabelAndQuizWord) {
     // which swaps it with entry 1: slot 1 gets item 3, FIRE TRUCK.
     std::vector<double> first16;
     for (int i = 16; i >= 2; --i) first16.push_back(i == 3 ? pick(1, 3) : 0.999);
-    for (double v : first16) fakes.random.scripted.push_back(v);
-    for (double v : keepOrder(8)) fakes.random.scripted.push_back(v);
+    script(first16);
+    script(keepOrder(8));
     fakes.random.scripted.push_back(pick(1, 8));
-    window = std::make_unique<FrmAnim>(Activity::Sounds);
-    window->open();
+    openWindow(Activity::Sounds);
     EXPECT_EQ(str(window->lblName[1]->text()), "FIRE TRUCK");
     EXPECT_EQ(str(window->lblDisplay->text()), "FIRE TRUCK");
 }
@@ -244,11 +211,6 @@ struct GeometryCase {
     int names;
     std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
 };
-
-QWidget* find(FrmAnim& w, const char* name) {
-    if (w.objectName() == QLatin1String(name)) return &w;
-    return w.findChild<QWidget*>(QLatin1String(name));
-}
 
 TEST_F(AnimalsTest, LayoutOnTwoScreens) {
     // 1024 x 768: U = 384, V = 461. 1920 x 1080: U = 720, V = 648 (twips).
@@ -308,8 +270,7 @@ TEST_F(AnimalsTest, LayoutOnTwoScreens) {
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.widthPx << "x" << c.heightPx << (c.activity == Activity::Animals ? " animals" : " sounds")
                                         << " names " << c.names);
-        platform::Screen::instance().setPixelSize(c.widthPx, c.heightPx);
-        shell::options().scaleFactor = c.scale;
+        useScreen(c.widthPx, c.heightPx, c.scale);
         setOptions(c.activity, 1, 2, 0, c.names, 1);
         FrmAnim& w = openInOrder(c.activity, {pick(1, 8)});
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);

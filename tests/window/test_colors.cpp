@@ -2,35 +2,25 @@
 // sky box standing in for its cell, what is shown, and where everything lies
 // on two screens.
 #include <QSet>
-#include <QTest>
 
 #include <functional>
-#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "activities/picture/frmcolor.h"
 #include "platform/screen.h"
 #include "shell/options.h"
-#include "support/doubles.h"
-#include "support/tempdir.h"
+#include "support/activity_fixture.h"
 
 namespace {
 
 using activities::FrmColor;
 using platform::TRect;
 using platform::twipsGeometry;
-
-std::string str(const QString& s) { return s.toStdString(); }
-std::string str(const TRect& r) {
-    return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + ", " +
-           std::to_string(r.height) + "}";
-}
-
-// The RND that makes int(RND * n) + 1 equal k.
-double pick(int k, int n) { return (k - 0.5) / n; }
-
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+using testing_support::click;
+using testing_support::find;
+using testing_support::pick;
+using testing_support::str;
 
 // Say colour: name, half a second, name, example word.
 QStringList say(const char* colour, const char* example) {
@@ -38,27 +28,14 @@ QStringList say(const char* colour, const char* example) {
     return {name, "pause 0.5", name, QStringLiteral("play %1.wav wait").arg(QLatin1String(example))};
 }
 
-class ColorsTest : public ::testing::Test {
+class ColorsTest : public testing_support::ActivityTest<FrmColor> {
 protected:
-    void SetUp() override {
-        saved_ = shell::options();
-        shell::options().scaleFactor = 2;
-        for (int k = 1; k <= 5; ++k)
-            shell::options().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
-        platform::Screen::instance().setPixelSize(1024, 768);
-    }
-    void TearDown() override {
-        window.reset();
-        shell::options() = saved_;
-    }
-
     void writeWaves() {
         for (int k = 1; k <= FrmColor::kCells; ++k) {
             folder.write(QString::fromLatin1(FrmColor::table()[k].nameSound), "RIFF");
             folder.write(QString::fromLatin1(FrmColor::table()[k].exampleSound), "RIFF");
         }
-        folder.write("uhoh.wav", "RIFF");
-        folder.write("tada.wav", "RIFF");
+        writeQuizWaves();
     }
 
     // Opens with cell p showing colour p (the sky in cell 1), then the given
@@ -66,18 +43,9 @@ protected:
     FrmColor& openInOrder(const std::vector<double>& more = {}) {
         fakes.random.scripted.clear();
         for (int i = 0; i < 6; ++i) fakes.random.scripted.push_back(0.999);
-        for (double v : more) fakes.random.scripted.push_back(v);
-        window = std::make_unique<FrmColor>();
-        window->open();
-        return *window;
+        script(more);
+        return openWindow();
     }
-
-    testing_support::RunFolder folder;
-    testing_support::FakeServices fakes;
-    std::unique_ptr<FrmColor> window;
-
-private:
-    shell::OptionState saved_;
 };
 
 void setOptions(int mode, int shuffle, int names = 1, int quizName = 1) {
@@ -204,8 +172,7 @@ TEST_F(ColorsTest, TheSkyBoxStandsInForTheCellOfTheSky) {
 TEST_F(ColorsTest, EveryDealShowsAllSevenColours) {
     setOptions(0, 0);
     for (int visit = 0; visit < 5; ++visit) {
-        window = std::make_unique<FrmColor>();  // unscripted RND
-        window->open();
+        openWindow();  // unscripted RND
         QSet<QString> names;
         for (int p = 1; p <= 7; ++p) {
             names.insert(window->lblName[p]->text());
@@ -295,8 +262,7 @@ TEST_F(ColorsTest, LayoutOnTwoScreens) {
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.widthPx << "x" << c.heightPx << " names " << c.names);
-        platform::Screen::instance().setPixelSize(c.widthPx, c.heightPx);
-        shell::options().scaleFactor = c.scale;
+        useScreen(c.widthPx, c.heightPx, c.scale);
         setOptions(1, 0, c.names, 1);
         FrmColor& w = openInOrder({pick(1, 7)});
         EXPECT_EQ(str(w.windowTitle()), "Plinkett - Colors");
@@ -305,7 +271,7 @@ TEST_F(ColorsTest, LayoutOnTwoScreens) {
         EXPECT_EQ(w.lblDisplay->parentWidget(), w.piccenter);
         EXPECT_EQ(w.picSun[0]->parentWidget(), w.picChoice[1]);
         for (const auto& [name, rect] : c.expected) {
-            QWidget* control = w.findChild<QWidget*>(QLatin1String(name));
+            QWidget* control = find(w, name);
             ASSERT_NE(control, nullptr) << name;
             EXPECT_EQ(str(twipsGeometry(control)), str(rect)) << name;
         }
@@ -317,8 +283,7 @@ TEST_F(ColorsTest, LayoutOnTwoScreens) {
 TEST_F(ColorsTest, WithoutWaveFilesEverythingAnswersSilently) {
     shell::options().praise = {};
     setOptions(1, 1);
-    window = std::make_unique<FrmColor>();
-    window->open();
+    openWindow();
     ASSERT_TRUE(window->isVisible());
     for (int p = 1; p <= 7; ++p) click(window->picHidden[p]);
     click(window->picSun[0]);

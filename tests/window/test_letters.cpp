@@ -5,8 +5,6 @@
 #include <QTest>
 
 #include <functional>
-#include <memory>
-#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -14,17 +12,18 @@
 #include "activities/picture/frmlet.h"
 #include "platform/screen.h"
 #include "shell/options.h"
-#include "support/doubles.h"
-#include "support/tempdir.h"
+#include "support/activity_fixture.h"
 
 namespace {
 
 using activities::FrmLet;
 using platform::TRect;
 using platform::twipsGeometry;
+using testing_support::click;
+using testing_support::find;
+using testing_support::pick;
+using testing_support::str;
 
-// The RND that makes int(RND * n) + 1 equal k.
-double pick(int k, int n) { return (k - 0.5) / n; }
 // The RND that asks for a letter.
 double ask(char letter) { return pick(letter - 'A' + 1, 26); }
 
@@ -33,24 +32,8 @@ const char* const kWords[27] = {"",        "APPLE",  "BALL",   "CAT",    "DOG", 
                                 "NEST",    "ORANGE", "PIANO",  "QUARTER", "RACCOON", "SUN",     "TREE",
                                 "UMBRELLA", "VIOLIN", "WAGON",  "XYLOPHONE", "YOYO",  "ZEBRA"};
 
-class LettersTest : public ::testing::Test {
+class LettersTest : public testing_support::ActivityTest<FrmLet> {
 protected:
-    void SetUp() override {
-        saved_ = shell::options();
-        for (int k = 1; k <= 5; ++k)
-            shell::options().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
-        useScreen(1024, 768, 2);
-    }
-    void TearDown() override {
-        window.reset();
-        shell::options() = saved_;
-    }
-
-    static void useScreen(int w, int h, int scale) {
-        platform::Screen::instance().setPixelSize(w, h);
-        shell::options().scaleFactor = scale;
-    }
-
     // The 54 wave files, some in lower case: files are found without regard to case.
     void writeWaves() {
         for (int i = 1; i <= 26; ++i) {
@@ -58,25 +41,16 @@ protected:
             if (i != 24) folder.write(QString::fromLatin1(kWords[i]) + ".wav", "RIFF");
         }
         folder.write("xylo.wav", "RIFF");
-        folder.write("uhoh.wav", "RIFF");
-        folder.write("tada.wav", "RIFF");
+        writeQuizWaves();
     }
 
     FrmLet& open(const std::vector<double>& rnd = {}) {
-        for (double v : rnd) fakes.random.scripted.push_back(v);
-        window = std::make_unique<FrmLet>();
-        window->open();
+        script(rnd);
+        openWindow();
         // Keys go to the active window.
         QApplication::setActiveWindow(window.get());
         return *window;
     }
-
-    testing_support::RunFolder folder;
-    testing_support::FakeServices fakes;
-    std::unique_ptr<FrmLet> window;
-
-private:
-    shell::OptionState saved_;
 };
 
 void setOptions(int mode, int picture, int showInQuiz = 1) {
@@ -86,13 +60,7 @@ void setOptions(int mode, int picture, int showInQuiz = 1) {
     o.letShowQuiz = showInQuiz;
 }
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 void type(QWidget* w, char c) { QTest::keyClick(w, c); }
-std::string str(const QString& s) { return s.toStdString(); }
-std::string str(const TRect& r) {
-    return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + ", " +
-           std::to_string(r.height) + "}";
-}
 
 // ----------------------------------------------------------------- Traces
 
@@ -240,8 +208,6 @@ TEST_F(LettersTest, QuizLetterShowsOnlyWithItsOption) {
 }
 
 // ---------------------------------------------------------------- Geometry
-
-QWidget* find(FrmLet& w, const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }
 
 struct GeometryCase {
     int widthPx, heightPx, scale;

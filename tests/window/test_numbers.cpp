@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -13,17 +12,18 @@
 #include "activities/picture/frmnum.h"
 #include "platform/screen.h"
 #include "shell/options.h"
-#include "support/doubles.h"
-#include "support/tempdir.h"
+#include "support/activity_fixture.h"
 
 namespace {
 
 using activities::FrmNum;
 using platform::TRect;
 using platform::twipsGeometry;
+using testing_support::click;
+using testing_support::find;
+using testing_support::pick;
+using testing_support::str;
 
-// The RND that makes int(RND * n) + 1 equal k.
-double pick(int k, int n) { return (k - 0.5) / n; }
 // The RNDs that give a box colour index r (0..5) and shape kind s (0..6).
 double colour(int r) { return (r + 0.5) / 6; }
 double kind(int s) { return (s + 0.5) / 7; }
@@ -41,33 +41,12 @@ std::vector<double> cellsInKindOrder(int n) {
     return v;
 }
 
-std::string str(const TRect& r) {
-    return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + ", " +
-           std::to_string(r.height) + "}";
-}
-
 struct Options {
     int mode = 0, largest = 5, objects = 1, numberInQuiz = 1, objectsInQuiz = 1, sayObjects = 1;
 };
 
-class NumbersTest : public ::testing::Test {
+class NumbersTest : public testing_support::ActivityTest<FrmNum> {
 protected:
-    void SetUp() override {
-        saved_ = shell::options();
-        for (int k = 1; k <= 5; ++k)
-            shell::options().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
-        useScreen(1024, 768, 2);
-    }
-    void TearDown() override {
-        window.reset();
-        shell::options() = saved_;
-    }
-
-    static void useScreen(int w, int h, int scale) {
-        platform::Screen::instance().setPixelSize(w, h);
-        shell::options().scaleFactor = scale;
-    }
-
     // The 36 wave files, one in lower case (found without regard to case).
     void writeWaves() {
         for (int k = 1; k <= 20; ++k) folder.write(QStringLiteral("N%1.wav").arg(k), "RIFF");
@@ -85,23 +64,13 @@ protected:
         s.numShowNumQuiz = o.numberInQuiz;
         s.numShowObjQuiz = o.objectsInQuiz;
         s.numSayObjects = o.sayObjects;
-        for (double v : rnd) fakes.random.scripted.push_back(v);
-        window = std::make_unique<FrmNum>();
-        window->open();
+        script(rnd);
+        openWindow();
         // Keys go to the active window.
         QApplication::setActiveWindow(window.get());
         return *window;
     }
-
-    testing_support::RunFolder folder;
-    testing_support::FakeServices fakes;
-    std::unique_ptr<FrmNum> window;
-
-private:
-    shell::OptionState saved_;
 };
-
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
 std::vector<double> operator+(std::vector<double> a, const std::vector<double>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -245,8 +214,6 @@ TEST_F(NumbersTest, OptionsDecideWhatTheCellsAndQuizShow) {
 }
 
 // ---------------------------------------------------------------- Geometry
-
-QWidget* find(FrmNum& w, const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }
 
 struct GeometryCase {
     int widthPx, heightPx, scale;

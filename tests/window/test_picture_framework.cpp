@@ -16,32 +16,21 @@
 #include "shell/frmmenu.h"
 #include "shell/media.h"
 #include "shell/options.h"
-#include "support/doubles.h"
-#include "support/tempdir.h"
+#include "support/activity_fixture.h"
 
 namespace {
 
 using activities::FrmAnim;
 using activities::PictureActivity;
+using testing_support::click;
+using testing_support::pick;
 
-class FrameworkTest : public ::testing::Test {
+class FrameworkTest : public testing_support::ActivityFixture {
 protected:
-    void SetUp() override {
-        saved_ = shell::options();
-        for (int k = 1; k <= 5; ++k)
-            shell::options().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
-        platform::Screen::instance().setPixelSize(1024, 768);
-    }
     void TearDown() override {
         shell::clearActivities();
-        shell::options() = saved_;
+        ActivityFixture::TearDown();
     }
-
-    testing_support::RunFolder folder;
-    testing_support::FakeServices fakes;
-
-private:
-    shell::OptionState saved_;
 };
 
 // A fixed board of four cells whose hooks write what they do into the trace.
@@ -68,11 +57,8 @@ private:
     std::array<platform::SoundData, 5> item_;
 };
 
-double pick(int k, int n) { return (k - 0.5) / n; }
-
 TEST_F(FrameworkTest, FixedBoardShowsTheBigCellForARightAnswer) {
-    folder.write("uhoh.wav", "RIFF");
-    folder.write("tada.wav", "RIFF");
+    writeQuizWaves();
     int mode = 1;
     fakes.random.scripted = {pick(2, 4), pick(4, 5), pick(2, 4)};
     FixedBoard w(fakes.trace, mode);
@@ -100,11 +86,11 @@ TEST_F(FrameworkTest, WithoutWaveFilesEverythingAnswersSilently) {
         FrmAnim w(a);
         w.open();
         ASSERT_TRUE(w.isVisible());
-        for (int p = 1; p <= 8; ++p) QTest::mouseClick(w.picHidden[p], Qt::LeftButton);
-        QTest::mouseClick(w.cmdRepeat, Qt::LeftButton);
-        QTest::mouseClick(w.cmdAsk, Qt::LeftButton);
-        for (int p = 1; p <= 8; ++p) QTest::mouseClick(w.lblName[p], Qt::LeftButton);
-        QTest::mouseClick(w.cmdAsk, Qt::LeftButton);
+        for (int p = 1; p <= 8; ++p) click(w.picHidden[p]);
+        click(w.cmdRepeat);
+        click(w.cmdAsk);
+        for (int p = 1; p <= 8; ++p) click(w.lblName[p]);
+        click(w.cmdAsk);
         EXPECT_TRUE(fakes.trace.only({"play"}).isEmpty()) << fakes.trace.only({"play"}).join(", ").toStdString();
         EXPECT_FALSE(fakes.trace.only({"pause"}).isEmpty());  // the questions were still asked
     }
@@ -133,11 +119,11 @@ TEST_F(FrameworkTest, ExitButtonAndWindowCloseReturnToTheMenu) {
             ASSERT_TRUE(w);
             ASSERT_TRUE(w->isVisible());
             EXPECT_FALSE(menu.isVisible());
-            QTest::mouseClick(w->cmdAsk, Qt::LeftButton);  // quiz mode, kept after the window is gone
+            click(w->cmdAsk);  // quiz mode, kept after the window is gone
             if (byWindowManager)
                 w->close();
             else
-                QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+                click(w->cmdExit);
             EXPECT_TRUE(menu.isVisible());
             EXPECT_EQ(menu.current(), nullptr);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -189,7 +175,7 @@ TEST_F(FrameworkTest, CloseDuringASoundFinishesTheAnswerThenLeaves) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         aliveDuringAnswer = !w.isNull();
     };
-    QTest::mouseClick(w->picHidden[1], Qt::LeftButton);
+    click(w->picHidden[1]);
     EXPECT_TRUE(aliveDuringAnswer);
     // The call still played after the close, and only then did the window go.
     EXPECT_EQ(fakes.trace.only({"play"}).join(" | ").toStdString(), "play cat.wav | play catsnd.wav");

@@ -2,10 +2,8 @@
 // deal and its colours, where everything lies on two screens, and the seven
 // shapes as drawn into wide and tall cells.
 #include <QSet>
-#include <QTest>
 
 #include <functional>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -14,49 +12,29 @@
 #include "platform/controls.h"
 #include "platform/screen.h"
 #include "shell/options.h"
-#include "support/doubles.h"
-#include "support/tempdir.h"
+#include "support/activity_fixture.h"
 
 namespace {
 
 using activities::FrmShape;
 using platform::TRect;
 using platform::twipsGeometry;
+using testing_support::click;
+using testing_support::find;
+using testing_support::pick;
+using testing_support::str;
 
-std::string str(const QString& s) { return s.toStdString(); }
-std::string str(const TRect& r) {
-    return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + ", " +
-           std::to_string(r.height) + "}";
-}
-
-// The RND that makes int(RND * n) + 1 equal k.
-double pick(int k, int n) { return (k - 0.5) / n; }
 // The RND that picks colour table entry c (0..5).
 double colour(int c) { return (c + 0.5) / 6; }
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
-
-class ShapesTest : public ::testing::Test {
+class ShapesTest : public testing_support::ActivityTest<FrmShape> {
 protected:
-    void SetUp() override {
-        saved_ = shell::options();
-        shell::options().scaleFactor = 2;
-        for (int k = 1; k <= 5; ++k)
-            shell::options().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
-        platform::Screen::instance().setPixelSize(1024, 768);
-    }
-    void TearDown() override {
-        window.reset();
-        shell::options() = saved_;
-    }
-
     // Every name sound, uh-oh and ta-da. The rectangle's is written in lower
     // case: the window asks for "reCTANG.wav".
     void writeWaves() {
         for (int k = 1; k <= FrmShape::kCells; ++k)
             folder.write(QString::fromLatin1(FrmShape::table()[k].nameSound).toLower(), "RIFF");
-        folder.write("uhoh.wav", "RIFF");
-        folder.write("tada.wav", "RIFF");
+        writeQuizWaves();
     }
 
     // Opens with cell p showing shape p, all in the given colour, then the
@@ -65,18 +43,9 @@ protected:
         fakes.random.scripted.clear();
         for (int i = 0; i < 6; ++i) fakes.random.scripted.push_back(0.999);  // the order stays 1..7
         for (int p = 0; p < 7; ++p) fakes.random.scripted.push_back(colour(colourIndex));
-        for (double v : more) fakes.random.scripted.push_back(v);
-        window = std::make_unique<FrmShape>();
-        window->open();
-        return *window;
+        script(more);
+        return openWindow();
     }
-
-    testing_support::RunFolder folder;
-    testing_support::FakeServices fakes;
-    std::unique_ptr<FrmShape> window;
-
-private:
-    shell::OptionState saved_;
 };
 
 void setOptions(int mode, int shuffle, int names = 1, int quizName = 1) {
@@ -172,8 +141,7 @@ TEST_F(ShapesTest, DealShowsEveryShapeOnceInItsDrawnColour) {
     setOptions(0, 0);
     fakes.random.scripted = {0.3, 0.9, 0.1, 0.7, 0.5, 0.2};  // some order
     for (int c : {4, 1, 4, 0, 2, 3, 5}) fakes.random.scripted.push_back(colour(c));
-    window = std::make_unique<FrmShape>();
-    window->open();
+    openWindow();
     QSet<int> kinds;
     const int expectedColour[] = {0, 4, 1, 4, 0, 2, 3, 5};
     for (int p = 1; p <= 7; ++p) {
@@ -263,8 +231,7 @@ TEST_F(ShapesTest, LayoutOnTwoScreens) {
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.widthPx << "x" << c.heightPx << " names " << c.names);
-        platform::Screen::instance().setPixelSize(c.widthPx, c.heightPx);
-        shell::options().scaleFactor = c.scale;
+        useScreen(c.widthPx, c.heightPx, c.scale);
         setOptions(1, 0, c.names, 1);
         FrmShape& w = openInOrder({pick(1, 7)});
         EXPECT_EQ(str(w.windowTitle()), "Plinkett - Shapes");
@@ -272,7 +239,7 @@ TEST_F(ShapesTest, LayoutOnTwoScreens) {
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
         EXPECT_EQ(w.lblDisplay->parentWidget(), w.piccenter);
         for (const auto& [name, rect] : c.expected) {
-            QWidget* control = w.findChild<QWidget*>(QLatin1String(name));
+            QWidget* control = find(w, name);
             ASSERT_NE(control, nullptr) << name;
             EXPECT_EQ(str(twipsGeometry(control)), str(rect)) << name;
         }
@@ -288,8 +255,7 @@ TEST_F(ShapesTest, LayoutOnTwoScreens) {
 TEST_F(ShapesTest, WithoutWaveFilesEverythingAnswersSilently) {
     shell::options().praise = {};
     setOptions(1, 1);
-    window = std::make_unique<FrmShape>();
-    window->open();
+    openWindow();
     ASSERT_TRUE(window->isVisible());
     for (int p = 1; p <= 7; ++p) click(window->picHidden[p]);
     click(window->cmdRepeat);
