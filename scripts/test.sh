@@ -2,7 +2,8 @@
 # Sets everything up and runs the whole test suite: installs what is missing,
 # builds the program, its data files and the tests, starts the test servers
 # (Xvfb, a PulseAudio null sink with a test microphone), runs the unit, window
-# and end-to-end tests, then a bounded fuzz run of every parser.
+# and end-to-end tests, the unit and window tests again under sanitizers, then
+# a bounded fuzz run of every parser.
 #   FUZZ_SECONDS=N  seconds per fuzz target (default 20; 0 skips fuzzing)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,22 @@ trap stop_servers EXIT
 status=0
 echo "== Unit, window and end-to-end tests"
 ( cd "$top/build" && ctest --output-on-failure -j "$jobs" ) || status=1
+
+echo "== Unit and window tests again, built with clang's address and undefined-behaviour sanitizers"
+if "$top/scripts/build.sh" "$top/build-san" -DCMAKE_CXX_COMPILER=clang++ -DPLINKETT_SANITIZE=ON \
+     -DPLINKETT_MEDIA=OFF -DPLINKETT_BENCH=OFF -DPLINKETT_WERROR=$werror >/dev/null; then
+  # Qt and the sound server's client library keep caches until exit: leak
+  # reports would be theirs, not ours.
+  for t in unit_tests window_tests; do
+    if ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$top/build-san/tests/$t" --gtest_brief=1 >"$top/build-san/$t.log" 2>&1; then
+      echo "sanitized $t: $(grep -E '^\[  PASSED  \]' "$top/build-san/$t.log")"
+    else
+      echo "sanitized $t: FAILED"; tail -60 "$top/build-san/$t.log"; status=1
+    fi
+  done
+else
+  echo "sanitizer build FAILED"; status=1
+fi
 
 fuzz_seconds=${FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" -gt 0 ]; then
