@@ -109,7 +109,10 @@ void PictureBox::ensureImage() {
     drawing_ = img;
 }
 
-void PictureBox::resizeEvent(QResizeEvent*) { ensureImage(); }
+void PictureBox::resizeEvent(QResizeEvent*) {
+    // The drawing keeps what it has; a box with nothing drawn has no image yet.
+    if (!drawing_.isNull()) ensureImage();
+}
 
 QPen PictureBox::pen(const QColor& c) const {
     QPen p(c, drawWidth_);
@@ -119,8 +122,9 @@ QPen PictureBox::pen(const QColor& c) const {
 }
 
 void PictureBox::cls() {
-    ensureImage();
-    drawing_.fill(Qt::transparent);
+    // Nothing drawn means no image: a board of empty boxes costs no memory
+    // and paints only its colours and pictures.
+    drawing_ = QImage();
     currentX = scaleLeft();
     currentY = scaleTop();
     update();
