@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "activities/register.h"
+#include "platform/artcache.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/frmmenu.h"
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("plinkett"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    platform::setArtCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     platform::installRealServices();
     platform::Screen::instance().readPrimaryScreen();
     activities::registerAll();

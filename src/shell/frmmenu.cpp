@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/artcache.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/activity.h"
@@ -47,14 +48,12 @@ void FrmMenu::createControls() {
     for (int i = 0; i <= 9; ++i) {
         imgHead[i] = new platform::ImageBox(this);
         imgHead[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
-        titleArt_[i] = platform::Picture::fromResource(QStringLiteral(":/shell/menu/title%1.svg").arg(i));
     }
     for (int i = 1; i <= 9; ++i) {
         auto* b = new platform::PictureBox(this);
         b->setObjectName(QStringLiteral("picButton%1").arg(i));
         b->setBackColor(backs[i]);
         b->setMouseTracking(true);
-        buttonArt_[i] = platform::Picture::fromResource(QStringLiteral(":/shell/menu/button%1.svg").arg(i));
         connect(b, &platform::PictureBox::mouseMove, this, [this, i] { buttonMouseMove(i); });
         connect(b, &platform::PictureBox::clicked, this, [this, i] { openActivity(i); });
         picButton[i] = b;
@@ -177,15 +176,17 @@ void FrmMenu::layout() {
 }
 
 void FrmMenu::drawPictures() {
-    // All the menu's art is drawn once for its boxes' sizes, several pictures
-    // at a time, so the first paint only copies images. The Shapes picture
-    // is drawn over the height of the three bands and each band shows its third.
+    // The menu's art is drawn once for its boxes' sizes and kept in the art
+    // cache, so a start on the same screen only copies images. The Shapes
+    // picture is drawn over the height of the three bands and each band
+    // shows its third.
     const QSize band(std::max(1, picShape[0]->width()), std::max(1, picShape[0]->height()));
-    std::vector<std::pair<platform::Picture, QSize>> jobs;
-    for (int i = 0; i <= 9; ++i) jobs.emplace_back(titleArt_[i], imgHead[i]->size());
+    std::vector<platform::ArtJob> jobs;
+    for (int i = 0; i <= 9; ++i) jobs.push_back({QStringLiteral(":/shell/menu/title%1.svg").arg(i), imgHead[i]->size()});
     for (int i = 1; i <= 9; ++i)
-        jobs.emplace_back(buttonArt_[i], i == 4 ? QSize(band.width(), 3 * band.height()) : picButton[i]->size());
-    const std::vector<platform::Picture> drawn = platform::rasterize(jobs);
+        jobs.push_back({QStringLiteral(":/shell/menu/button%1.svg").arg(i),
+                        i == 4 ? QSize(band.width(), 3 * band.height()) : picButton[i]->size()});
+    const std::vector<platform::Picture> drawn = platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")));
     for (int i = 0; i <= 9; ++i) imgHead[i]->setPicture(drawn[i]);
     for (int i = 1; i <= 9; ++i) {
         const platform::Picture& p = drawn[10 + i - 1];

@@ -69,8 +69,6 @@ private:
     void drawPictures();
     // Hides the menu and opens the registered window for the index.
     void openWindow(int index);
-    // The compiled-in art of the title letters and picture buttons (slot 4: Shapes).
-    std::array<platform::Picture, 10> titleArt_, buttonArt_;
     ActivityWindow* current_ = nullptr;
     bool exited_ = false;
 };
