@@ -6,6 +6,7 @@
 #include <QAudioSource>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -27,6 +29,34 @@
 namespace platform {
 
 namespace {
+
+// Runs `then` once the next window paint has been delivered, or after limitMs
+// when nothing paints: opening the sound stream (connecting to the sound
+// server the first time) then never holds up a window that is being shown.
+class AfterNextPaint : public QObject {
+public:
+    AfterNextPaint(QObject* parent, std::function<void()> then, int limitMs)
+        : QObject(parent), then_(std::move(then)) {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(limitMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { fire(); });
+        return false;
+    }
+
+private:
+    void fire() {
+        if (!then_) return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        auto then = std::exchange(then_, nullptr);
+        deleteLater();
+        then();
+    }
+    std::function<void()> then_;
+};
 
 // Below about 45 ms of buffer the sound server gives silence or underruns
 // without reporting an error, and 60 ms still dropped out now and then on a
@@ -369,8 +399,8 @@ protected:
         if (!sink_ && mode == PlayMode::NoWait) {
             // Opening the stream (the first time, connecting to the sound
             // server too) takes milliseconds that nobody waits for: the
-            // window being shown goes first, the stream opens right after.
-            if (!pending_) QTimer::singleShot(0, &idle_, [this] { openPending(); });
+            // window being shown paints first, the stream opens right after.
+            if (!pending_) new AfterNextPaint(&idle_, [this] { openPending(); }, 100);
             pending_ = std::move(pcm);
             return;
         }
