@@ -106,10 +106,6 @@ bool Form::eventFilter(QObject* o, QEvent* e) {
     return false;
 }
 
-bool Form::event(QEvent* e) {
-    return QWidget::event(e);
-}
-
 void Form::closeEvent(QCloseEvent* e) {
     // Window manager's close: the window decides what its own exit does.
     e->ignore();

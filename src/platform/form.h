@@ -54,7 +54,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent*) override;
-    bool event(QEvent* e) override;
 
 private:
     Kind kind_;

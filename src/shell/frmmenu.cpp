@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include "platform/artcache.h"
 #include "platform/screen.h"
@@ -267,8 +266,6 @@ void FrmMenu::showMenu() {
 }
 
 void FrmMenu::activate() { setFingerPointer(); }
-
-void FrmMenu::showEvent(QShowEvent* e) { platform::Form::showEvent(e); }
 
 void FrmMenu::exitProgram() {
     if (exited_) return;

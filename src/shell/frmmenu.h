@@ -62,7 +62,6 @@ public:
 protected:
     void closeRequested() override { exitProgram(); }
     void mouseMoveEvent(QMouseEvent*) override;
-    void showEvent(QShowEvent*) override;
 
 private:
     void createControls();
