@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -75,10 +76,13 @@ void Form::showForm() {
 void Form::showModal() {
     setWindowModality(Qt::ApplicationModal);
     showForm();
+    // The window may be deleted while it runs (its destructor ends the run):
+    // then nothing of it is touched afterwards.
+    const QPointer<Form> self(this);
     QEventLoop loop;
     modal_ = &loop;
     loop.exec();
-    modal_ = nullptr;
+    if (self) modal_ = nullptr;
 }
 
 void Form::repaintNow() { repaint(); }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -203,6 +204,15 @@ TEST(Form, AModalRunEndsWhenTheWindowUnloads) {
     form.showModal();
     EXPECT_TRUE(wasVisible);
     EXPECT_TRUE(form.isHidden());
+}
+
+TEST(Form, AWindowDeletedDuringItsModalRunEndsTheRun) {
+    auto* form = new KeyForm;
+    form->centreOnScreen(3000, 3000);
+    const QPointer<KeyForm> alive(form);
+    QTimer::singleShot(10, qApp, [form] { form->deleteLater(); });
+    form->showModal();
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST(MessageBox, TheRealBoxShowsTextTitleIconAndReturnsTheButton) {
