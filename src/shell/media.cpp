@@ -62,10 +62,7 @@ void randomOrder(std::vector<int>& a, int n) {
     if (n < 1) return;
     if (int(a.size()) < n + 1) a.resize(n + 1, 0);
     for (int i = 1; i <= n; ++i) a[i] = i;
-    for (int i = n; i >= 2; --i) {
-        const int j = platform::intFloor(rnd() * i) + 1;
-        std::swap(a[i], a[j]);
-    }
+    for (int i = n; i >= 2; --i) std::swap(a[i], a[randomIndex(i)]);
 }
 
 void readPraise() {
