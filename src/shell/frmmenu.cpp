@@ -6,7 +6,6 @@
 
 #include "platform/artcache.h"
 #include "platform/screen.h"
-#include "platform/services.h"
 #include "shell/activity.h"
 #include "shell/media.h"
 #include "shell/options.h"
@@ -104,10 +103,7 @@ void FrmMenu::load() {
     // 4-13.
     layout();
     // 14. The opening sound, without waiting.
-    if (auto* s = platform::services().sound) {
-        const SoundData opening = readWhole(QStringLiteral("opening.wav"));
-        if (!opening.isEmpty()) s->play(opening, PlayMode::NoWait);
-    }
+    play(readWhole(QStringLiteral("opening.wav")), PlayMode::NoWait);
     // 15. Show and repaint at once.
     showForm();
     repaintNow();
