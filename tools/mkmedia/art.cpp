@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "art_emoji.h"
 #include "art_svg.h"
 #include "commands.h"
+#include "output.h"
 #include "platform/files.h"
 #include "platform/picture.h"
 
@@ -30,19 +30,11 @@ int usage(const char* text) {
     return 2;
 }
 
-// Writes only when the content changed, so that a rerun leaves the file's
-// time alone and nothing downstream is rebuilt.
-bool writeIfChanged(const QString& path, const QByteArray& data) {
-    {
-        QFile old(path);
-        if (old.open(QIODevice::ReadOnly) && old.size() == data.size() && old.readAll() == data) return true;
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        fail(QStringLiteral("cannot write %1").arg(path));
-        return false;
-    }
-    return true;
+// A write error is reported; an unchanged file is left alone.
+bool writeOut(const QString& path, const QByteArray& data) {
+    if (writeIfChanged(path, data)) return true;
+    fail(QStringLiteral("cannot write %1").arg(path));
+    return false;
 }
 
 QByteArray readOrFail(const QString& path) {
@@ -83,7 +75,7 @@ int svg2wmf(QStringList args) {
         return 1;
     }
     if (!flat.isEmpty() && !c.flat.save(flat, "PNG")) fail(QStringLiteral("cannot write %1").arg(flat));
-    return writeIfChanged(args[1], c.wmf) ? 0 : 1;
+    return writeOut(args[1], c.wmf) ? 0 : 1;
 }
 
 int emoji(const QStringList& args) {
@@ -93,7 +85,7 @@ int emoji(const QStringList& args) {
         fail(e.error);
         return 1;
     }
-    return writeIfChanged(args[2], e.svg) ? 0 : 1;
+    return writeOut(args[2], e.svg) ? 0 : 1;
 }
 
 int render(const QStringList& args) {
@@ -168,14 +160,14 @@ int contact(const QStringList& args) {
 int cursor(const QStringList& args) {
     if (args.size() != 1) return usage("cursor OUT.cur");
     const FingerCursor c = drawFingerCursor();
-    return writeIfChanged(args[0], cursorFile(c.image, c.hotSpot)) ? 0 : 1;
+    return writeOut(args[0], cursorFile(c.image, c.hotSpot)) ? 0 : 1;
 }
 
 int copyFile(const QStringList& args) {
     if (args.size() != 2) return usage("copy IN OUT");
     const QByteArray data = readOrFail(args[0]);
     if (data.isEmpty()) return 1;
-    return writeIfChanged(args[1], data) ? 0 : 1;
+    return writeOut(args[1], data) ? 0 : 1;
 }
 
 }  // namespace

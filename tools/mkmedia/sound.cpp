@@ -8,6 +8,7 @@
 #include <set>
 
 #include "commands.h"
+#include "output.h"
 #include "platform/help.h"
 #include "sound_dsp.h"
 #include "sound_speech.h"

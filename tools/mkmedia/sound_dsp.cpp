@@ -1,8 +1,5 @@
 #include "sound_dsp.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <algorithm>
 #include <cmath>
 
@@ -64,16 +61,6 @@ Samples readWave(const QByteArray& data, int* rate) {
     }
     *rate = pcm.rate;
     return out;
-}
-
-bool writeIfChanged(const QString& path, const QByteArray& bytes) {
-    QFile old(path);
-    if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes) return true;
-    old.close();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(bytes);
-    return f.commit();
 }
 
 double loudness(const Samples& s, int rate) {

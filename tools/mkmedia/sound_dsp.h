@@ -22,10 +22,6 @@ QByteArray waveBytes(const Samples& s, int rate = kRate);
 // or empty: no samples, and *rate is left alone.
 Samples readWave(const QByteArray& data, int* rate);
 
-// Writes `bytes` to `path` unless the file already holds exactly them, so a
-// regenerated but unchanged file keeps its time stamp. False on a write error.
-bool writeIfChanged(const QString& path, const QByteArray& bytes);
-
 // Integrated loudness in LUFS (K-weighted, gated, 400 ms blocks; a sound
 // shorter than a block is one block). Silence gives -200.
 double loudness(const Samples& s, int rate);

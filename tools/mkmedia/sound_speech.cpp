@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "output.h"
 #include "sound_dsp.h"
 
 namespace mkmedia::snd {
