@@ -200,10 +200,12 @@ void FrmMenu::buttonMouseMove(int i) {
     Timer1->setEnabled(true);
 }
 
-void FrmMenu::backgroundMouseMove() {
-    lblTip[tipIndex]->hide();
+void FrmMenu::hideTip() {
     Timer1->setEnabled(false);
+    lblTip[tipIndex]->hide();
 }
+
+void FrmMenu::backgroundMouseMove() { hideTip(); }
 
 void FrmMenu::mouseMoveEvent(QMouseEvent*) { backgroundMouseMove(); }
 
@@ -226,8 +228,7 @@ void FrmMenu::timerTick() {
 
 void FrmMenu::openActivity(int index) {
     // 1. No tip.
-    Timer1->setEnabled(false);
-    lblTip[tipIndex]->hide();
+    hideTip();
     // An activity not built yet (or an index outside 1..9) shows nothing.
     if (current_ || !hasActivity(index)) return;
     // 2. The hourglass while it opens; 3 and 4 in openWindow().
@@ -237,8 +238,7 @@ void FrmMenu::openActivity(int index) {
 
 void FrmMenu::openOptions() {
     if (current_ || !hasActivity(kOptionsWindow)) return;
-    Timer1->setEnabled(false);
-    lblTip[tipIndex]->hide();
+    hideTip();
     openWindow(kOptionsWindow);
 }
 

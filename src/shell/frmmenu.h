@@ -65,6 +65,8 @@ protected:
 
 private:
     void createControls();
+    // The tip hidden and its timer stopped.
+    void hideTip();
     void drawPictures();
     // Hides the menu and opens the registered window for the index.
     void openWindow(int index);
