@@ -2,7 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QtEndian>
+
+#include "output.h"
 
 namespace mkmedia {
 
@@ -12,18 +13,6 @@ QPainterPath roundedRect(double x0, double y0, double x1, double y1, double r) {
     QPainterPath p;
     p.addRoundedRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)), r, r);
     return p;
-}
-
-void put16(QByteArray& out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
 }
 
 }  // namespace

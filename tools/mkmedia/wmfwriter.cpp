@@ -1,8 +1,8 @@
 #include "wmfwriter.h"
 
-#include <QtEndian>
-
 #include <algorithm>
+
+#include "output.h"
 
 namespace mkmedia {
 
@@ -28,18 +28,6 @@ constexpr qint16 kBsSolid = 0;
 // Object slots: the pen lives in 0; brushes alternate between 1 and 2 so the
 // old one can be deleted after the new one is selected.
 constexpr int kObjectSlots = 3;
-
-void put16(QByteArray& out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
 
 qint16 lo(quint32 v) { return qint16(quint16(v & 0xFFFF)); }
 qint16 hi(quint32 v) { return qint16(quint16(v >> 16)); }
