@@ -241,29 +241,28 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
 }
 
+QPointF PictureBox::toScale(const QPointF& px) const {
+    return QPointF(scaleLeft() + px.x() * scaleWidth() / std::max(1, width()),
+                   scaleTop() + px.y() * scaleHeight() / std::max(1, height()));
+}
+
 void PictureBox::mousePressEvent(QMouseEvent* e) {
     pressed_ = true;
-    const double x = scaleLeft() + e->position().x() * scaleWidth() / std::max(1, width());
-    const double y = scaleTop() + e->position().y() * scaleHeight() / std::max(1, height());
-    emit mouseDown(buttonOf(e), shiftOf(e), x, y);
+    const QPointF at = toScale(e->position());
+    emit mouseDown(buttonOf(e), shiftOf(e), at.x(), at.y());
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* e) {
-    const double x = scaleLeft() + e->position().x() * scaleWidth() / std::max(1, width());
-    const double y = scaleTop() + e->position().y() * scaleHeight() / std::max(1, height());
-    emit mouseMove(buttonOf(e), shiftOf(e), x, y);
+    const QPointF at = toScale(e->position());
+    emit mouseMove(buttonOf(e), shiftOf(e), at.x(), at.y());
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
-    const double x = scaleLeft() + e->position().x() * scaleWidth() / std::max(1, width());
-    const double y = scaleTop() + e->position().y() * scaleHeight() / std::max(1, height());
-    emit mouseUp(buttonOf(e), shiftOf(e), x, y);
-    const bool inside = rect().contains(e->position().toPoint());
-    if (pressed_ && inside && e->button() == Qt::LeftButton) {
-        pressed_ = false;
-        emit clicked();
-    }
+    const QPointF at = toScale(e->position());
+    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     pressed_ = false;
+    emit mouseUp(buttonOf(e), shiftOf(e), at.x(), at.y());
+    if (click) emit clicked();
 }
 
 // --------------------------------------------------------------------- Label

@@ -103,6 +103,8 @@ protected:
 private:
     void ensureImage();
     QPen pen(const QColor& c) const;
+    // A pixel position in the box's scale.
+    QPointF toScale(const QPointF& px) const;
     QImage drawing_;
     QColor back_ = Qt::white, fore_ = Qt::black, fillColor_ = Qt::black;
     Picture picture_;
