@@ -33,8 +33,9 @@ platform::RectShape* makeSolidRect(QWidget* parent, const QString& objectName, c
 // showing the picture stored at `resourcePath`.
 std::array<platform::ImageBox*, 2> makeBorderStrips(QWidget* parent, const QString& resourcePath);
 
-// The written quiz word and whatever stands behind it (null parts are
-// skipped): hidden in browse mode; in quiz mode shown only when the board's
+// A question display (the written quiz word, the quiz letter or number, the
+// drawn count) and whatever stands behind it (null parts are skipped):
+// hidden in browse mode; in quiz mode shown only when the board's
 // show-in-quiz option is on, and otherwise left hidden as it is.
 void showQuizWord(bool quiz, bool option, std::initializer_list<QWidget*> parts);
 

@@ -265,10 +265,7 @@ void FrmLet::answer(int i) {
     repaintNow();
 }
 
-void FrmLet::setQuestionVisible(bool quiz) {
-    if (quiz && shell::options().letShowQuiz != 1) return;
-    picDisplay->setVisible(quiz);
-}
+void FrmLet::setQuestionVisible(bool quiz) { showQuizWord(quiz, shell::options().letShowQuiz == 1, {picDisplay}); }
 
 void FrmLet::writeQuestion() {
     if (shell::options().letShowQuiz != 1 || target < 1 || target > kLetters) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/picture/board_parts.h"
 #include "activities/picture/draw_fixed.h"
 #include "platform/screen.h"
 #include "shell/media.h"
@@ -250,8 +251,8 @@ void FrmNum::sayObjects(int i, int s) {
 
 void FrmNum::setQuestionVisible(bool quiz) {
     const shell::OptionState& o = shell::options();
-    picdisplay->setVisible(quiz && o.numShowNumQuiz == 1);
-    picObject[kQuizBox]->setVisible(quiz && o.numShowObjQuiz == 1);
+    showQuizWord(quiz, o.numShowNumQuiz == 1, {picdisplay});
+    showQuizWord(quiz, o.numShowObjQuiz == 1, {picObject[kQuizBox]});
 }
 
 void FrmNum::writeQuestion() {
