@@ -215,23 +215,7 @@ double PictureBox::textHeight(const QString&) const {
     return userScale_ ? px * sh_ / std::max(1, height()) : px * Screen::instance().twipsPerPixelY();
 }
 
-QImage PictureBox::snapshot() const {
-    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    img.fill(back_);
-    QPainter p(&img);
-    picture_.draw(p, QRectF(0, 0, width(), height()));
-    if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
-    if (border_) {
-        p.setPen(Qt::black);
-        p.drawRect(0, 0, width() - 1, height() - 1);
-    }
-    return img;
-}
-
-bool PictureBox::saveBitmap(const QString& path) const { return snapshot().save(path, "BMP"); }
-
-void PictureBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void PictureBox::paintOn(QPainter& p) const {
     p.fillRect(rect(), back_);
     picture_.draw(p, QRectF(0, 0, width(), height()));
     if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
@@ -239,6 +223,21 @@ void PictureBox::paintEvent(QPaintEvent*) {
         p.setPen(Qt::black);
         p.drawRect(0, 0, width() - 1, height() - 1);
     }
+}
+
+QImage PictureBox::snapshot() const {
+    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    img.fill(back_);
+    QPainter p(&img);
+    paintOn(p);
+    return img;
+}
+
+bool PictureBox::saveBitmap(const QString& path) const { return snapshot().save(path, "BMP"); }
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintOn(p);
 }
 
 QPointF PictureBox::toScale(const QPointF& px) const {

@@ -102,6 +102,8 @@ protected:
 
 private:
     void ensureImage();
+    // Back colour, picture, drawing and border: the screen and snapshot() alike.
+    void paintOn(QPainter& p) const;
     QPen pen(const QColor& c) const;
     // A pixel position in the box's scale.
     QPointF toScale(const QPointF& px) const;
