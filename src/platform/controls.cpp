@@ -448,8 +448,9 @@ void Button3D::paintEvent(QPaintEvent*) {
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const bool down = isDown();
     bevel(p, r.adjusted(1, 1, -1, -1), down, 2);
-    const int inset = 4 + (down ? 1 : 0);
-    QRect inner = r.adjusted(inset, inset, -inset + (down ? 1 : 0) - 4 + 4, -inset + (down ? 1 : 0));
+    // Pressed, the content moves a pixel down and right.
+    const int shift = down ? 1 : 0;
+    const QRect inner = r.adjusted(4 + shift, 4 + shift, -4, -4);
     if (!picture_.isNull()) {
         QRect pic = inner;
         if (!text().isEmpty()) pic.setBottom(inner.bottom() - fontMetrics().height());
