@@ -21,13 +21,16 @@ namespace {
 
 // The shapes' names by kind (square, rectangle, circle, oval, triangle,
 // diamond, star), as the files are named.
-const char* const kSingular[7] = {"SQUARE.wav", "reCTANG.wav", "CIRCLE.wav", "OVAL.wav",
+const char* const kSingular[kShapeKinds] = {"SQUARE.wav", "reCTANG.wav", "CIRCLE.wav", "OVAL.wav",
                                   "TRIANGLE.wav", "DIAMOND.wav", "STAR.wav"};
-const char* const kPlural[7] = {"SQUAREs.wav", "reCTANGs.wav", "CIRCLEs.wav", "OVALs.wav",
+const char* const kPlural[kShapeKinds] = {"SQUAREs.wav", "reCTANGs.wav", "CIRCLEs.wav", "OVALs.wav",
                                 "TRIANGs.wav", "DIAMONDs.wav", "STARs.wav"};
 
 // The fill colours the shapes are drawn in, by int(RND * 6).
 constexpr int kColours[6] = {10, 11, 13, 7, 9, 12};
+
+// int(RND * 7): a shape kind.
+int randomKind() { return std::clamp(intFloor(shell::rnd() * int(kShapeKinds)), 0, kShapeKinds - 1); }
 
 const QColor kBack(0x8080FF);
 const QColor kCellBack(0x00FFFF);
@@ -99,7 +102,7 @@ bool FrmNum::showObjects() const { return shell::options().numShowObjects == 1; 
 void FrmNum::loadItems() {
     readQuizSounds();
     for (int k = 1; k <= N; ++k) numberSound[k] = shell::readWhole(QStringLiteral("N%1.wav").arg(k));
-    for (int s = 0; s < 7; ++s) {
+    for (int s = 0; s < kShapeKinds; ++s) {
         objectSound[s] = shell::readWhole(QString::fromLatin1(kSingular[s]));
         objectsSound[s] = shell::readWhole(QString::fromLatin1(kPlural[s]));
     }
@@ -185,7 +188,7 @@ void FrmNum::drawObjects(int k) {
     platform::PictureBox& box = *picObject[k];
     int colour = kColours[std::clamp(intFloor(shell::rnd() * 6), 0, 5)];
     objectColour[k] = colour;
-    int s = std::clamp(intFloor(shell::rnd() * 7), 0, 6);
+    int s = randomKind();
     objectKind[k] = s;
     int n = k;
     if (k == kQuizBox || k == kBigBox) {
@@ -194,7 +197,7 @@ void FrmNum::drawObjects(int k) {
         n = target;
         if (target >= 1 && target <= kMaxCells) {
             if (!showObjects()) {
-                s = std::clamp(intFloor(shell::rnd() * 7), 0, 6);
+                s = randomKind();
                 objectKind[target] = s;
             } else {
                 colour = objectColour[target];
@@ -244,7 +247,7 @@ void FrmNum::answer(int i) {
 }
 
 void FrmNum::sayObjects(int i, int s) {
-    if (s < 0 || s > 6) return;
+    if (s < 0 || s >= kShapeKinds) return;
     shell::play(numberSound[i]);
     shell::play(i == 1 ? objectSound[s] : objectsSound[s]);
 }

@@ -7,6 +7,7 @@
 // which it may also write and draw.
 #include <array>
 
+#include "activities/picture/draw_fixed.h"
 #include "activities/picture/pictureactivity.h"
 
 namespace activities {
@@ -34,13 +35,13 @@ public:
     platform::PictureBox* picLetterBig = nullptr;
     platform::PictureBox* picdisplay = nullptr;                    // the written quiz number
 
-    // Per object box: the shapes' kind (0..6) and colour number (7, 9..13).
+    // Per object box: the shapes' kind (0..6, a ShapeKind) and colour number (7, 9..13).
     std::array<int, kBigBox + 1> objectKind{};
     std::array<int, kBigBox + 1> objectColour{};
 
     // Sounds: number k (1..N); singular and plural names of shape kind s (0..6).
     std::array<platform::SoundData, kMaxCells + 1> numberSound;
-    std::array<platform::SoundData, 7> objectSound, objectsSound;
+    std::array<platform::SoundData, kShapeKinds> objectSound, objectsSound;
 
     // Cell width and height, set by layout().
     platform::Twips CW = 0, CH = 0;
