@@ -118,10 +118,7 @@ public:
     platform::SoundData uhoh, tada;
     platform::Twips U = 0, V = 0;  // the 40 x 25 grid units, set by layoutFrame()
 
-    Board board() const { return board_; }
     int cellCount() const { return N; }
-    // True while a click, the repeat button or the mode button is being answered.
-    bool busy() const { return busy_ > 0; }
 
 protected:
     // ---- What each activity supplies.
