@@ -82,6 +82,7 @@ const std::array<FrmAnim::Item, FrmAnim::kItems + 1>& FrmAnim::table(Activity a)
 
 FrmAnim::FrmAnim(Activity activity) : PictureActivity(setupFor(activity)), activity_(activity) {
     const bool animals = activity == Activity::Animals;
+    setObjectName(animals ? QStringLiteral("frmAnim") : QStringLiteral("frmSound"));
     // Created back to front: the pen and the border strips lie behind the board.
     if (animals) {
         setBackdrop(QStringLiteral(":/activities/animals/backdrop.svg"));

@@ -42,6 +42,7 @@ PictureActivity::Setup setup() {
 const std::array<FrmColor::Item, FrmColor::kCells + 1>& FrmColor::table() { return kItems; }
 
 FrmColor::FrmColor() : PictureActivity(setup()) {
+    setObjectName(QStringLiteral("frmColor"));
     // Created back to front: the strips and the bottom centre rectangle lie
     // behind everything else.
     imgBorder = makeBorderStrips(this, QStringLiteral(":/activities/colors/border.svg"));

@@ -75,6 +75,7 @@ bool inRightColumn(int i) { return i == 5 || i == 9 || i == 13 || i == 17 || i =
 }  // namespace
 
 FrmLet::FrmLet() : PictureActivity(setup()) {
+    setObjectName(QStringLiteral("frmLet"));
     fraOptions->setBackColor(QColor(0x0000C0));
 
     // Created back to front: the middle column lies behind the quiz letter.

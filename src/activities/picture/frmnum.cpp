@@ -65,6 +65,7 @@ void measureInPixels(platform::PictureBox* box) { box->setScale(0, 0, box->width
 }  // namespace
 
 FrmNum::FrmNum() : PictureActivity(setup()) {
+    setObjectName(QStringLiteral("frmNum"));
     fraOptions->setBackColor(QColor(0xC000C0));
 
     for (int i = 1; i <= kMaxCells; ++i) {

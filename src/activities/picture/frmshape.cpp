@@ -50,6 +50,7 @@ const std::array<FrmShape::Item, FrmShape::kCells + 1>& FrmShape::table() { retu
 const std::array<QColor, FrmShape::kColors>& FrmShape::colorTable() { return kColorTable; }
 
 FrmShape::FrmShape() : PictureActivity(setup()) {
+    setObjectName(QStringLiteral("frmShape"));
     fraOptions->setBackColor(QColor(0x0000FF));
 
     // Created back to front: the bottom centre rectangle lies behind the panel.
