@@ -15,13 +15,13 @@ OptionState& options() {
 namespace {
 
 struct IntField {
-    int OptionState::*member;
+    int SavedOptions::*member;
     int min, max;
 };
 
 // The numeric lines: line number (1-based) -> its fields in file order.
 const std::vector<std::vector<IntField>>& numericLines() {
-    using S = OptionState;
+    using S = SavedOptions;
     static const std::vector<std::vector<IntField>> lines = {
         {{&S::letMode, 0, 1}, {&S::letPicture, 0, 2}, {&S::letShowQuiz, 0, 1}},
         {{&S::numMode, 0, 1}, {&S::numShowObjects, 0, 1}, {&S::numShowNumQuiz, 0, 1}, {&S::numShowObjQuiz, 0, 1},
@@ -173,13 +173,7 @@ QByteArray formatSettings(const OptionState& s) {
 
 LoadResult loadSettings(const QString& path, OptionState& s) {
     // Back to the built-in defaults for the saved values, keeping run-time ones.
-    OptionState fresh;
-    fresh.basePath = s.basePath;
-    fresh.scaleFactor = s.scaleFactor;
-    fresh.clientWidth = s.clientWidth;
-    fresh.clientHeight = s.clientHeight;
-    fresh.praise = s.praise;
-    s = fresh;
+    static_cast<SavedOptions&>(s) = SavedOptions{};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return LoadResult{};
     // The file is small; a huge one is not ours.

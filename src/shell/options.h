@@ -10,7 +10,8 @@
 
 namespace shell {
 
-struct OptionState {
+// Every value the settings file keeps, with its built-in default.
+struct SavedOptions {
     // Line 1: Letters
     int letMode = 0;         // 0 browse, 1 quiz
     int letPicture = 2;      // 0 letters only, 1 letters and objects, 2 letters/objects/names
@@ -63,8 +64,10 @@ struct OptionState {
     int instrument = 0;      // 0..2
     QString song;            // the recorded tune
     int peekHide = 0;        // "Hide Pictures in Quiz"
+};
 
-    // Run-time values, never saved.
+// The saved values and the run-time ones, which are never saved.
+struct OptionState : SavedOptions {
     QString basePath;        // the start directory, with a trailing separator
     int scaleFactor = 1;     // screen scale factor
     platform::Twips clientWidth = 0, clientHeight = 0;  // program-wide client size
