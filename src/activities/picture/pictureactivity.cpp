@@ -96,7 +96,7 @@ void PictureActivity::layoutFrame() {
     V = whole(clientHeight() / 25.0);
     for (platform::Button3D* b : {cmdAsk, cmdExit, cmdRepeat}) {
         const platform::TRect r = platform::twipsGeometry(b);
-        setTwipsGeometry(b, r.left, r.top, 3 * U, 2.5 * V);
+        placeButton(b, r.left, r.top);
     }
 }
 
