@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/wait.h"
 #include "shell/frmmenu.h"
 
 namespace shell {
@@ -15,7 +16,15 @@ std::map<int, ActivityFactory>& registry() {
 
 void ActivityWindow::exit() {
     unload();
-    deleteLater();
+    // Left while a wait runs (the window manager's close during a sound), the
+    // window's own code is still on the stack below the wait, and a deletion
+    // posted now would be carried out inside it: the window goes once the
+    // outermost wait is over.
+    if (platform::Wait::active())
+        connect(&platform::WaitNotifier::instance(), &platform::WaitNotifier::waitsEnded, this, &QObject::deleteLater,
+                Qt::SingleShotConnection);
+    else
+        deleteLater();
     showMenu();
 }
 

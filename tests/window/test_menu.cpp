@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -7,6 +8,7 @@
 
 #include "activities/register.h"
 #include "platform/screen.h"
+#include "platform/wait.h"
 #include "shell/activity.h"
 #include "shell/frmmenu.h"
 #include "shell/media.h"
@@ -317,6 +319,24 @@ TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
     ASSERT_NE(FakeActivity::live, nullptr);
     FakeActivity::live->exit();
     EXPECT_EQ(FakeActivity::opened, (std::vector<int>{3, 8, 4}));
+}
+
+TEST_F(MenuTest, AWindowClosedDuringAWaitLivesUntilTheWaitIsOver) {
+    FrmMenu menu;
+    menu.load();
+    menu.openActivity(3);
+    ASSERT_NE(FakeActivity::live, nullptr);
+    const QPointer<FakeActivity> w(FakeActivity::live);
+    // The window manager closes the window while it plays a sound to its end:
+    // the window's code after the wait must still find the window there.
+    QTimer::singleShot(0, qApp, [&] { w->close(); });
+    platform::Wait::forMs(50);
+    EXPECT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.current(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(MenuTest, AnIndexWithoutAnActivityShowsNothing) {
