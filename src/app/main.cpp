@@ -1,7 +1,6 @@
 // Plinkett: wires the real services and starts the main menu.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
