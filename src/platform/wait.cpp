@@ -3,18 +3,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <vector>
-
 namespace platform {
 
 namespace {
 int g_depth = 0;
 }
 
-class Wait::Loop : public QEventLoop {};
-
-Wait::Wait() : loop_(new Loop) {}
-Wait::~Wait() { delete loop_; }
+Wait::Wait() : loop_(std::make_unique<QEventLoop>()) {}
+Wait::~Wait() = default;
 
 bool Wait::active() { return g_depth > 0; }
 

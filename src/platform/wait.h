@@ -7,6 +7,9 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
+
+class QEventLoop;
 
 namespace platform {
 
@@ -32,8 +35,7 @@ public:
     void runWithLimit(int limitMs);
 
 private:
-    class Loop;
-    Loop* loop_;
+    std::unique_ptr<QEventLoop> loop_;
     bool finished_ = false;
     bool running_ = false;
 };
