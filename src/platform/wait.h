@@ -6,6 +6,7 @@
 // are held until the outermost wait is over.
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QEventLoop;
@@ -25,6 +26,10 @@ public:
     static bool active();
     // Waits ms milliseconds on a monotonic clock (no spinning). ms <= 0 returns at once.
     static void forMs(int ms);
+    // Waits until done() is true; done is checked whenever `wake` fires on sender.
+    // An optional limit in ms ends the wait regardless (-1: none).
+    template <typename Sender, typename Signal>
+    static void until(Sender* sender, Signal wake, const std::function<bool()>& done, int limitMs = -1);
 
     // run(), ended after limitMs at the latest (-1: no limit).
     void runWithLimit(int limitMs);
@@ -43,5 +48,14 @@ public:
 signals:
     void waitsEnded();
 };
+
+template <typename Sender, typename Signal>
+void Wait::until(Sender* sender, Signal wake, const std::function<bool()>& done, int limitMs) {
+    if (done()) return;
+    Wait w;
+    auto c = QObject::connect(sender, wake, [&w, &done] { if (done()) w.finish(); });
+    if (!done()) w.runWithLimit(limitMs);
+    QObject::disconnect(c);
+}
 
 }  // namespace platform
