@@ -1,5 +1,7 @@
 #include "platform/audio.h"
 
+#include "platform/safefile.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -10,7 +12,6 @@
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -579,15 +580,15 @@ public:
         return true;
     }
 
-    bool stop() override {
-        if (!source_) return false;
+    RecordResult stop() override {
+        if (!source_) return RecordResult::NothingCaptured;
         take();
         const QAudioFormat f = source_->format();
         abandon();
         const QByteArray bytes = std::exchange(captured_, {});
 
         const int frameBytes = f.bytesPerFrame();
-        if (frameBytes <= 0) return false;
+        if (frameBytes <= 0) return RecordResult::NothingCaptured;
         Pcm pcm;
         pcm.rate = f.sampleRate();
         pcm.channels = std::min(f.channelCount(), 2);
@@ -598,20 +599,22 @@ public:
             for (int ch = 0; ch < pcm.channels; ++ch)
                 pcm.samples.push_back(readSample(p + ch * f.bytesPerSample(), f.sampleFormat()));
         }
-        if (pcm.empty()) return false;
+        if (pcm.empty()) return RecordResult::NothingCaptured;
         pcm = convert(pcm, rate_, channels_);
 
         // Written aside and renamed over the old file, so a failure never
         // leaves a half-written recording in its place.
-        QSaveFile file(path_);
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        const QByteArray wave = writeWave(pcm, bits_);
-        if (file.write(wave) != wave.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        error_.clear();
+        if (!writeFileSafely(path_, writeWave(pcm, bits_), &error_)) return RecordResult::SaveFailed;
+        return RecordResult::Saved;
     }
+
+    void cancel() override {
+        abandon();
+        captured_.clear();
+    }
+
+    QString lastError() const override { return error_; }
 
     bool isRecording() const override { return source_ != nullptr; }
 
@@ -636,6 +639,7 @@ private:
     std::unique_ptr<QAudioSource> source_;
     QIODevice* io_ = nullptr;  // owned by source_
     QString path_;
+    QString error_;
     QByteArray captured_;
     qsizetype limit_ = 0;
     int rate_ = 22050;

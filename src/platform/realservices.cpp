@@ -85,7 +85,7 @@ void installRealServices() {
 
 void shutdownRealServices() {
     if (!g_real) return;
-    if (g_real->recorder && g_real->recorder->isRecording()) g_real->recorder->stop();
+    if (g_real->recorder && g_real->recorder->isRecording()) g_real->recorder->cancel();
     if (g_real->sound) g_real->sound->stop();
     shutdownAudio();
 }

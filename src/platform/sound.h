@@ -36,16 +36,29 @@ protected:
     virtual void doStop() = 0;
 };
 
-// Records from the default microphone into a wave file.
+// What ending a recording came to.
+enum class RecordResult {
+    Saved,            // samples were captured and the file replaced
+    NothingCaptured,  // no samples arrived: the old file is untouched
+    SaveFailed,       // the file could not be written: the old one is untouched
+};
+
+// Records from the default microphone into a wave file. What is captured is
+// kept aside and replaces the file only at stop(), and only when it holds
+// samples, so a failed or empty take never costs the old recording.
 class Recorder {
 public:
     virtual ~Recorder() = default;
-    // Starts recording into `path` in the format of the wave file `templatePath`
-    // (22050 Hz 16-bit mono when the template cannot be read). False: no device.
+    // Starts recording for `path` in the format of the wave file `templatePath`
+    // (22050 Hz 16-bit mono when the template cannot be read). False: no
+    // microphone or no sound server; nothing was started.
     virtual bool start(const QString& path, const QString& templatePath) = 0;
-    // Ends the recording and writes the file (atomically). False: nothing written.
-    virtual bool stop() = 0;
+    // Ends the recording and writes the file (atomically).
+    virtual RecordResult stop() = 0;
+    // Ends the recording and drops what was captured; the file is untouched.
+    virtual void cancel() = 0;
     virtual bool isRecording() const = 0;
+    // Why the last stop() came to SaveFailed, for the parent.
+    virtual QString lastError() const { return {}; }
 };
-
 }  // namespace platform

@@ -15,12 +15,19 @@ void Timer::setInterval(int ms) {
 }
 
 void Timer::setEnabled(bool on) {
+    if (on == enabled_) return;
     enabled_ = on;
     held_ = false;
     if (on)
         timer_.start();
     else
         timer_.stop();
+}
+
+void Timer::restart() {
+    enabled_ = true;
+    held_ = false;
+    timer_.start();
 }
 
 void Timer::onTimeout() {

@@ -13,8 +13,12 @@ public:
     explicit Timer(QObject* parent = nullptr);
     void setInterval(int ms);
     int interval() const { return timer_.interval(); }
-    // Enabling (re)starts the interval; disabling drops a held tick too.
+    // Enabling a stopped timer starts its interval; enabling a running one
+    // changes nothing (so a tick still comes one interval after it was first
+    // enabled). Disabling drops a held tick too.
     void setEnabled(bool on);
+    // Starts the interval again from now (and enables the timer).
+    void restart();
     bool isEnabled() const { return enabled_; }
 signals:
     void tick();

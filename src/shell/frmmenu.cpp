@@ -195,8 +195,14 @@ void FrmMenu::drawPictures() {
 }
 
 void FrmMenu::buttonMouseMove(int i) {
-    if (i != tipIndex) lblTip[tipIndex]->hide();
-    tipIndex = i;
+    // A hand is never still: moves over the same button keep the wait that is
+    // running, and only another button starts it again.
+    if (i != tipIndex) {
+        lblTip[tipIndex]->hide();
+        tipIndex = i;
+        Timer1->restart();
+        return;
+    }
     Timer1->setEnabled(true);
 }
 

@@ -28,17 +28,31 @@ void told(MediaFile kind, const QString& name) {
 
 void setFileObserver(FileObserver o) { observer() = std::move(o); }
 
+QString userFolder() { return options().basePath; }
+QString shippedFolder() { return options().basePath; }
+
+QString findData(const QString& name) {
+    const QString inUser = platform::findFile(userFolder(), name);
+    return inUser.isEmpty() ? platform::findFile(shippedFolder(), name) : inUser;
+}
+
+QString userFilePath(const QString& name) {
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u".." || name == u".") return {};
+    const QString existing = platform::findFile(userFolder(), name);
+    return existing.isEmpty() ? QDir(userFolder()).filePath(name) : existing;
+}
+
 SoundData readWhole(const QString& name) {
     told(MediaFile::Wave, name);
     SoundData d;
     d.name = name;
-    d.bytes = platform::readWholeFile(platform::findFile(options().basePath, name));
+    d.bytes = platform::readWholeFile(findData(name));
     return d;
 }
 
 platform::Picture loadPicture(const QString& name) {
     told(MediaFile::Picture, name);
-    return platform::Picture::fromFile(platform::findFile(QDir::currentPath(), name));
+    return platform::Picture::fromFile(findData(name));
 }
 
 void play(const SoundData& data, PlayMode mode) {
@@ -76,7 +90,7 @@ void setFingerPointer() {
     if (!screen.hasCustomCursor()) {
         const QString name = QStringLiteral("finger.cur");
         told(MediaFile::Pointer, name);
-        const QByteArray data = platform::readWholeFile(platform::findFile(options().basePath, name));
+        const QByteArray data = platform::readWholeFile(findData(name));
         if (auto c = platform::parseCursorFile(data))
             screen.setCustomCursor(QCursor(QPixmap::fromImage(c->image), c->hotSpot.x(), c->hotSpot.y()));
     }

@@ -23,10 +23,25 @@ enum class MediaFile { Wave, Picture, Pointer };
 using FileObserver = std::function<void(MediaFile kind, const QString& name)>;
 void setFileObserver(FileObserver observer);
 
-// The file `name` in the base path (matched without regard to case), whole.
+// The two folders the program's data lives in: the user folder, where
+// everything the program writes goes (settings, recordings, drawings, a
+// parent's own pictures), and the shipped folder of pristine media, never
+// written. A file is looked up in the user folder first.
+QString userFolder();
+QString shippedFolder();
+// The data file `name` (a bare file name), from the user folder, else the
+// shipped folder, matched without regard to case; empty when neither has it.
+QString findData(const QString& name);
+// Where to write the data file `name` in the user folder: the path of an
+// existing file there of that name in another case, so that what is written
+// is what the lookup finds; else the user folder + `name`. Empty when `name`
+// is not a bare file name.
+QString userFilePath(const QString& name);
+
+// The data file `name` (see findData), whole.
 // Missing or unreadable: empty data.
 SoundData readWhole(const QString& name);
-// A picture by bare file name from the current directory (without regard to case).
+// A picture by bare file name (see findData).
 platform::Picture loadPicture(const QString& name);
 // Plays sound data: empty data does nothing (and stops nothing); otherwise
 // the sound still playing is cut off first.

@@ -1,7 +1,8 @@
 #include "shell/options.h"
 
+#include "platform/safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -181,15 +182,8 @@ LoadResult loadSettings(const QString& path, OptionState& s) {
     return parseSettings(text, s);
 }
 
-bool saveSettings(const QString& path, const OptionState& s) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray data = formatSettings(s);
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+bool saveSettings(const QString& path, const OptionState& s, QString* error) {
+    return platform::writeFileSafely(path, formatSettings(s), error);
 }
 
 }  // namespace shell

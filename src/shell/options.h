@@ -94,7 +94,9 @@ QByteArray formatSettings(const OptionState& s);
 LoadResult loadSettings(const QString& path, OptionState& s);
 // Writes beside the old file and renames it over, so a failed write (a full
 // disk, the program killed) leaves the old file as it was.
-bool saveSettings(const QString& path, const OptionState& s);
+// Writes the settings safely (the old file stays whole on any failure);
+// false with the reason in `error` when it could not.
+bool saveSettings(const QString& path, const OptionState& s, QString* error = nullptr);
 
 // The longest recorded song the file keeps.
 constexpr int kMaxSongLength = 201;

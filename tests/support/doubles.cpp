@@ -1,5 +1,10 @@
 #include "support/doubles.h"
 
+#include <utility>
+
+#include "platform/safefile.h"
+#include "platform/wave.h"
+
 namespace testing_support {
 
 QStringList Trace::only(const QStringList& prefixes) const {
@@ -22,14 +27,29 @@ bool FakeRecorder::start(const QString& path, const QString&) {
     trace_.add(QStringLiteral("record %1").arg(path.section(u'/', -1)));
     if (!available) return false;
     recording_ = true;
+    path_ = path;
     return true;
 }
 
-bool FakeRecorder::stop() {
+platform::RecordResult FakeRecorder::stop() {
     trace_.add(QStringLiteral("record stop"));
-    const bool was = recording_;
+    if (!std::exchange(recording_, false) || !captures) return platform::RecordResult::NothingCaptured;
+    if (take.isEmpty()) {
+        // 22050 Hz 16-bit mono, 100 samples of a square wave.
+        platform::Pcm pcm;
+        pcm.rate = 22050;
+        pcm.channels = 1;
+        for (int i = 0; i < 100; ++i) pcm.samples.push_back((i / 10) % 2 ? 0.5f : -0.5f);
+        take = platform::writeWave(pcm, 16);
+    }
+    error_.clear();
+    return platform::writeFileSafely(path_, take, &error_) ? platform::RecordResult::Saved
+                                                            : platform::RecordResult::SaveFailed;
+}
+
+void FakeRecorder::cancel() {
+    trace_.add(QStringLiteral("record cancel"));
     recording_ = false;
-    return was;
 }
 
 void FakeClock::pause(double seconds) { trace_.add(QStringLiteral("pause %1").arg(seconds)); }

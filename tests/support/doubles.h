@@ -36,17 +36,27 @@ private:
     Trace& trace_;
 };
 
+// Records "record NAME", "record stop" and "record cancel". A take that
+// captures writes `take` to the file through the same safe write as the real
+// recorder, so tests see what lands on disk.
 class FakeRecorder : public platform::Recorder {
 public:
     explicit FakeRecorder(Trace& t) : trace_(t) {}
     bool start(const QString& path, const QString& templatePath) override;
-    bool stop() override;
+    platform::RecordResult stop() override;
+    void cancel() override;
     bool isRecording() const override { return recording_; }
-    bool available = true;
+    QString lastError() const override { return error_; }
+    bool available = true;  // false: start() finds no microphone
+    bool captures = true;   // false: a take delivers no samples
+    QByteArray take;        // written at stop(); a short valid wave by default
+    QString path() const { return path_; }
 
 private:
     Trace& trace_;
     bool recording_ = false;
+    QString path_;
+    QString error_;
 };
 
 class FakeClock : public platform::Clock {

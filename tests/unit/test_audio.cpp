@@ -113,9 +113,9 @@ TEST_F(AudioDevice, RecordsTheMicrophoneInTheTemplatesFormat) {
     ASSERT_TRUE(recorder->start(run.path(QStringLiteral("peek1.wav")), run.path(QStringLiteral("zzblank.wav"))));
     EXPECT_TRUE(recorder->isRecording());
     platform::Wait::forMs(3500);
-    ASSERT_TRUE(recorder->stop());
+    ASSERT_EQ(recorder->stop(), platform::RecordResult::Saved);
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_FALSE(recorder->stop());  // a second stop has nothing to write
+    EXPECT_EQ(recorder->stop(), platform::RecordResult::NothingCaptured);  // a second stop has nothing to write
 
     const QByteArray file = run.read(QStringLiteral("peek1.wav"));
     const auto f = platform::waveFormat(file);
@@ -149,7 +149,7 @@ TEST(AudioNoDevice, SilentButKeepsTheRhythm) {
     auto recorder = platform::createAudioRecorder();
     EXPECT_FALSE(recorder->start(run.path(QStringLiteral("peek1.wav")), run.path(QStringLiteral("zzblank.wav"))));
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_FALSE(recorder->stop());
+    EXPECT_EQ(recorder->stop(), platform::RecordResult::NothingCaptured);
     EXPECT_EQ(run.read(QStringLiteral("peek1.wav")), QByteArray("old"));
     platform::shutdownAudio();
 }

@@ -93,14 +93,30 @@ TEST(Settings, MissingFileGivesDefaultsAndSaveWritesACompleteFileAtomically) {
     EXPECT_EQ(QDir(run.base()).entryList(QDir::Files), QStringList{"plinkett4.ini"});
 }
 
-TEST(Settings, AFailedSaveLeavesTheOldFile) {
+TEST(Settings, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     testing_support::RunFolder run;
     run.write("plinkett4.ini", kSaved);
     OptionState s;
-    // A folder that cannot be written: the save fails and the old file stays.
+    // Neither the folder nor the file can be written: the save fails and the old file stays.
+    QFile::setPermissions(run.path("plinkett4.ini"), QFile::ReadOwner);
+    QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::ExeOwner);
+    QString why;
+    const bool saved = shell::saveSettings(run.path("plinkett4.ini"), s, &why);
+    QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(run.path("plinkett4.ini"), QFile::ReadOwner | QFile::WriteOwner);
+    if (saved) GTEST_SKIP() << "running as a user that can write anywhere";
+    EXPECT_EQ(run.read("plinkett4.ini"), kSaved);
+    EXPECT_TRUE(why.contains(QStringLiteral("plinkett4.ini"))) << why.toStdString();
+}
+
+TEST(Settings, AReadOnlyFolderWithAWritableFileIsSavedInPlace) {
+    testing_support::RunFolder run;
+    run.write("plinkett4.ini", kSaved);
+    OptionState s;
+    s.letMode = 1;
     QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::ExeOwner);
     const bool saved = shell::saveSettings(run.path("plinkett4.ini"), s);
     QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved) GTEST_SKIP() << "running as a user that can write anywhere";
-    EXPECT_EQ(run.read("plinkett4.ini"), kSaved);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(run.read("plinkett4.ini"), shell::formatSettings(s));
 }

@@ -73,6 +73,30 @@ TEST(Wait, FinishedBeforeRunningReturnsAtOnceAndALimitEndsAWait) {
     EXPECT_GE(wakes, 3);
 }
 
+TEST(Timer, EnablingARunningTimerKeepsItsIntervalAndRestartStartsItAgain) {
+    platform::Timer t;
+    t.setInterval(100);
+    int ticks = 0;
+    QObject::connect(&t, &platform::Timer::tick, [&] { ++ticks; });
+    // Enabled again and again faster than its interval (a jiggling pointer):
+    // it still ticks.
+    QTimer jiggle;
+    jiggle.setInterval(20);
+    QObject::connect(&jiggle, &QTimer::timeout, [&] { t.setEnabled(true); });
+    t.setEnabled(true);
+    jiggle.start();
+    QTest::qWaitFor([&] { return ticks >= 2; }, 5000);
+    EXPECT_GE(ticks, 2);
+    // Restarted just as often, it never does.
+    QObject::disconnect(&jiggle, nullptr, nullptr, nullptr);
+    QObject::connect(&jiggle, &QTimer::timeout, [&] { t.restart(); });
+    t.restart();
+    ticks = 0;
+    QTest::qWait(400);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(t.isEnabled());
+}
+
 TEST(Timer, HeldDuringAWaitAndTicksOnceAfterTheOutermostWait) {
     platform::Timer t;
     t.setInterval(5);
