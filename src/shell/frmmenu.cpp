@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 
 #include "platform/artcache.h"
 #include "platform/screen.h"
+#include "platform/services.h"
 #include "shell/activity.h"
 #include "shell/media.h"
 #include "shell/options.h"
@@ -93,11 +95,14 @@ void FrmMenu::createControls() {
 
 void FrmMenu::load() {
     OptionState& o = options();
-    // 1. Base path.
-    o.basePath = QDir::currentPath() + QDir::separator();
-    platform::setHelpFile(o.basePath, QString::fromLatin1(kHelpFileName));
-    // 2. Settings.
-    loadSettings(o.basePath + QStringLiteral("plinkett4.ini"), o);
+    // 1. The folders the data is read from: the user's own, then the shipped
+    // media beside the program. The current directory plays no part.
+    const FolderSearch folders = startFolders(QCoreApplication::applicationDirPath());
+    o.basePath = userFolder();
+    const QFileInfo help(findData(QString::fromLatin1(kHelpFileName)));
+    platform::setHelpFile(help.path(), help.fileName());
+    // 2. Settings: the user's file, else the shipped first-run values.
+    loadSettings(findData(QString::fromLatin1(kSettingsFileName)), o);
     // 3. Praise sounds.
     readPraise();
     // 4-13.
@@ -108,6 +113,20 @@ void FrmMenu::load() {
     showForm();
     repaintNow();
     activate();
+    if (!folders.shippedLookedIn.isEmpty()) tellNoShippedFolder(folders.shippedLookedIn);
+}
+
+void FrmMenu::tellNoShippedFolder(const QStringList& lookedIn) {
+    // Every picture and sound is missing: say so once, here, rather than
+    // leave a parent with silent empty boxes.
+    auto* box = platform::services().messages;
+    if (!box) return;
+    QStringList where;
+    for (const QString& f : lookedIn) where << QDir::toNativeSeparators(f);
+    box->show(QStringLiteral("Plinkett cannot find its pictures and sounds. It looked in:\n\n%1\n\n"
+                             "It will run without them. Start Plinkett from its build folder or install it again.")
+                  .arg(where.join(u'\n')),
+              QStringLiteral("Plinkett"), platform::MessageBox::Ok);
 }
 
 void FrmMenu::layout() {
@@ -273,13 +292,30 @@ void FrmMenu::exitProgram() {
     if (exited_) return;
     exited_ = true;
     OptionState& o = options();
-    // 1. Save.
-    saveSettings(o.basePath + QStringLiteral("plinkett4.ini"), o);
+    // 1. Save, into the user folder only.
+    const QString path = userFilePath(QString::fromLatin1(kSettingsFileName));
+    QString why;
+    const bool saved = saveSettings(path, o, &why);
     // 2. Default pointer.
     setDefaultPointer();
+    // A save that failed left the old file whole; the parent hears why.
+    if (!saved) tellNotSaved(why);
     // 3. End.
     Timer1->setEnabled(false);
     QCoreApplication::exit(0);
+}
+
+}  // namespace shell
+
+namespace shell {
+
+void FrmMenu::tellNotSaved(const QString& why) {
+    auto* box = platform::services().messages;
+    if (!box) return;
+    box->show(QStringLiteral("Plinkett could not save its settings:\n\n%1\n\n"
+                             "The settings from before stay as they were; the changes made since Plinkett started are lost.")
+                  .arg(why),
+              QStringLiteral("Plinkett"), platform::MessageBox::Ok);
 }
 
 }  // namespace shell

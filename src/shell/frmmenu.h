@@ -70,6 +70,9 @@ private:
     void drawPictures();
     // Hides the menu and opens the registered window for the index.
     void openWindow(int index);
+    // The parent's messages at start and at Exit.
+    void tellNoShippedFolder(const QStringList& lookedIn);
+    void tellNotSaved(const QString& why);
     ActivityWindow* current_ = nullptr;
     bool exited_ = false;
 };

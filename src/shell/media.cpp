@@ -28,17 +28,80 @@ void told(MediaFile kind, const QString& name) {
 
 void setFileObserver(FileObserver o) { observer() = std::move(o); }
 
-QString userFolder() { return options().basePath; }
-QString shippedFolder() { return options().basePath; }
+namespace {
+struct Folders {
+    QString user, shipped;
+    bool fixed = false;  // set with setFolders: start-up keeps them
+};
+Folders& folders() {
+    static Folders f;
+    return f;
+}
+
+QString withSeparator(const QString& dir) {
+    if (dir.isEmpty()) return dir;
+    const QString clean = QDir::cleanPath(dir);
+    return clean.endsWith(u'/') ? clean : clean + u'/';
+}
+}  // namespace
+
+QString userFolder() { return folders().user; }
+QString shippedFolder() { return folders().shipped; }
+
+QString defaultUserFolder() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    // The base directory specification ignores a relative path here.
+    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
+    return withSeparator(base + QStringLiteral("/plinkett"));
+}
+
+QStringList shippedFolderCandidates(const QString& programDir) {
+    const QDir d(programDir);
+    return {withSeparator(d.absoluteFilePath(QStringLiteral("run"))),
+            withSeparator(d.absoluteFilePath(QStringLiteral("../share/plinkett")))};
+}
+
+QString locateShippedFolder(const QString& programDir) {
+    for (const QString& c : shippedFolderCandidates(programDir))
+        if (!platform::findFile(c, QString::fromLatin1(kSettingsFileName)).isEmpty()) return c;
+    return {};
+}
+
+FolderSearch startFolders(const QString& programDir) {
+    FolderSearch r;
+    Folders& f = folders();
+    if (!f.fixed) {
+        f.user = defaultUserFolder();
+        f.shipped = locateShippedFolder(programDir);
+        if (f.shipped.isEmpty()) r.shippedLookedIn = shippedFolderCandidates(programDir);
+    }
+    r.userFolderMade = QDir().mkpath(f.user);
+    return r;
+}
+
+void setFolders(const QString& user, const QString& shipped) {
+    folders() = Folders{withSeparator(user), withSeparator(shipped), true};
+}
+
+void clearFolders() { folders() = Folders{}; }
+
+namespace {
+// An unknown folder holds nothing (findFile would look in the current directory).
+QString findIn(const QString& folder, const QString& name) {
+    return folder.isEmpty() ? QString() : platform::findFile(folder, name);
+}
+}  // namespace
 
 QString findData(const QString& name) {
-    const QString inUser = platform::findFile(userFolder(), name);
-    return inUser.isEmpty() ? platform::findFile(shippedFolder(), name) : inUser;
+    const QString inUser = findIn(userFolder(), name);
+    return inUser.isEmpty() ? findIn(shippedFolder(), name) : inUser;
 }
 
 QString userFilePath(const QString& name) {
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u".." || name == u".") return {};
-    const QString existing = platform::findFile(userFolder(), name);
+    if (userFolder().isEmpty() || name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u".." ||
+        name == u".")
+        return {};
+    const QString existing = findIn(userFolder(), name);
     return existing.isEmpty() ? QDir(userFolder()).filePath(name) : existing;
 }
 

@@ -3,6 +3,7 @@
 // sound player, pause, random numbers and order, the praise sounds, the
 // finger pointer and help.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -27,8 +28,31 @@ void setFileObserver(FileObserver observer);
 // everything the program writes goes (settings, recordings, drawings, a
 // parent's own pictures), and the shipped folder of pristine media, never
 // written. A file is looked up in the user folder first.
+// Both end with a separator; the shipped folder is empty when none was found.
 QString userFolder();
 QString shippedFolder();
+
+// The user folder the environment names: $XDG_DATA_HOME/plinkett/, or
+// ~/.local/share/plinkett/ when the variable is unset or not an absolute path.
+QString defaultUserFolder();
+// Where a program in `programDir` looks for its shipped folder, in order: the
+// build tree's run/ beside the program, then the installed share/plinkett/.
+QStringList shippedFolderCandidates(const QString& programDir);
+// The first candidate that holds the shipped settings file; empty when none does.
+QString locateShippedFolder(const QString& programDir);
+
+// What start-up found.
+struct FolderSearch {
+    bool userFolderMade = true;  // false: the user folder could not be created
+    QStringList shippedLookedIn; // every candidate, when none held the media
+};
+// Picks both folders for the program in `programDir` (the user folder from the
+// environment, created when missing) unless they were set with setFolders.
+FolderSearch startFolders(const QString& programDir);
+// Fixes both folders (tests; a start-up that must not look around).
+void setFolders(const QString& user, const QString& shipped);
+// Forgets folders set with setFolders, so the next start-up looks again.
+void clearFolders();
 // The data file `name` (a bare file name), from the user folder, else the
 // shipped folder, matched without regard to case; empty when neither has it.
 QString findData(const QString& name);
@@ -70,5 +94,6 @@ void setDefaultPointer();
 void showHelp(int topic);
 
 constexpr const char* kHelpFileName = "plinkett.hlp";
+constexpr const char* kSettingsFileName = "plinkett4.ini";
 
 }  // namespace shell

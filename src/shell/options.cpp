@@ -175,6 +175,7 @@ QByteArray formatSettings(const OptionState& s) {
 LoadResult loadSettings(const QString& path, OptionState& s) {
     // Back to the built-in defaults for the saved values, keeping run-time ones.
     static_cast<SavedOptions&>(s) = SavedOptions{};
+    if (path.isEmpty()) return LoadResult{};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return LoadResult{};
     // The file is small; a huge one is not ours.
@@ -183,6 +184,10 @@ LoadResult loadSettings(const QString& path, OptionState& s) {
 }
 
 bool saveSettings(const QString& path, const OptionState& s, QString* error) {
+    if (path.isEmpty()) {
+        if (error) *error = QStringLiteral("plinkett4.ini: there is no folder to keep it in");
+        return false;
+    }
     return platform::writeFileSafely(path, formatSettings(s), error);
 }
 

@@ -248,31 +248,36 @@ SOUND_LINE = re.compile(r"(?:plinkett\.sound: )?(play \S+ (?:wait|nowait)|stop)$
 
 
 class Plinkett(Process):
-    """The program, started in a fresh copy of BUILD_DIR/run with its sound log on."""
+    """The program as a user starts it: from an unrelated folder, its shipped
+    media in BUILD_DIR/run, a fresh user folder of its own (XDG_DATA_HOME under
+    `root`), and its sound log on."""
 
-    def __init__(self, root, settings="keep", extra_env=None):
-        """settings: "keep" the run folder's settings file, "remove" it, or a
-        function given the file's lines (without CR LF) that returns new ones."""
-        self.run_dir = os.path.join(root, "run")
-        shutil.copytree(os.path.join(BUILD_DIR, "run"), self.run_dir)
-        ini = os.path.join(self.run_dir, SETTINGS_FILE)
-        if settings == "remove":
-            if os.path.exists(ini):
-                os.remove(ini)
-        elif callable(settings) and os.path.exists(ini):
-            with open(ini, "rb") as f:
+    def __init__(self, root, settings="keep", extra_env=None, program=None):
+        """settings: "keep" starts with the shipped settings (an empty user
+        folder, a first run), "remove" likewise; a function given the shipped
+        file's lines (without CR LF) returns the lines of a settings file put
+        in the user folder."""
+        self.cwd = os.path.join(root, "elsewhere")
+        self.data_home = os.path.join(root, "data")
+        self.user_dir = os.path.join(self.data_home, "plinkett")
+        os.makedirs(self.cwd)
+        if callable(settings):
+            os.makedirs(self.user_dir)
+            with open(os.path.join(BUILD_DIR, "run", SETTINGS_FILE), "rb") as f:
                 lines = f.read().decode("latin-1").split("\r\n")[:-1]
-            with open(ini, "wb") as f:
+            with open(self.settings_path, "wb") as f:
                 f.write("".join(l + "\r\n" for l in settings(lines)).encode("latin-1"))
         env = dict(os.environ)
         env["QT_LOGGING_RULES"] = "plinkett.sound.debug=true"
+        env["XDG_DATA_HOME"] = self.data_home
         env.pop("QT_QPA_PLATFORM", None)
         env.update(extra_env or {})
-        super().__init__([os.path.join(BUILD_DIR, "plinkett")], cwd=self.run_dir, env=env)
+        super().__init__([program or os.path.join(BUILD_DIR, "plinkett")], cwd=self.cwd, env=env)
 
     @property
     def settings_path(self):
-        return os.path.join(self.run_dir, SETTINGS_FILE)
+        """The settings file in the user folder (where Exit writes it)."""
+        return os.path.join(self.user_dir, SETTINGS_FILE)
 
     def sounds(self):
         """The sound log so far: "play NAME wait|nowait" and "stop" lines."""
@@ -419,10 +424,11 @@ class TestCase(unittest.TestCase):
             m.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def plinkett(self, settings="keep", extra_env=None, wait=True):
-        """Starts the program in a fresh copy of the run folder; with `wait`,
-        returns once its menu is on the screen."""
-        p = Plinkett(os.path.join(self.root, "p%d" % len(self._procs)), settings, extra_env)
+    def plinkett(self, settings="keep", extra_env=None, wait=True, program=None):
+        """Starts the program (BUILD_DIR/plinkett unless `program` names
+        another copy) with a fresh user folder; with `wait`, returns once its
+        menu is on the screen."""
+        p = Plinkett(os.path.join(self.root, "p%d" % len(self._procs)), settings, extra_env, program)
         self._procs.append(p)
         if wait:
             self.assertTrue(wait_window(MENU_TITLE, 30), "the menu did not appear")

@@ -24,7 +24,7 @@ def terminate(app):
 class Exit(harness.TestCase):
     def test_exit_saves_the_settings_and_ends(self):
         cases = [
-            ("Exit button, settings file present", "keep", press_exit),
+            ("Exit button, settings file present", lambda lines: lines, press_exit),
             ("Exit button, no settings file", "remove", press_exit),
             ("SIGTERM, no settings file", "remove", terminate),
         ]

@@ -2,23 +2,47 @@
 
 #include <QFile>
 
+#include "shell/media.h"
 #include "shell/options.h"
 
 namespace testing_support {
 
-RunFolder::RunFolder() : previous_(QDir::currentPath()), previousBase_(shell::options().basePath) {
-    QDir::setCurrent(dir_.path());
+namespace {
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(data);
+}
+}  // namespace
+
+RunFolder::RunFolder()
+    : previousDataHome_(qgetenv("XDG_DATA_HOME")),
+      hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME")),
+      previousUser_(shell::userFolder()),
+      previousShipped_(shell::shippedFolder()),
+      previousBase_(shell::options().basePath) {
+    QDir().mkpath(base());
+    QDir().mkpath(shippedBase());
+    qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
+    shell::setFolders(base(), shippedBase());
     shell::options().basePath = base();
 }
 
 RunFolder::~RunFolder() {
-    QDir::setCurrent(previous_);
+    if (hadDataHome_)
+        qputenv("XDG_DATA_HOME", previousDataHome_);
+    else
+        qunsetenv("XDG_DATA_HOME");
+    if (previousUser_.isEmpty() && previousShipped_.isEmpty())
+        shell::clearFolders();
+    else
+        shell::setFolders(previousUser_, previousShipped_);
     shell::options().basePath = previousBase_;
 }
 
-void RunFolder::write(const QString& name, const QByteArray& data) const {
-    QFile f(path(name));
-    if (f.open(QIODevice::WriteOnly)) f.write(data);
+void RunFolder::write(const QString& name, const QByteArray& data) const { writeFile(path(name), data); }
+
+void RunFolder::ship(const QString& name, const QByteArray& data) const {
+    writeFile(QDir(shippedBase()).filePath(name), data);
 }
 
 QByteArray RunFolder::read(const QString& name) const {

@@ -33,6 +33,7 @@
 #include "shell/media.h"
 #include "shell/options.h"
 #include "support/doubles.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -93,7 +94,6 @@ class MediaNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = shell::options();
-        savedDir_ = QDir::currentPath();
         platform::Screen::instance().setPixelSize(1024, 768, 15);
         platform::Screen::instance().clearCustomCursor();
         shell::clearActivities();
@@ -110,7 +110,6 @@ protected:
         shell::setDefaultPointer();
         platform::Screen::instance().clearCustomCursor();
         platform::setHelpFile(QString(), QString());
-        QDir::setCurrent(savedDir_);
         shell::options() = saved_;
     }
 
@@ -136,7 +135,6 @@ protected:
 
 private:
     shell::OptionState saved_;
-    QString savedDir_;
 };
 
 double peakOf(const platform::Pcm& p) {
@@ -165,9 +163,9 @@ bool drawsSomething(const platform::Picture& picture) {
 TEST_F(MediaNamesTest, EveryFileTheMenuAndTheActivitiesAskForIsInTheRunFolderAndUsable) {
     if (!QFileInfo::exists(runDir() + QStringLiteral("/plinkett4.ini")))
         GTEST_SKIP() << "no generated run folder at " << qPrintable(runDir());
-    // The program runs in its folder: the base path and the current directory.
-    ASSERT_TRUE(QDir::setCurrent(runDir()));
-    shell::options().basePath = QDir::currentPath() + QDir::separator();
+    // A fresh user's view: an empty user folder over the generated shipped folder.
+    testing_support::RunFolder home;
+    shell::setFolders(home.base(), runDir());
 
     // The menu's start-up reads the shipped settings, the praise and the opening.
     // It is never exited: that would save the settings and end the program.
