@@ -83,6 +83,26 @@ def click(x, y):
                    check=True, timeout=10)
 
 
+def press_key_in(window, key):
+    """Moves the pointer into `window` and presses `key` there (without a
+    window manager the keyboard goes to the window under the pointer)."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                         timeout=10).stdout
+    g = dict(l.split("=", 1) for l in out.split())
+    x, y = int(g["X"]) + int(g["WIDTH"]) // 2, int(g["Y"]) + int(g["HEIGHT"]) // 2
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True, timeout=10)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "key", key], check=True, timeout=10)
+
+
+def distinct_colours(x, y, w, h):
+    """How many colours the screen shows in a rectangle of pixels."""
+    shot = subprocess.run(["import", "-window", "root", "png:-"], capture_output=True, timeout=20).stdout
+    out = subprocess.run(["convert", "png:-", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-format", "%k",
+                          "info:"], input=shot, capture_output=True, timeout=20)
+    return int(out.stdout.strip() or 0)
+
+
 def screenshot(path):
     subprocess.run(["import", "-window", "root", path], capture_output=True, timeout=20)
 
@@ -169,13 +189,13 @@ class Process:
     """A started program whose output lines are collected as they arrive, each
     with its arrival time."""
 
-    def __init__(self, argv, cwd=None, env=None):
+    def __init__(self, argv, cwd=None, env=None, preexec_fn=None):
         self.argv = argv
         self.out = []  # (time, line)
         self.err = []
         self._cv = threading.Condition()
         self.proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
         self._threads = [threading.Thread(target=self._read, args=(self.proc.stdout, self.out), daemon=True),
                          threading.Thread(target=self._read, args=(self.proc.stderr, self.err), daemon=True)]
         for t in self._threads:
@@ -252,7 +272,7 @@ class Plinkett(Process):
     media in BUILD_DIR/run, a fresh user folder of its own (XDG_DATA_HOME under
     `root`), and its sound log on."""
 
-    def __init__(self, root, settings="keep", extra_env=None, program=None):
+    def __init__(self, root, settings="keep", extra_env=None, program=None, preexec_fn=None):
         """settings: "keep" starts with the shipped settings (an empty user
         folder, a first run), "remove" likewise; a function given the shipped
         file's lines (without CR LF) returns the lines of a settings file put
@@ -272,7 +292,8 @@ class Plinkett(Process):
         env["XDG_DATA_HOME"] = self.data_home
         env.pop("QT_QPA_PLATFORM", None)
         env.update(extra_env or {})
-        super().__init__([program or os.path.join(BUILD_DIR, "plinkett")], cwd=self.cwd, env=env)
+        super().__init__([program or os.path.join(BUILD_DIR, "plinkett")], cwd=self.cwd, env=env,
+                         preexec_fn=preexec_fn)
 
     @property
     def settings_path(self):
@@ -424,11 +445,11 @@ class TestCase(unittest.TestCase):
             m.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def plinkett(self, settings="keep", extra_env=None, wait=True, program=None):
+    def plinkett(self, settings="keep", extra_env=None, wait=True, program=None, preexec_fn=None):
         """Starts the program (BUILD_DIR/plinkett unless `program` names
         another copy) with a fresh user folder; with `wait`, returns once its
         menu is on the screen."""
-        p = Plinkett(os.path.join(self.root, "p%d" % len(self._procs)), settings, extra_env, program)
+        p = Plinkett(os.path.join(self.root, "p%d" % len(self._procs)), settings, extra_env, program, preexec_fn)
         self._procs.append(p)
         if wait:
             self.assertTrue(wait_window(MENU_TITLE, 30), "the menu did not appear")

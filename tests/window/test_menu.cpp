@@ -1,10 +1,15 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include "activities/register.h"
 #include "platform/screen.h"
@@ -14,6 +19,7 @@
 #include "shell/media.h"
 #include "shell/options.h"
 #include "support/doubles.h"
+#include "support/filelimit.h"
 #include "support/tempdir.h"
 
 using platform::Screen;
@@ -383,4 +389,86 @@ TEST_F(MenuTest, ClosingTheMenuAnotherWaySavesToo) {
     menu.exitProgram();
     shell::parseSettings(run.read("plinkett4.ini"), back);
     EXPECT_EQ(back.aniMode, 1);
+}
+
+TEST_F(MenuTest, StartUpReadsTheUserFolderFirstAndExitWritesOnlyThere) {
+    shell::OptionState firstRun;
+    firstRun.letMode = 1;
+    const QByteArray shippedIni = shell::formatSettings(firstRun);
+    run.ship("plinkett4.ini", shippedIni);
+    run.ship("praise1.wav", "SHIPPED1");
+    run.ship("praise2.wav", "SHIPPED2");
+    run.write("PRAISE1.WAV", "USER1");  // a parent's recording, in another case
+    FrmMenu menu;
+    menu.load();
+    // No settings of this user yet: the shipped first-run values.
+    EXPECT_EQ(shell::options().letMode, 1);
+    EXPECT_EQ(shell::options().praise[1].bytes, QByteArray("USER1"));
+    EXPECT_EQ(shell::options().praise[2].bytes, QByteArray("SHIPPED2"));
+    shell::options().numLargest = 3;
+    menu.exitProgram();
+    shell::OptionState back;
+    ASSERT_TRUE(shell::parseSettings(run.read("plinkett4.ini"), back).complete);
+    EXPECT_EQ(back.letMode, 1);
+    EXPECT_EQ(back.numLargest, 3);
+    QFile shipped(run.shippedBase() + QStringLiteral("plinkett4.ini"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shipped.readAll(), shippedIni);
+    EXPECT_EQ(QDir(run.shippedBase()).entryList(QDir::Files).size(), 3);
+    EXPECT_FALSE(fakes.trace.lines().join(u'\n').contains(QStringLiteral("message")));
+}
+
+TEST_F(MenuTest, WithoutAShippedFolderTheParentIsToldOnceWhereItLooked) {
+    // The folders as a real start finds them: the test program has no media beside it.
+    shell::clearFolders();
+    FrmMenu menu;
+    menu.load();
+    EXPECT_EQ(shell::userFolder(), run.base());
+    EXPECT_EQ(shell::shippedFolder(), QString());
+    const QStringList messages = fakes.trace.only({QStringLiteral("message ")});
+    ASSERT_EQ(messages.size(), 1);
+    for (const QString& where : shell::shippedFolderCandidates(QCoreApplication::applicationDirPath()))
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(where))) << qPrintable(messages[0]);
+    EXPECT_TRUE(menu.isVisible());
+}
+
+TEST_F(MenuTest, ASaveThatFailsAtExitTellsTheParentWhyAndStillEnds) {
+    const QByteArray old = shell::formatSettings(shell::OptionState{});
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<std::unique_ptr<testing_support::FileSizeLimit>()> limit;
+        QString reason;
+        bool oldFileStays;
+    };
+    const Case cases[] = {
+        {"the settings file is a folder", [&] { QDir().mkpath(run.path("plinkett4.ini")); }, [] { return nullptr; },
+         QString::fromLocal8Bit(std::strerror(EISDIR)), false},
+        {"the disk is full", [&] { run.write("plinkett4.ini", old); },
+         [] { return std::make_unique<testing_support::FileSizeLimit>(64); }, QString::fromLocal8Bit(std::strerror(EFBIG)),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(run.base()).removeRecursively();
+        QDir().mkpath(run.base());
+        c.prepare();
+        fakes.trace.clear();
+        FrmMenu menu;
+        menu.load();
+        shell::options().colMode = 1;
+        {
+            const auto limit = c.limit();
+            QTest::mouseClick(menu.cmdExit, Qt::LeftButton);
+        }
+        EXPECT_TRUE(menu.exited());
+        const QStringList messages = fakes.trace.only({QStringLiteral("message ")});
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("plinkett4.ini"))) << qPrintable(messages[0]);
+        EXPECT_TRUE(messages[0].contains(c.reason)) << qPrintable(messages[0]);
+        if (c.oldFileStays) {
+            EXPECT_EQ(run.read("plinkett4.ini"), old);
+        }
+        EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Default);
+    }
 }
