@@ -20,7 +20,12 @@ start_servers() {
 
   export PLINKETT_TEST_SINK=plinkett_sink PLINKETT_TEST_MIC=plinkett_mic
   export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse.sock
-  HOME_SAVED=${HOME:-}
+  # The daemon keeps its state (default devices, volumes, its cookie) under
+  # its own home here, never in the user's: the desktop's sound settings stay
+  # as they were.
+  mkdir -p "$SERVERS_DIR/pulse-home"
+  HOME=$SERVERS_DIR/pulse-home XDG_CONFIG_HOME=$SERVERS_DIR/pulse-home/.config \
+  PULSE_STATE_PATH=$SERVERS_DIR/pulse-home/state \
   pulseaudio --daemonize=yes --system=no --exit-idle-time=-1 --disallow-exit -n \
     --use-pid-file=yes --log-target=file:"$SERVERS_DIR/pulse.log" \
     --load="module-null-sink sink_name=$PLINKETT_TEST_SINK rate=48000" \

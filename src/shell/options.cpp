@@ -3,6 +3,7 @@
 #include "platform/safefile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <vector>
 
@@ -85,24 +86,57 @@ bool readInt(const Token& t, int min, int max, int& out) {
     return true;
 }
 
+// Control characters have no place in a word, a file name or a song.
+QString withoutControls(QString s) {
+    s.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return s;
+}
+
+// What a string may hold in the file: no double quote, no control character.
 QString clean(QString s) {
     s.remove(u'"');
     s.replace(u'\r', u' ');
     s.replace(u'\n', u' ');
-    return s;
+    return withoutControls(s);
+}
+
+// Windows-1252's characters for the bytes 0x80..0x9F (the rest is Latin-1);
+// its five unassigned bytes stay C1 control characters and are dropped later.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// A line as UTF-8 when it is valid UTF-8 (what this program writes), else as
+// Windows-1252 (what older versions wrote).
+QString decodeLine(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    text.clear();
+    text.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        text += QChar(u >= 0x80 && u < 0xA0 ? kCp1252High[u - 0x80] : char16_t(u));
+    }
+    return text;
+}
+
+QStringList splitLines(const QByteArray& text) {
+    QStringList lines;
+    for (QByteArray l : text.split('\n')) {
+        if (l.endsWith('\r')) l.chop(1);
+        lines << decodeLine(l);
+    }
+    return lines;
 }
 
 QByteArray quoted(const QString& s) { return '"' + clean(s).toUtf8() + '"'; }
 
-}  // namespace
-
-LoadResult parseSettings(const QByteArray& text, OptionState& s) {
+LoadResult parseInto(const QByteArray& text, SavedOptions& s) {
     LoadResult r;
     r.fileFound = true;
     bool complete = true;
-    QStringList lines = QString::fromUtf8(text).split(u'\n');
-    for (QString& l : lines)
-        if (l.endsWith(u'\r')) l.chop(1);
+    const QStringList lines = splitLines(text);
     auto line = [&](int k) -> std::vector<Token> {
         if (k - 1 >= lines.size()) {
             complete = false;
@@ -126,8 +160,8 @@ LoadResult parseSettings(const QByteArray& text, OptionState& s) {
     for (int i = 1; i <= 6; ++i) {
         const std::vector<Token> toks = line(8 + i);
         if (toks.size() != 2) complete = false;
-        if (toks.size() >= 1) s.customWord[i] = clean(toks[0].text);
-        if (toks.size() >= 2) s.customPicture[i] = clean(toks[1].text);
+        if (toks.size() >= 1) s.customWord[i] = withoutControls(toks[0].text);
+        if (toks.size() >= 2) s.customPicture[i] = withoutControls(toks[1].text);
     }
     {
         const std::vector<Token> toks = line(15);
@@ -140,7 +174,7 @@ LoadResult parseSettings(const QByteArray& text, OptionState& s) {
     {
         const std::vector<Token> toks = line(16);
         if (toks.size() == 1)
-            s.song = clean(toks[0].text).left(kMaxSongLength);
+            s.song = withoutControls(toks[0].text).left(kMaxSongLength);
         else
             complete = false;
     }
@@ -155,6 +189,30 @@ LoadResult parseSettings(const QByteArray& text, OptionState& s) {
     r.complete = complete;
     return r;
 }
+
+const char kShippedSettings[] = {
+#include "shipped_settings.inc"
+};
+
+const SavedOptions& builtInDefaults();
+
+}  // namespace
+
+SavedOptions::SavedOptions() { *this = builtInDefaults(); }
+
+namespace {
+const SavedOptions& builtInDefaults() {
+    struct Reader : SavedOptions {
+        Reader() : SavedOptions(Blank{}) { parseInto(shippedSettingsText(), *this); }
+    };
+    static const Reader defaults;
+    return defaults;
+}
+}  // namespace
+
+QByteArray shippedSettingsText() { return QByteArray::fromRawData(kShippedSettings, sizeof kShippedSettings); }
+
+LoadResult parseSettings(const QByteArray& text, OptionState& s) { return parseInto(text, s); }
 
 QByteArray formatSettings(const OptionState& s) {
     QByteArray out;
@@ -174,7 +232,7 @@ QByteArray formatSettings(const OptionState& s) {
 
 LoadResult loadSettings(const QString& path, OptionState& s) {
     // Back to the built-in defaults for the saved values, keeping run-time ones.
-    static_cast<SavedOptions&>(s) = SavedOptions{};
+    static_cast<SavedOptions&>(s) = SavedOptions();
     if (path.isEmpty()) return LoadResult{};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return LoadResult{};

@@ -120,3 +120,54 @@ TEST(Settings, AReadOnlyFolderWithAWritableFileIsSavedInPlace) {
     EXPECT_TRUE(saved);
     EXPECT_EQ(run.read("plinkett4.ini"), shell::formatSettings(s));
 }
+
+TEST(Settings, TheBuiltInDefaultsAreTheShippedFirstRunFile) {
+    const OptionState defaults;
+    OptionState fromFile;
+    ASSERT_TRUE(shell::parseSettings(shell::shippedSettingsText(), fromFile).complete);
+    EXPECT_EQ(shell::formatSettings(fromFile), shell::formatSettings(defaults));
+    EXPECT_EQ(defaults.customWord[1], QStringLiteral("BALL"));
+    EXPECT_EQ(defaults.customPicture[6], QStringLiteral("house.wmf"));
+    // A damaged file keeps the same values for what it lacks.
+    OptionState damaged;
+    damaged.customWord[1] = QStringLiteral("changed");
+    testing_support::RunFolder run;
+    run.write("plinkett4.ini", "1,0,1\r\n");
+    shell::loadSettings(run.path("plinkett4.ini"), damaged);
+    EXPECT_EQ(damaged.letMode, 1);
+    EXPECT_EQ(damaged.customWord[1], QStringLiteral("BALL"));
+    EXPECT_EQ(damaged.numLargest, defaults.numLargest);
+}
+
+TEST(Settings, EachLineIsReadAsUtf8OrElseWindows1252AndControlCharactersAreDropped) {
+    struct Case {
+        const char* what;
+        QByteArray word;  // line 9's first string, between its quotes
+        QString expected;
+    };
+    const Case cases[] = {
+        {"UTF-8", "B\xC3\x84LL", QStringLiteral(u"B\u00C4LL")},
+        {"Windows-1252", "B\xC4LL", QStringLiteral(u"B\u00C4LL")},
+        {"Windows-1252 beyond Latin-1", "\x80 \x93hi\x94", QStringLiteral(u"\u20AC \u201Chi\u201D")},
+        {"a broken UTF-8 sequence", "\xC3\x28", QStringLiteral(u"\u00C3(")},
+        {"control characters", "B\x01""A\tL\x7FL\x1B", QStringLiteral("BALL")},
+        {"bytes Windows-1252 leaves unassigned", "\x81""B\x8D\x8F\x90\x9D", QStringLiteral("B")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray text = shell::formatSettings(OptionState{});
+        QList<QByteArray> lines = text.split('\n');
+        lines[8] = "\"" + c.word + "\",\"ball.wmf\"\r";
+        lines[9] = "\"D\xDC""CK\",\"duck.wmf\"\r";  // the next line decodes on its own
+        OptionState s;
+        EXPECT_TRUE(shell::parseSettings(lines.join('\n'), s).complete);
+        EXPECT_EQ(s.customWord[1], c.expected);
+        EXPECT_EQ(s.customWord[2], QStringLiteral(u"D\u00DCCK"));
+        // Written back as UTF-8, it reads back the same.
+        const QByteArray saved = shell::formatSettings(s);
+        EXPECT_TRUE(saved.contains("\"" + c.expected.toUtf8() + "\",\"ball.wmf\"\r\n"));
+        OptionState back;
+        shell::parseSettings(saved, back);
+        EXPECT_EQ(back.customWord[1], c.expected);
+    }
+}
