@@ -80,6 +80,10 @@ std::vector<Variant> variantsFor(int index) {
                          [index, choice](shell::OptionState& o) { (index == 5 ? o.aniSound : o.souSound) = choice; }});
         return v;
     }
+    case 9:  // Music: each instrument reads its own seventeen notes
+        return {{"piano", [](shell::OptionState& o) { o.instrument = 0; }},
+                {"drum", [](shell::OptionState& o) { o.instrument = 1; }},
+                {"funny voice", [](shell::OptionState& o) { o.instrument = 2; }}};
     default:
         return {{"shipped settings", [](shell::OptionState&) {}}};
     }

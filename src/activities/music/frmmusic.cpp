@@ -42,15 +42,24 @@ public:
     std::function<void()> resized;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { press(e); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { press(e); }
-    void mouseReleaseEvent(QMouseEvent*) override {}
+    void mousePressEvent(QMouseEvent* e) override {
+        pressSeen_ = true;
+        press(e);
+    }
+    // The second press of a double click comes as a press and a double-click
+    // event; the double-click event plays only when its press did not come.
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (!pressSeen_) press(e);
+        pressSeen_ = false;
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { pressSeen_ = false; }
     void resizeEvent(QResizeEvent* e) override {
         platform::PictureBox::resizeEvent(e);
         if (resized) resized();
     }
 
 private:
+    bool pressSeen_ = false;
     void press(QMouseEvent* e) {
         const QPointF px = e->position();
         if (pressed)
@@ -161,8 +170,8 @@ void FrmMusic::open() {
     // 3-4.
     layout();
     picKey->setScale(0, 0, 1000, 1000);
-    // 5. A damaged settings file may hold any number.
-    selectInstrument(std::clamp(o.instrument, 0, kInstruments - 1));
+    // 5. An instrument the program does not have is the piano.
+    selectInstrument(o.instrument >= 0 && o.instrument < kInstruments ? o.instrument : 0);
     // 6-7.
     showForm();
     drawKeyboard();
