@@ -119,6 +119,19 @@ class XTest:
         self.x11.XSync(self.dpy, 0)
         return now()
 
+    def press(self, x, y):
+        """Clicks at (x, y); returns the time the press (which a key acts on) reached the server."""
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, int(x), int(y), 0)
+        self.x11.XSync(self.dpy, 0)
+        time.sleep(0.05)
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        self.x11.XSync(self.dpy, 0)
+        pressed = now()
+        time.sleep(0.03)
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        self.x11.XSync(self.dpy, 0)
+        return pressed
+
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
 
