@@ -123,9 +123,9 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
     Line1->setWidth(2);
     cmdPlay = button("cmdPlay", res("icons/play"));
     cmdRecord = button("cmdRecord", res("icons/record"));
-    cmdStop = button("cmdStop", res("icons/stop"));
+    cmdStop = button("cmdStop", res("icons/stop_rec"));  // a black square
     cmdPause = button("cmdPause", res("music/pause"));
-    cmdExit = button("cmdExit", res("icons/exit"));
+    cmdExit = button("cmdExit", res("icons/stop"));  // a stop sign
     cmdStop->hide();
     cmdPause->hide();
     connect(cmdPlay, &QAbstractButton::clicked, this, [this] { play(); });
