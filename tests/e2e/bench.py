@@ -234,6 +234,17 @@ def med(xs):
     return statistics.median(xs) if xs else float("nan")
 
 
+def report_latency(title, latencies, problem):
+    print(title)
+    if problem or not latencies:
+        print("  no measurement: %s" % (problem or "no sound reached the monitor"))
+    else:
+        m = med(latencies)
+        print("  median %.1f ms of %d (min %.1f, max %.1f)   target: at most %.0f ms -> %s"
+              % (m, len(latencies), min(latencies), max(latencies), SOUND_TARGET_MS,
+                 "met" if m <= SOUND_TARGET_MS else "NOT met"))
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
@@ -257,25 +268,10 @@ def main():
               % ("menu / minimal", ratio, med(menu_in) / med(mini_in), MENU_TARGET,
                  "met" if ratio <= MENU_TARGET else "NOT met"))
 
-    latencies, problem = click_to_sound(build, max(runs, 15))
-    print("Click to sound on the null sink (real button release to the first non-silent sample at the monitor)")
-    if problem or not latencies:
-        print("  no measurement: %s" % (problem or "no sound reached the monitor"))
-    else:
-        m = med(latencies)
-        print("  median %.1f ms of %d (min %.1f, max %.1f)   target: at most %.0f ms -> %s"
-              % (m, len(latencies), min(latencies), max(latencies), SOUND_TARGET_MS,
-                 "met" if m <= SOUND_TARGET_MS else "NOT met"))
-
-    latencies, problem = music_key_to_sound(build, max(runs, 15))
-    print("Music key to sound (real press on a key to the first non-silent sample at the monitor)")
-    if problem or not latencies:
-        print("  no measurement: %s" % (problem or "no sound reached the monitor"))
-    else:
-        m = med(latencies)
-        print("  median %.1f ms of %d (min %.1f, max %.1f)   target: at most %.0f ms -> %s"
-              % (m, len(latencies), min(latencies), max(latencies), SOUND_TARGET_MS,
-                 "met" if m <= SOUND_TARGET_MS else "NOT met"))
+    report_latency("Click to sound on the null sink (real button release to the first non-silent sample at the "
+                   "monitor)", *click_to_sound(build, max(runs, 15)))
+    report_latency("Music key to sound (real press on a key to the first non-silent sample at the monitor)",
+                   *music_key_to_sound(build, max(runs, 15)))
 
     drift, problem = song_timer_drift(build)
     print("Song timer drift over built-in song %d (each note against one 300 ms tick a note, two a rest)"

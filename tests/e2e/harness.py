@@ -107,20 +107,8 @@ class XTest:
         if not self.dpy:
             raise OSError("cannot open the display")
 
-    def click(self, x, y):
-        """Clicks at (x, y); returns the time the release (which a button acts on) reached the server."""
-        self.xtst.XTestFakeMotionEvent(self.dpy, -1, int(x), int(y), 0)
-        self.x11.XSync(self.dpy, 0)
-        time.sleep(0.05)
-        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
-        self.x11.XSync(self.dpy, 0)
-        time.sleep(0.03)
-        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
-        self.x11.XSync(self.dpy, 0)
-        return now()
-
-    def press(self, x, y):
-        """Clicks at (x, y); returns the time the press (which a key acts on) reached the server."""
+    def _click(self, x, y):
+        """Clicks at (x, y); returns when the press and the release reached the server."""
         self.xtst.XTestFakeMotionEvent(self.dpy, -1, int(x), int(y), 0)
         self.x11.XSync(self.dpy, 0)
         time.sleep(0.05)
@@ -130,7 +118,15 @@ class XTest:
         time.sleep(0.03)
         self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
         self.x11.XSync(self.dpy, 0)
-        return pressed
+        return pressed, now()
+
+    def click(self, x, y):
+        """Clicks at (x, y); returns the time the release (which a button acts on) reached the server."""
+        return self._click(x, y)[1]
+
+    def press(self, x, y):
+        """Clicks at (x, y); returns the time the press (which a key acts on) reached the server."""
+        return self._click(x, y)[0]
 
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
