@@ -185,6 +185,9 @@ class Layout:
     def music_play(self):
         return self.centre(5.25 * self.U, 16 * self.V + whole(0.25 * self.V) + 2.5 * self.V, 3 * self.U, 2 * self.V)
 
+    def music_instrument(self, k):
+        return self.centre(0.75 * self.V, 16 * self.V + whole(0.25 * self.V) + 2 * self.V * k, 3 * self.U, 2 * self.V)
+
     def music_exit(self):
         return self.centre(0.75 * self.V, 22.5 * self.V, 3 * self.U, 2.5 * self.V)
 

@@ -1,5 +1,6 @@
 """A child at the Music keyboard: a real click on a key is heard at the sink,
-every mouse button and both clicks of a double click play it, a song picture
+every mouse button and both clicks of a double click play it, keys
+pressed during a funny-voice note follow it in order, a song picture
 plays its notes in order on the 300 ms song timer (a rest lasting two ticks), Stop
 ends it, and the exit button brings the menu back."""
 
@@ -52,6 +53,17 @@ class Music(harness.TestCase):
                         "not every press played: %s" % notes(app, start))
         harness.time.sleep(0.5)
         self.assertEqual([n for _, n in notes(app, start)], [4, 12, 0, 9, 9])
+
+        # The funny voice plays each note to its end; keys pressed meanwhile
+        # follow in order.
+        harness.click(*where.music_instrument(2))
+        start = len(app.lines("err"))
+        for n in (0, 11, 2, 3):
+            harness.click(*where.music_key(n))
+        self.assertTrue(harness.wait_for(lambda: len(notes(app, start)) >= 4, 20), notes(app, start))
+        harness.time.sleep(0.5)
+        self.assertEqual([n for _, n in notes(app, start)], [34, 45, 36, 37])
+        self.assertTrue(all(l.endswith(" wait") for l in app.sounds()[-4:]), app.sounds()[-4:])
 
     def test_a_song_plays_its_notes_in_order_on_the_song_timer(self):
         app, where = open_music(self)
