@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "activities/music/frmmusic.h"
@@ -42,8 +46,10 @@ public:
         trace_.add(QStringLiteral("pause %1").arg(seconds));
         if (window && window->Timer1->isEnabled()) tickDuringWait = true;
         now += seconds;
+        if (duringPause) std::exchange(duringPause, {})();
     }
     double now = 0;
+    std::function<void()> duringPause;  // run once, inside the next pause
     FrmMusic* window = nullptr;
     bool tickDuringWait = false;
 
@@ -331,16 +337,31 @@ TEST_F(MusicTest, TheTuneAndInstrumentOutlastTheWindowAndTheProgram) {
 
 // ----------------------------------------------------------- Exit and keys
 
-TEST_F(MusicTest, ExitDuringASongStopsTheTimerAndShowsNothingMore) {
-    FrmMusic& w = open();
-    click(w.picButton[8]);
-    w.tick();
-    click(w.cmdExit);
-    EXPECT_FALSE(w.Timer1->isEnabled());
-    EXPECT_FALSE(w.isVisible());
-    fakes.trace.clear();
-    w.tick();
-    EXPECT_TRUE(fakes.trace.lines().isEmpty());
+TEST_F(MusicTest, LeavingDuringASongByAnyRouteStopsTheTimerAndPlaysNothingMore) {
+    for (const char* route : {"exit button", "window manager's close", "close during a rest"}) {
+        SCOPED_TRACE(route);
+        const std::string r = route;
+        FrmMusic& w = open();
+        click(w.cmdRecord);
+        click(w.picButton[8]);  // "0P12..."
+        w.tick();
+        if (r == "exit button") {
+            click(w.cmdExit);
+        } else if (r == "window manager's close") {
+            w.close();
+        } else {
+            clock.duringPause = [&w] { w.close(); };
+            fakes.trace.clear();
+            w.tick();
+            EXPECT_EQ(str(fakes.trace.lines().join(" | ")), "pause 0.3") << "nothing after the rest";
+        }
+        EXPECT_FALSE(w.Timer1->isEnabled());
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(w.recording);
+        fakes.trace.clear();
+        w.tick();
+        EXPECT_TRUE(fakes.trace.lines().isEmpty());
+    }
 }
 
 TEST_F(MusicTest, F1OpensHelpOnceWhileHeldAndOtherKeysPressNothing) {
