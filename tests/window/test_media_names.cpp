@@ -85,6 +85,10 @@ std::vector<Variant> variantsFor(int index) {
     case 7:  // Peek-a-Boo: the built-in objects or the parent's six
         return {{"built-in objects", [](shell::OptionState& o) { o.peekCustom = 0; }},
                 {"custom pictures", [](shell::OptionState& o) { o.peekCustom = 1; }}};
+    case 9:  // Music: each instrument reads its own seventeen notes
+        return {{"piano", [](shell::OptionState& o) { o.instrument = 0; }},
+                {"drum", [](shell::OptionState& o) { o.instrument = 1; }},
+                {"funny voice", [](shell::OptionState& o) { o.instrument = 2; }}};
     default:
         return {{"shipped settings", [](shell::OptionState&) {}}};
     }
