@@ -5,6 +5,8 @@
 # and end-to-end tests, the unit and window tests again under sanitizers, then
 # a bounded fuzz run of every parser.
 #   FUZZ_SECONDS=N  seconds per fuzz target (default 20; 0 skips fuzzing)
+#   PLINKETT_MONKEY_SECONDS=N  how long the random-input driver runs (default 60)
+#   MONKEY_SANITIZED=1  the random-input driver over the sanitizer build as well
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -40,6 +42,18 @@ if "$top/scripts/build.sh" "$top/build-san" -DCMAKE_CXX_COMPILER=clang++ -DPLINK
       echo "sanitized $t: FAILED"; tail -60 "$top/build-san/$t.log"; status=1
     fi
   done
+  # The random-input driver over the sanitized program too, its shipped
+  # folder borrowed from the main build. Off by default for now: every exit
+  # of the sanitized program still reports the sound recorder's teardown.
+  if [ "${MONKEY_SANITIZED:-0}" = 1 ]; then
+    ln -sfn "$top/build/run" "$top/build-san/run"
+    if PLINKETT_MONKEY_PROGRAM="$top/build-san/plinkett" PLINKETT_MONKEY_SECONDS=${MONKEY_SANITIZED_SECONDS:-30} \
+         /usr/bin/python3 "$top/tests/e2e/monkey.py" "$top/build" >"$top/build-san/monkey.log" 2>&1; then
+      echo "sanitized $(tail -1 "$top/build-san/monkey.log")"
+    else
+      echo "sanitized monkey: FAILED"; grep -v 'QIODevice::read' "$top/build-san/monkey.log" | head -60; status=1
+    fi
+  fi
 else
   echo "sanitizer build FAILED"; status=1
 fi
