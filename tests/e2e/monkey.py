@@ -237,8 +237,10 @@ class Monkey:
         time.sleep(0.3)
 
     def check_ended(self):
-        """Called once the program has ended: its exit and its settings."""
+        """Called once the program has ended, or was asked to: its exit and its settings."""
         code = self.app.wait_exit(20)
+        if code is None:
+            self.fail("the program did not end within 20 s of being asked to (a hang at exit)")
         self.app.stop()
         self.check_output()
         if code != 0:
@@ -258,6 +260,11 @@ class Monkey:
 
     def fail(self, why):
         print("FAIL after %d events, %d starts: %s" % (self.events, self.starts, why))
+        if self.app and self.app.running() and shutil.which("gdb"):
+            # Where a hung program is stuck.
+            out = harness.subprocess.run(["gdb", "-q", "-batch", "-p", str(self.app.proc.pid), "-ex",
+                                          "thread apply all bt 60"], capture_output=True, text=True, timeout=120)
+            print("\n".join(l for l in out.stdout.splitlines() if l.startswith(("#", "Thread"))))
         if self.app:
             print(self.app.transcript()[-6000:])
             shot = os.path.join(harness.BUILD_DIR, "e2e-failures", "monkey.png")
@@ -385,6 +392,7 @@ class Monkey:
                 if window_name(w) == harness.MENU_TITLE:
                     self.x.close_window(w)
             if self.app.wait_exit(20) is None:
+                # Something modal may hold the close back; the signal ends it as Exit does.
                 self.app.signal(harness.signal.SIGTERM)
         self.check_ended()
 
