@@ -1,5 +1,6 @@
 #include "shell/frmmenu.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +21,14 @@ using platform::whole;
 
 namespace {
 FrmMenu* g_menu = nullptr;
-}
+
+// Swallows every input event for as long as it lives (it goes with the menu).
+class InputBlock : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override { return e->isInputEvent(); }
+};
+}  // namespace
 
 const std::array<const char*, 10> FrmMenu::kTipCaptions = {
     "", "LETTERS", "NUMBERS", "COLORS", "SHAPES", "ANIMALS", "SOUNDS", "PEEK-A-BOO", "DOODLE", "MUSIC"};
@@ -300,7 +308,10 @@ void FrmMenu::exitProgram() {
     setDefaultPointer();
     // A save that failed left the old file whole; the parent hears why.
     if (!saved) tellNotSaved(why);
-    // 3. End.
+    // 3. End. A program that is ending takes no more input: clicks and keys
+    // still queued behind a sound would otherwise run their answers (and
+    // their sounds) while the services are torn down.
+    qApp->installEventFilter(new InputBlock(this));
     Timer1->setEnabled(false);
     QCoreApplication::exit(0);
 }

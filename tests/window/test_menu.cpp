@@ -472,3 +472,13 @@ TEST_F(MenuTest, ASaveThatFailsAtExitTellsTheParentWhyAndStillEnds) {
         EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Default);
     }
 }
+
+TEST_F(MenuTest, AfterExitClicksAndKeysStillQueuedDoNothing) {
+    FrmMenu menu;
+    menu.load();
+    menu.exitProgram();
+    QTest::mouseClick(menu.picButton[1], Qt::LeftButton);
+    QTest::keyClick(&menu, Qt::Key_Space);
+    EXPECT_TRUE(FakeActivity::opened.empty());
+    EXPECT_EQ(menu.current(), nullptr);
+}
