@@ -1,5 +1,6 @@
 #include "activities/register.h"
 
+#include "activities/doodle/frmdood.h"
 #include "activities/picture/frmanim.h"
 #include "activities/picture/frmcolor.h"
 #include "activities/picture/frmlet.h"
@@ -17,6 +18,7 @@ void registerAll() {
     shell::registerActivity(4, [] { return new FrmShape; });
     shell::registerActivity(5, [] { return new FrmAnim(FrmAnim::Activity::Animals); });
     shell::registerActivity(6, [] { return new FrmAnim(FrmAnim::Activity::Sounds); });
+    shell::registerActivity(8, [] { return new FrmDood; });
 }
 
 }  // namespace activities

@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -132,13 +134,16 @@ private:
         return f;
     }
 
-    // Device pixels per unit. Without a scale of its own a unit is a twip.
-    double unitX() const {
-        return scaled_ ? painter_->device()->width() / sw_ : printer_->resolution() / 1440.0;
+    // Device pixels per unit, the same across and down so that a circle
+    // prints round on any paper: the scale's rectangle is the largest that
+    // fits the printable area. Without a scale of its own a unit is a twip.
+    double unit() const {
+        if (!scaled_) return printer_->resolution() / 1440.0;
+        const QPaintDevice* d = painter_->device();
+        return std::min(d->width() / sw_, d->height() / sh_);
     }
-    double unitY() const {
-        return scaled_ ? painter_->device()->height() / sh_ : printer_->resolution() / 1440.0;
-    }
+    double unitX() const { return unit(); }
+    double unitY() const { return unit(); }
     QPointF toDevice(double x, double y) const { return QPointF(x * unitX(), y * unitY()); }
 
     QString pdfPath_;
