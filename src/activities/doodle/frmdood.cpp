@@ -91,6 +91,8 @@ FrmDood::FrmDood() : shell::ActivityWindow(Kind::FullScreen) {
     connect(picBoard, &platform::PictureBox::mouseMove, this, [this](int, int, double x, double y) { strokeMove(x, y); });
     connect(picBoard, &platform::PictureBox::mouseUp, this, [this](int b, int, double, double) { strokeEnd(b); });
     connect(picBoard, &platform::PictureBox::clicked, this, [this] {
+        // A press and release that drew a stroke is not a click on the board.
+        if (stroked_) return;
         hidePanel();
         picBoard->setFocus();
     });
@@ -291,6 +293,7 @@ void FrmDood::strokeStart(int button, double x, double y) {
     // Only the left button draws.
     if (button != 1) return;
     drawing = true;
+    stroked_ = false;
     picBoard->setDrawWidth(penWidth());
     picBoard->currentX = x;
     picBoard->currentY = y;
@@ -298,6 +301,7 @@ void FrmDood::strokeStart(int button, double x, double y) {
 
 void FrmDood::strokeMove(double x, double y) {
     if (!drawing) return;
+    stroked_ = true;
     // Fast movement gives straight segments between the reported positions.
     picBoard->line(picBoard->currentX, picBoard->currentY, x, y, swatch(lineIndex()));
 }

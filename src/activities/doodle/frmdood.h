@@ -84,6 +84,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    bool stroked_ = false;  // the pointer moved while the left button was down
     void penSampleUpdate();
     // The back, line and pen settings, brought into range.
     int backIndex() const;
