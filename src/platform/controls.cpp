@@ -134,10 +134,14 @@ void PictureBox::line(double x1, double y1, double x2, double y2, const QColor& 
     ensureImage();
     QPainter p(&drawing_);
     p.setPen(pen(c));
-    p.drawLine(toPx(x1, y1), toPx(x2, y2));
+    const QPointF a = toPx(x1, y1), b = toPx(x2, y2);
+    p.drawLine(a, b);
     currentX = x2;
     currentY = y2;
-    update();
+    // Only the segment's own pixels are repainted: a stroke on a large box
+    // is many short lines, each asking for a repaint.
+    const double reach = drawWidth_ / 2.0 + 2;
+    update(QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect());
 }
 
 void PictureBox::box(double x1, double y1, double x2, double y2, const QColor& c, bool filled) {
