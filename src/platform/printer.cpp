@@ -112,6 +112,10 @@ private:
                 const QString def = QPrinterInfo::defaultPrinterName();
                 printer_->setPrinterName(names.contains(def) ? def : names.first());
             }
+            // Qt starts every printer on the locale's paper; the page is the
+            // printer's own default paper, as the parent set it up.
+            const QPageSize paper = QPrinterInfo::printerInfo(printer_->printerName()).defaultPageSize();
+            if (paper.isValid()) printer_->setPageSize(paper);
         }
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(printer_.get())) {

@@ -458,10 +458,11 @@ void FrmDood::printDrawing() {
         width = room * w / h;
     }
     const double left = kMargin + (kPictureWidth - width) / 2;
-    printer->setDrawWidth(2);
-    printer->box(left, kPictureTop, left + width, kPictureTop + height);
     printer->setDrawWidth(1);
     printer->paintPicture(picture, left, kPictureTop, width, height);
+    // The outline last, so the picture does not cover its inner half.
+    printer->setDrawWidth(2);
+    printer->box(left, kPictureTop, left + width, kPictureTop + height);
     // 7.
     if (!printer->endDoc()) {
         const QString why = printer->errorString();
