@@ -196,6 +196,24 @@ class DoodleLayout(harness.Layout):
     def print_button(self):
         return self.centre(34.5 * self.U, 16 * self.V, 3 * self.U, 2.5 * self.V)
 
+    def line_swatch(self, i):
+        # Inside the 7U x 11V frame at (32.5U, 4.5V), laid out like the back swatches.
+        y = self.V
+        for _ in range(i // 2):
+            y = harness.whole(y + 2.5 * self.V)
+        x = self.U if i % 2 == 0 else 4 * self.U
+        return self.centre(32.5 * self.U + x, 4.5 * self.V + y, 2 * self.U, 2 * self.V)
+
+    def spin(self, up):
+        # The spin button at (5U, 0.5V) in the 7U x 3V panel at (32.5U, 0.5V); U x 2V, two arrows.
+        return self.centre(37.5 * self.U, (1 if up else 2) * self.V, self.U, self.V)
+
+    def file_button(self, name, height_px):
+        # The 7U x 6V panel: left 36U - 3.5U, top = client height - 6V - 100.
+        left, top = 32.5 * self.U, height_px * self.tpp - 6 * self.V - 100
+        x, y = {"open": (0.5, 0.5), "save": (3.75, 0.5), "erase": (0.5, 3.25), "exit": (3.75, 3.25)}[name]
+        return self.centre(left + x * self.U, top + y * self.V, 3 * self.U, 2.5 * self.V)
+
 
 def xdo(*args):
     subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=20)
@@ -241,8 +259,8 @@ class Doodle(harness.TestCase):
         self._cups.append(c)
         return c
 
-    def open_doodle(self, cups):
-        app = self.plinkett(extra_env={"CUPS_SERVER": cups.server})
+    def open_doodle(self, cups=None):
+        app = self.plinkett(extra_env={"CUPS_SERVER": cups.server} if cups else None)
         w, h = harness.screen_size()
         where = DoodleLayout(w, h)
         harness.click(*where.menu_button(DOODLE))
@@ -349,6 +367,43 @@ class Doodle(harness.TestCase):
         after = screen_image(self.root, "after")
         self.assertEqual(after.rgb, before.rgb, "the board changed")
         self.assertTrue(app.running())
+
+    def test_keys_speak_once_and_a_burst_of_clicks_with_every_button_is_harmless(self):
+        app, where, w, h = self.open_doodle()
+        start = len(app.sounds())
+        xdo("type", "--delay", "80", "a7+")
+        self.assertTrue(app.wait_sound(r"play n7\.wav wait", start=start, timeout=15), app.sounds()[start:])
+        time.sleep(1)
+        self.assertEqual([x for x in app.sounds()[start:] if x.startswith("play")],
+                         ["play A.wav wait", "play n7.wav wait"])
+        # A held key types and speaks once.
+        start = len(app.sounds())
+        xdo("keydown", "b")
+        time.sleep(1.5)
+        xdo("keyup", "b")
+        time.sleep(1.5)
+        self.assertEqual([x for x in app.sounds()[start:] if x.startswith("play")], ["play B.wav wait"])
+
+        # Every control, fast, with each button; Save comes before Open, so
+        # Open finds a drawing and no message box is left up.
+        controls = [where.line_swatch(i) for i in range(8)] + [where.spin(True), where.spin(False)]
+        controls += [where.file_button("save", h), where.file_button("open", h), where.file_button("erase", h),
+                     where.back_swatch(3, w, h)]
+        for button in (1, 3, 2):
+            for x, y in controls:
+                xdo("mousemove", int(x), int(y), "click", button)
+        time.sleep(1.5)
+        self.assertTrue(app.running(), "the program ended")
+        for title in ("Error Opening Doodle", "Error Saving Doodle", "Print Doodle"):
+            self.assertFalse(harness.find_windows(title), "%s is up" % title)
+        self.assertTrue(harness.find_windows(TITLE))
+        saved = [d for d in (app.run_dir, os.path.join(os.environ.get("XDG_DATA_HOME", "/nonexistent"), "plinkett"))
+                 if os.path.exists(os.path.join(d, "doodle.bmp"))]
+        self.assertTrue(saved, "Save wrote no doodle.bmp")
+        with open(os.path.join(saved[0], "doodle.ini"), "rb") as f:
+            self.assertRegex(f.read(), rb"^[0-7]\r\n$")
+        click(*where.file_button("exit", h))
+        self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "the menu did not come back")
 
 
 if __name__ == "__main__":

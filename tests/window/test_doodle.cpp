@@ -64,8 +64,9 @@ public:
         mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, to);
     }
     void type(const QString& text, Qt::Key key = Qt::Key_unknown, Qt::KeyboardModifiers mods = Qt::NoModifier,
-              bool repeat = false) {
-        QKeyEvent e(QEvent::KeyPress, key, mods, text, repeat);
+              bool repeat = false, QEvent::Type type = QEvent::KeyPress, quint64 time = 0) {
+        QKeyEvent e(type, key, mods, text, repeat);
+        e.setTimestamp(time);
         QApplication::sendEvent(window->picBoard, &e);
     }
     QImage shown() const { return window->picBoard->snapshot(); }
@@ -222,6 +223,9 @@ TEST_F(DoodleTest, AHeldKeyTypesOnce) {
     const int once = inked();
     type(QStringLiteral("b"), Qt::Key_B, {}, true);
     type(QStringLiteral("b"), Qt::Key_B, {}, true);
+    // The window system's repeat that Qt did not flag: a release and a press at one moment.
+    type(QStringLiteral("b"), Qt::Key_B, {}, false, QEvent::KeyRelease, 500);
+    type(QStringLiteral("b"), Qt::Key_B, {}, false, QEvent::KeyPress, 500);
     EXPECT_EQ(inked(), once);
     EXPECT_EQ(fakes.trace.lines(), QStringList{QStringLiteral("play B.wav wait")});
 }
