@@ -1,5 +1,7 @@
 #include "platform/bmpfile.h"
 
+#include "platform/bytereader.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -11,17 +13,7 @@ namespace platform {
 
 namespace {
 
-// Bounds-checked little-endian reads; a read outside the data gives 0, and
-// every decoding step checks has() before it relies on what it reads.
-struct Bytes {
-    const uchar* d;
-    qint64 n;
-    bool has(qint64 off, qint64 len) const { return off >= 0 && len >= 0 && off <= n && len <= n - off; }
-    quint32 u8(qint64 off) const { return has(off, 1) ? d[off] : 0; }
-    quint32 u16(qint64 off) const { return u8(off) | (u8(off + 1) << 8); }
-    quint32 u32(qint64 off) const { return u16(off) | (u16(off + 2) << 16); }
-    qint32 s32(qint64 off) const { return static_cast<qint32>(u32(off)); }
-};
+using Bytes = ByteReader;
 
 QString tr(const char* text) { return QCoreApplication::translate("platform::Bitmap", text); }
 
@@ -88,7 +80,7 @@ bool decodeRle(const Bytes& b, qint64 pos, const Header& h, QImage& img) {
 
 void decodeRows(const Bytes& b, qint64 pos, qint64 stride, const Header& h, QImage& img) {
     for (qint64 r = 0; r < h.height; ++r) {
-        const uchar* s = b.d + pos + r * stride;
+        const uchar* s = b.p + pos + r * stride;
         QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(int(h.topDown ? r : h.height - 1 - r)));
         for (qint64 x = 0; x < h.width; ++x) {
             switch (h.bpp) {
@@ -121,7 +113,7 @@ QImage readBitmap(const QByteArray& file, QString* error) {
     const QString endsTooSoon = tr("The picture file is damaged: it ends too soon.");
     const QString damaged = tr("The picture file is damaged.");
     const Bytes b{reinterpret_cast<const uchar*>(file.constData()), file.size()};
-    if (!b.has(0, 2) || b.d[0] != 'B' || b.d[1] != 'M') return bad(tr("The file is not a bitmap picture."));
+    if (!b.has(0, 2) || b.p[0] != 'B' || b.p[1] != 'M') return bad(tr("The file is not a bitmap picture."));
     if (!b.has(0, 18)) return bad(endsTooSoon);
 
     Header h;

@@ -126,9 +126,8 @@ class PrivateCups:
                     "PageLog {d}/log/page_log\nPrintcap {d}/printcap\nSystemGroup root\nFileDevice No\n"
                     .format(d=self.dir))
         self.env = dict(os.environ, CUPS_SERVER=self.server)
-        self.proc = subprocess.Popen(["cupsd", "-f", "-c", os.path.join(self.dir, "cupsd.conf"),
-                                      "-s", os.path.join(self.dir, "cups-files.conf")],
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.proc = harness.Process(["cupsd", "-f", "-c", os.path.join(self.dir, "cupsd.conf"),
+                                     "-s", os.path.join(self.dir, "cups-files.conf")])
         if not harness.wait_for(lambda: self.run(["lpstat", "-r"]).returncode == 0, 10, 0.1):
             self.stop()
             raise RuntimeError("the private cupsd did not start")
@@ -157,13 +156,7 @@ class PrivateCups:
             return f.read()[-4000:]
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
+        self.proc.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 

@@ -393,8 +393,10 @@ void FrmDood::saveDrawing() {
     hidePanel();
     // 2-3. The bitmap first: a failure there leaves both old files whole.
     QString error;
-    if (!doodle::writeDrawing(picBoard->snapshot(), backIndex(), &error))
-        tell(QStringLiteral("Error Saving Doodle"), error);
+    shell::setHourglassPointer();
+    const bool saved = doodle::writeDrawing(picBoard->snapshot(), backIndex(), &error);
+    shell::setFingerPointer();
+    if (!saved) tell(QStringLiteral("Error Saving Doodle"), error);
     // 4.
     picBoard->setFocus();
 }
@@ -450,6 +452,8 @@ void FrmDood::printDrawing() {
         picBoard->setFocus();
         return;
     }
+    // Sending a page to the printer takes a moment.
+    shell::setHourglassPointer();
     // 3. One unit is the same length across and down on any paper.
     printer->setFont(QStringLiteral("Courier New"), 12);
     printer->setScale(kPageWidth, kPageHeight);
@@ -474,7 +478,9 @@ void FrmDood::printDrawing() {
     printer->setDrawWidth(2);
     printer->box(left, kPictureTop, left + width, kPictureTop + height);
     // 7.
-    if (!printer->endDoc()) {
+    const bool printed = printer->endDoc();
+    shell::setFingerPointer();
+    if (!printed) {
         const QString why = printer->errorString();
         tell(QStringLiteral("Error Printing Doodle"), why.isEmpty() ? QStringLiteral("The drawing could not be printed.") : why);
     }
