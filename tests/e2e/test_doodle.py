@@ -171,9 +171,10 @@ class DoodleLayout(harness.Layout):
     """Screen places of the Doodle window's controls (its 40 x 25 grid)."""
 
     def board(self):
-        """(left, top, width, height) in pixels."""
-        return (round(0.5 * self.U / self.tpp), round(0.5 * self.V / self.tpp),
-                round(31 * self.U / self.tpp), round(24 * self.V / self.tpp))
+        """(left, top, width, height) in pixels, edges rounded as the program places them."""
+        left, top = harness.whole(0.5 * self.U / self.tpp), harness.whole(0.5 * self.V / self.tpp)
+        right, bottom = harness.whole(31.5 * self.U / self.tpp), harness.whole(24.5 * self.V / self.tpp)
+        return left, top, right - left, bottom - top
 
     def back_swatch(self, i, width_px, height_px):
         # The 7U x 11V panel is centred in the window; swatch i is 2U x 2V at
