@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <tuple>
 
 #include "activities/doodle/doodlefiles.h"
 #include "platform/printer.h"
@@ -119,7 +120,8 @@ FrmDood::FrmDood() : shell::ActivityWindow(Kind::FullScreen) {
     fraBColor->setObjectName(QStringLiteral("fraBColor"));
     fraBColor->hide();
     for (int i = 0; i < kColours; ++i) {
-        for (auto [frame, swatches, name] : {std::tuple{fraColor, &lblColor, "lblColor"}, std::tuple{fraBColor, &lblBColor, "lblBColor"}}) {
+        for (auto [frame, swatches, name] :
+             {std::tuple{fraColor, &lblColor, "lblColor"}, std::tuple{fraBColor, &lblBColor, "lblBColor"}}) {
             auto* l = new platform::Label(frame);
             l->setObjectName(QLatin1String(name) + QString::number(i));
             l->setBackColor(swatch(i));
