@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "output.h"
 #include "sound_dsp.h"
+#include "sound_tools.h"
 
 namespace mkmedia::snd {
 
@@ -33,44 +33,6 @@ QString schemeString(const QString& s) {
     out.replace(u'\\', QLatin1String("\\\\"));
     out.replace(u'"', QLatin1String("\\\""));
     return u'"' + out + u'"';
-}
-
-// Runs the commands, at most `parallel` at a time. False as soon as one
-// fails; *error then holds its command and what it printed.
-bool runAll(const std::vector<std::pair<QString, QStringList>>& jobs, int parallel, QString* error,
-            const std::function<void(size_t done)>& progress = {}) {
-    std::deque<size_t> queue;
-    for (size_t i = 0; i < jobs.size(); ++i) queue.push_back(i);
-    std::vector<std::pair<size_t, std::unique_ptr<QProcess>>> running;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && (!queue.empty() || !running.empty())) {
-        while (!queue.empty() && int(running.size()) < parallel) {
-            const size_t i = queue.front();
-            queue.pop_front();
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(jobs[i].first, jobs[i].second);
-            running.emplace_back(i, std::move(p));
-        }
-        // Wait for the oldest; the others keep running meanwhile.
-        auto& [index, proc] = running.front();
-        const bool started = proc->waitForStarted(-1) || proc->state() != QProcess::NotRunning;
-        proc->waitForFinished(-1);
-        if (!started || proc->exitStatus() != QProcess::NormalExit || proc->exitCode() != 0 ||
-            proc->error() == QProcess::FailedToStart) {
-            const QString out = QString::fromLocal8Bit(proc->readAll()).trimmed();
-            *error = proc->error() == QProcess::FailedToStart
-                         ? QStringLiteral("cannot run %1").arg(jobs[index].first)
-                         : QStringLiteral("%1 %2 failed:\n%3").arg(jobs[index].first, jobs[index].second.join(u' '), out);
-            ok = false;
-        }
-        running.erase(running.begin());
-        ++done;
-        if (ok && progress) progress(done);
-    }
-    for (auto& r : running) r.second->kill(), r.second->waitForFinished(2000);
-    return ok;
 }
 
 }  // namespace
@@ -126,15 +88,14 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
     for (const SpeechEntry& e : list)
         if (!QFileInfo::exists(rawPath(e)) && !queued.contains(rawPath(e))) missing.push_back(&e), queued.insert(rawPath(e));
 
-    const int cores = std::max(1, QThread::idealThreadCount());
     QString error;
     if (!missing.empty()) {
         // One festival process per core, at most four, each with a share of
         // the list: the voice takes a moment to load, so a process per file
         // would spend most of its time starting up.
-        const int procs = int(std::clamp<size_t>((missing.size() + 19) / 20, 1, size_t(std::min(cores, 4))));
+        const int procs = int(std::clamp<size_t>((missing.size() + 19) / 20, 1, size_t(std::min(cores(), 4))));
         say(QStringLiteral("speech: speaking %1 texts with festival (%2 processes)").arg(missing.size()).arg(procs));
-        std::vector<std::pair<QString, QStringList>> jobs;
+        std::vector<Job> jobs;
         for (int p = 0; p < procs; ++p) {
             QString script = QStringLiteral("(voice_%1)\n").arg(tools.voice);
             for (size_t i = size_t(p); i < missing.size(); i += size_t(procs))
@@ -168,13 +129,10 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
 
     // sox converts the voice's rate to ours, reproducibly (-R); our own code
     // then trims, fades and evens the loudness, which needs the whole file.
-    std::vector<std::pair<QString, QStringList>> jobs;
+    std::vector<Job> jobs;
     auto floatPath = [&](const SpeechEntry& e) { return tmpDir + u'/' + e.file.toLower(); };
     for (const SpeechEntry& e : list)
-        jobs.push_back({tools.sox,
-                        {QStringLiteral("-R"), rawPath(e), QStringLiteral("-e"), QStringLiteral("floating-point"),
-                         QStringLiteral("-b"), QStringLiteral("32"), floatPath(e), QStringLiteral("channels"),
-                         QStringLiteral("1"), QStringLiteral("rate"), QStringLiteral("-v"), QString::number(kRate)}});
+        jobs.push_back({tools.sox, soxToFloat(rawPath(e), floatPath(e))});
     say(QStringLiteral("speech: %1 files").arg(list.size()));
     size_t lastShown = 0;
     auto progress = [&](size_t done) {
@@ -183,24 +141,25 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
             lastShown = done;
         }
     };
-    if (!runAll(jobs, cores, &error, progress)) {
+    if (!runAll(jobs, cores(), &error, progress)) {
         complain(error + QStringLiteral("\n(sox comes from the Debian package sox)"));
         return 1;
     }
     for (const SpeechEntry& e : list) {
-        QFile f(floatPath(e));
         int rate = 0;
-        Samples s = f.open(QIODevice::ReadOnly) ? readWave(f.readAll(), &rate) : Samples{};
-        f.close();
+        Samples s = readWaveFile(floatPath(e), &rate);
         QFile::remove(floatPath(e));
         if (s.empty() || rate != kRate) {
             complain(QStringLiteral("sox gave no usable sound for %1").arg(e.file));
             return 1;
         }
-        // Soft consonants ("f", "h") lie some 50 dB under the vowels: keep them.
+        // The trailing breath and soft endings ("f", "s") lie some 50 dB under
+        // the vowels: keep them. The start is cut close, so a tapped letter
+        // is heard at once; the short fade keeps a soft first consonant.
         trimQuiet(s, rate, 60.0, 0.03, 0.06);
-        fadeEnds(s, rate, 0.008, 0.04);
         normalise(s, rate, kTargetLufs, kCeiling);
+        trimStart(s, rate, -50.0, -40.0, 0.004, 0.006);
+        fadeEnds(s, rate, 0.004, 0.04);
         if (!writeIfChanged(outDir + u'/' + e.file, waveBytes(s))) {
             complain(QStringLiteral("cannot write %1/%2").arg(outDir, e.file));
             return 1;

@@ -33,9 +33,4 @@ struct SpeechTools {
 int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, const QString& workDir,
                const SpeechTools& tools);
 
-// The loudness every spoken file is brought to, and the ceiling of its peaks;
-// the synthesised sounds use the same, so nothing jumps out.
-constexpr double kTargetLufs = -20.0;
-constexpr double kCeiling = 0.89;  // -1 dBFS
-
 }  // namespace mkmedia::snd
