@@ -169,6 +169,47 @@ void fadeEnds(Samples& s, int rate, double in, double out) {
     for (size_t i = 0; i < b; ++i) s[n - 1 - i] *= float(0.5 - 0.5 * std::cos(pi * double(i) / double(b)));
 }
 
+void softenBursts(Samples& s, int rate) {
+    const size_t win = std::max<size_t>(1, size_t(rate / 400));  // 2.5 ms
+    const size_t n = s.size() / win;
+    if (n < 16) return;
+    std::vector<double> peak(n), power(n);
+    for (size_t w = 0; w < n; ++w) {
+        double p = 0, sum = 0;
+        for (size_t i = w * win; i < (w + 1) * win; ++i) p = std::max(p, double(std::fabs(s[i]))), sum += double(s[i]) * s[i];
+        peak[w] = p, power[w] = sum / double(win);
+    }
+    // The body: the level the loudest tenth of the windows reach.
+    std::vector<double> sorted = peak;
+    std::nth_element(sorted.begin(), sorted.begin() + long(n * 9 / 10), sorted.end());
+    const double body = sorted[n * 9 / 10];
+    if (body <= 0) return;
+    const size_t around = 6;  // windows either side: 15 ms
+    std::vector<double> gain(n, 1.0);
+    for (size_t w = 0; w < n; ++w) {
+        if (peak[w] <= body) continue;
+        double sum = 0;
+        size_t count = 0;
+        for (size_t j = w >= around ? w - around : 0; j <= std::min(n - 1, w + around); ++j)
+            if (j + 1 < w || j > w + 1) sum += power[j], ++count;
+        const double context = count ? std::sqrt(sum / double(count)) : 0;
+        // A burst: its neighbourhood (itself left out) is 12 dB or more under it.
+        if (context * 4 < std::sqrt(power[w])) gain[w] = std::min(gain[w], body * 0.5 / peak[w]);
+    }
+    // Smooth: each window's gain is the least of its neighbours', eased in
+    // and out over a window, so the cut has no edge of its own.
+    std::vector<double> held(n);
+    for (size_t w = 0; w < n; ++w)
+        held[w] = std::min({gain[w], w ? gain[w - 1] : 1.0, w + 1 < n ? gain[w + 1] : 1.0});
+    for (size_t i = 0; i < n * win; ++i) {
+        const double pos = (double(i) + 0.5) / double(win) - 0.5;
+        const size_t w0 = size_t(std::max(0.0, std::floor(pos))), w1 = std::min(n - 1, w0 + 1);
+        const double u = std::clamp(pos - double(w0), 0.0, 1.0);
+        const double mix = 0.5 - 0.5 * std::cos(3.14159265358979323846 * u);
+        s[i] = float(s[i] * (held[w0] * (1 - mix) + held[w1] * mix));
+    }
+}
+
 void trimStart(Samples& s, int rate, double softDb, double loudDb, double lead, double latest) {
     const float soft = float(std::pow(10.0, softDb / 20.0)), loud = float(std::pow(10.0, loudDb / 20.0));
     auto firstAbove = [&](float level) {
@@ -246,7 +287,7 @@ Samples finishSound(Samples s, double levelDb) {
         if (heardLoudness(out, kRate) >= kHeardFloorLufs - 0.5) break;
     }
     // Heard at once: within a few milliseconds of the file's start.
-    trimStart(out, kRate, -50.0, -40.0, 0.003, 0.006);
+    trimStart(out, kRate, -50.0, -40.0, 0.003, 0.0045);
     fadeEnds(out, kRate, 0.003, 0.03);
     return out;
 }

@@ -36,6 +36,12 @@ void normalise(Samples& s, int rate, double targetLufs, double ceiling);
 // soft onsets ("f", "h", "s") survive.
 void trimQuiet(Samples& s, int rate, double belowPeakDb, double keepBefore, double keepAfter);
 
+// Turns down the short bursts of plosives ("b", "p", "t") that stand above
+// the vowels: a window of a few milliseconds louder than the sound's body
+// (its loud vowels) and far louder than the 30 ms around it is brought
+// under the body, so the word has no pop.
+void softenBursts(Samples& s, int rate);
+
 // Raised-cosine fades at both ends (lengths in seconds, clipped to the sound).
 void fadeEnds(Samples& s, int rate, double in, double out);
 

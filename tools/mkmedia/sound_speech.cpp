@@ -157,8 +157,9 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
         // the vowels: keep them. The start is cut close, so a tapped letter
         // is heard at once; the short fade keeps a soft first consonant.
         trimQuiet(s, rate, 60.0, 0.03, 0.06);
+        softenBursts(s, rate);
         normalise(s, rate, kTargetLufs, kCeiling);
-        trimStart(s, rate, -50.0, -40.0, 0.004, 0.006);
+        trimStart(s, rate, -50.0, -40.0, 0.004, 0.0045);
         fadeEnds(s, rate, 0.004, 0.04);
         if (!writeIfChanged(outDir + u'/' + e.file, waveBytes(s))) {
             complain(QStringLiteral("cannot write %1/%2").arg(outDir, e.file));
