@@ -22,12 +22,22 @@ find_program(FLUIDSYNTH_EXECUTABLE fluidsynth)
 set(PLINKETT_SOUNDFONT /usr/share/sounds/sf3/MuseScore_General_Lite.sf3 CACHE FILEPATH
     "General MIDI SoundFont the instruments are played from (Debian package musescore-general-soundfont-small)")
 set(SOUNDFONT_PACKAGE musescore-general-soundfont-small)
+set(PLINKETT_SOUNDFONT_LICENSE /usr/share/doc/${SOUNDFONT_PACKAGE}/copyright CACHE FILEPATH
+    "The licence of PLINKETT_SOUNDFONT, shipped beside the notes played from it")
 set(missing "")
 if(NOT FLUIDSYNTH_EXECUTABLE)
   list(APPEND missing "fluidsynth (Debian package fluidsynth)")
 endif()
 if(NOT EXISTS ${PLINKETT_SOUNDFONT})
   list(APPEND missing "the SoundFont ${PLINKETT_SOUNDFONT} (Debian package ${SOUNDFONT_PACKAGE})")
+endif()
+if(NOT EXISTS ${PLINKETT_SOUNDFONT_LICENSE})
+  list(APPEND missing "its licence ${PLINKETT_SOUNDFONT_LICENSE} (Debian package ${SOUNDFONT_PACKAGE})")
+endif()
+# The full text of the GPL, the licence of the recorded sounds.
+set(GPL2_TEXT /usr/share/common-licenses/GPL-2)
+if(NOT EXISTS ${GPL2_TEXT})
+  list(APPEND missing "the text of the GPL ${GPL2_TEXT} (Debian package base-files)")
 endif()
 if(missing)
   list(JOIN missing " and " missing)
@@ -155,6 +165,22 @@ foreach(package IN LISTS RECORDED_PACKAGES)
     VERBATIM)
   list(APPEND SOUND_FILES ${RUN_DIR}/LICENSE-${package}.txt)
 endforeach()
+
+# The licences of the recordings and the samples, beside the sounds made
+# from them (the credits name which is which).
+add_custom_command(
+  OUTPUT ${RUN_DIR}/LICENSE-GPL-2.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GPL2_TEXT} ${RUN_DIR}/LICENSE-GPL-2.txt
+  DEPENDS ${GPL2_TEXT}
+  COMMENT "Licence text GPL-2"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${RUN_DIR}/LICENSE-soundfont.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PLINKETT_SOUNDFONT_LICENSE} ${RUN_DIR}/LICENSE-soundfont.txt
+  DEPENDS ${PLINKETT_SOUNDFONT_LICENSE}
+  COMMENT "Licence of the SoundFont"
+  VERBATIM)
+list(APPEND SOUND_FILES ${RUN_DIR}/LICENSE-GPL-2.txt ${RUN_DIR}/LICENSE-soundfont.txt)
 
 # Synthesised and sampled sounds: media/sounds/NAME.txt makes NAME.wav.
 set(SAMPLED_OPTIONS --fluidsynth ${FLUIDSYNTH_EXECUTABLE} --soundfont ${PLINKETT_SOUNDFONT} --work ${SOUND_WORK_DIR}/tmp)
