@@ -210,7 +210,7 @@ void softenBursts(Samples& s, int rate) {
     }
 }
 
-void trimStart(Samples& s, int rate, double softDb, double loudDb, double lead, double latest) {
+void trimStart(Samples& s, int rate, double softDb, double loudDb, double lead, double latest, double maxBoostDb) {
     const float soft = float(std::pow(10.0, softDb / 20.0)), loud = float(std::pow(10.0, loudDb / 20.0));
     auto firstAbove = [&](float level) {
         return size_t(std::find_if(s.begin(), s.end(), [level](float v) { return std::fabs(v) >= level; }) - s.begin());
@@ -218,7 +218,28 @@ void trimStart(Samples& s, int rate, double softDb, double loudDb, double lead, 
     const size_t firstSoft = firstAbove(soft);
     if (firstSoft >= s.size()) return;
     const size_t firstLoud = std::min(firstAbove(loud), s.size() - 1);
-    const long cut = std::max({0L, long(firstSoft) - long(lead * rate), long(firstLoud) - long(latest * rate)});
+    const long late = long(latest * rate);
+    long cut = std::max(0L, long(firstSoft) - long(lead * rate));
+    if (long(firstLoud) - cut > late && maxBoostDb > 0) {
+        // A soft onset: raised along a ramp that ends at the loud part, as
+        // little as makes its first `latest` seconds reach `loudDb`.
+        const size_t span = firstLoud - size_t(cut);
+        auto peakWith = [&](double boost) {
+            double peak = 0;
+            // Past the caller's fade-in, which will soften the first `lead` seconds.
+            for (long i = long(lead * rate); i < late; ++i)
+                peak = std::max(peak, std::fabs(s[size_t(cut + i)]) * std::pow(boost, 1.0 - double(i) / double(span)));
+            return peak;
+        };
+        double lo = 1.0, hi = std::pow(10.0, maxBoostDb / 20.0);
+        if (peakWith(hi) >= loud) {
+            for (int step = 0; step < 30; ++step) (peakWith(0.5 * (lo + hi)) >= loud ? hi : lo) = 0.5 * (lo + hi);
+            for (size_t i = 0; i < span; ++i) s[size_t(cut) + i] *= float(std::pow(hi, 1.0 - double(i) / double(span)));
+            s.erase(s.begin(), s.begin() + cut);
+            return;
+        }
+    }
+    cut = std::max(cut, long(firstLoud) - late);
     s.erase(s.begin(), s.begin() + cut);
 }
 
@@ -287,7 +308,7 @@ Samples finishSound(Samples s, double levelDb) {
         if (heardLoudness(out, kRate) >= kHeardFloorLufs - 0.5) break;
     }
     // Heard at once: within a few milliseconds of the file's start.
-    trimStart(out, kRate, -50.0, -40.0, 0.003, 0.0045);
+    trimStart(out, kRate, -50.0, -40.0, 0.003, 0.0045, 0.0);
     fadeEnds(out, kRate, 0.003, 0.03);
     return out;
 }

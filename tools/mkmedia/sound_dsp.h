@@ -46,10 +46,13 @@ void softenBursts(Samples& s, int rate);
 void fadeEnds(Samples& s, int rate, double in, double out);
 
 // Cuts the quiet before a levelled sound so that it is heard at once: the cut
-// lies `lead` seconds before the first sample at `softDb` dBFS, but never more
-// than `latest` seconds before the first at `loudDb`. The caller fades in over
-// the lead, which keeps a soft onset ("f", "h", a breath) whole.
-void trimStart(Samples& s, int rate, double softDb, double loudDb, double lead, double latest);
+// lies `lead` seconds before the first sample at `softDb` dBFS. When the
+// first sample at `loudDb` lies more than `latest` seconds after the cut (a
+// soft consonant: "f", "th", "h"), the soft stretch is raised, up to
+// `maxBoostDb`, so that it is heard from the start and stays whole; beyond
+// that the cut moves to `latest` seconds before the loud part. The caller
+// fades in over the lead.
+void trimStart(Samples& s, int rate, double softDb, double loudDb, double lead, double latest, double maxBoostDb);
 
 // The loudness a small speaker gives (LUFS of the sound above 300 Hz): a
 // laptop's or a tablet's speaker plays next to nothing below that.

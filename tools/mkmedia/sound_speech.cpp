@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -60,6 +60,13 @@ bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString*
             e.file.contains(u'/') || e.file.contains(u'\\') || e.file.contains(QLatin1String("..")) ||
             e.file.contains(u'"'))
             return bad(QStringLiteral("\"%1\" is not a bare .wav file name").arg(e.file));
+        static const QRegularExpression pace(QStringLiteral("^\\[pace ([0-9.]+)\\]\\s*"));
+        if (const QRegularExpressionMatch m = pace.match(e.text); m.hasMatch()) {
+            bool ok = false;
+            e.pace = m.captured(1).toDouble(&ok);
+            if (!ok || e.pace < 0.5 || e.pace > 1.5) return bad(QStringLiteral("a pace is 0.5..1.5"));
+            e.text = e.text.mid(m.capturedLength());
+        }
         if (e.text.isEmpty()) return bad(QStringLiteral("no text for %1").arg(e.file));
         if (e.description.contains(u'"')) return bad(QStringLiteral("a description cannot hold a double quote"));
         if (seen.contains(e.file.toLower()))
@@ -80,7 +87,9 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
     // The voice's own output, cached by voice and text: the slow step is
     // done once per text, and a renamed entry costs nothing.
     auto rawPath = [&](const SpeechEntry& e) {
-        const QByteArray key = QCryptographicHash::hash((tools.voice + u'\n' + e.text).toUtf8(), QCryptographicHash::Sha1);
+        const QString paced = e.pace == 1.0 ? QString() : QStringLiteral("\n%1").arg(e.pace);
+        const QByteArray key =
+            QCryptographicHash::hash((tools.voice + u'\n' + e.text + paced).toUtf8(), QCryptographicHash::Sha1);
         return rawDir + u'/' + QString::fromLatin1(key.toHex()) + QStringLiteral(".wav");
     };
     std::vector<const SpeechEntry*> missing;
@@ -98,9 +107,13 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
         std::vector<Job> jobs;
         for (int p = 0; p < procs; ++p) {
             QString script = QStringLiteral("(voice_%1)\n").arg(tools.voice);
+            // The voice's synthesis engine takes the pace as its speed rate.
+            const QString params = QStringLiteral("%1::hts_engine_params").arg(tools.voice);
             for (size_t i = size_t(p); i < missing.size(); i += size_t(procs))
-                script += QStringLiteral("(utt.save.wave (SynthText %1) %2 'riff)\n")
-                              .arg(schemeString(missing[i]->text), schemeString(rawPath(*missing[i]) + QStringLiteral(".part")));
+                script += QStringLiteral("(set! hts_engine_params (append %1 (list '(\"-r\" %2))))\n"
+                                         "(utt.save.wave (SynthText %3) %4 'riff)\n")
+                              .arg(params, QString::number(missing[i]->pace), schemeString(missing[i]->text),
+                                   schemeString(rawPath(*missing[i]) + QStringLiteral(".part")));
             const QString scriptPath = tmpDir + QStringLiteral("/speak%1.scm").arg(p);
             QFile f(scriptPath);
             if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0) {
@@ -155,12 +168,12 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
         }
         // The trailing breath and soft endings ("f", "s") lie some 50 dB under
         // the vowels: keep them. The start is cut close, so a tapped letter
-        // is heard at once; the short fade keeps a soft first consonant.
+        // is heard at once; a soft first consonant is raised rather than cut.
         trimQuiet(s, rate, 60.0, 0.03, 0.06);
         softenBursts(s, rate);
         normalise(s, rate, kTargetLufs, kCeiling);
-        trimStart(s, rate, -50.0, -40.0, 0.004, 0.0045);
-        fadeEnds(s, rate, 0.004, 0.04);
+        trimStart(s, rate, -55.0, -40.0, 0.003, 0.005, 18.0);
+        fadeEnds(s, rate, 0.003, 0.04);
         if (!writeIfChanged(outDir + u'/' + e.file, waveBytes(s))) {
             complain(QStringLiteral("cannot write %1/%2").arg(outDir, e.file));
             return 1;

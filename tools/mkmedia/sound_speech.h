@@ -13,10 +13,11 @@ struct SpeechEntry {
     QString text;         // what the voice says, spelled for the voice
     QString description;  // the sound editor's caption; empty: not listed
     int line = 0;
+    double pace = 1.0;  // speaking rate: "[pace 0.8] see" says "see" a fifth slower
 };
 
 // Tab-separated lines "file<TAB>text[<TAB>description]"; '#' starts a comment
-// line. Refuses (with the line number) names that are not bare .wav names,
+// line; a text may begin with "[pace RATE]" (0.5..1.5). Refuses (with the line number) names that are not bare .wav names,
 // names that differ only in case from an earlier one, empty texts and double
 // quotes where the sound editor's list could not hold them.
 bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString* error);
