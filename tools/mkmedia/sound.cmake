@@ -41,7 +41,7 @@ if(NOT EXISTS ${GPL2_TEXT})
 endif()
 if(missing)
   list(JOIN missing " and " missing)
-  message(FATAL_ERROR "The run folder's instruments are played from a SoundFont, and ${missing} is missing: "
+  message(FATAL_ERROR "The run folder's instruments are played from a SoundFont, and these are missing: ${missing}; "
                       "run scripts/deps.sh, set PLINKETT_SOUNDFONT to another General MIDI SoundFont, or "
                       "configure with -DPLINKETT_MEDIA=OFF to build without the run folder.")
 endif()

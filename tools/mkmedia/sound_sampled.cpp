@@ -216,8 +216,11 @@ bool renderSampled(const QString& recipe, const QString& name, const std::vector
         return false;
     }
     // Dry (no reverb, no chorus): the room is the child's own. The synthesiser
-    // renders at our rate, so no conversion follows.
-    const QStringList args = {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-R"),
+    // renders at our rate, so no conversion follows, and it decodes only the
+    // samples the notes use (a compressed SoundFont takes seconds of
+    // processor time to decode whole).
+    const QStringList args = {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-o"),
+                              QStringLiteral("synth.dynamic-sample-loading=1"), QStringLiteral("-R"),
                               QStringLiteral("0"), QStringLiteral("-C"), QStringLiteral("0"), QStringLiteral("-g"),
                               QStringLiteral("0.5"), QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-O"),
                               QStringLiteral("float"), QStringLiteral("-T"), QStringLiteral("wav"), QStringLiteral("-F"),
