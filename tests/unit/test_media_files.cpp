@@ -365,8 +365,9 @@ TEST(MediaFiles, EveryCallMadeFromARecordingSoundsRecorded) {
         const platform::Pcm pcm = platform::parseWave(readRun(name));
         const double noise = noiseFloorDb(pcm), quietest = quietestDb(pcm);
         EXPECT_GT(noise, -38.0) << qPrintable(name) << ": the noise between the partials is " << noise << " dB";
-        if (name != QLatin1String("pigsnd.wav"))
+        if (name != QLatin1String("pigsnd.wav")) {
             EXPECT_GT(quietest, -90.0) << qPrintable(name) << " falls to " << quietest << " dB inside";
+        }
     }
 }
 
