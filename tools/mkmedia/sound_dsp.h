@@ -62,10 +62,11 @@ double heardLoudness(const Samples& s, int rate);
 // the other sounds use the same, so nothing jumps out.
 constexpr double kTargetLufs = -20.0;
 constexpr double kCeiling = 0.89;  // -1 dBFS
-// The speech's heard loudness at kTargetLufs is about -20.5 LUFS (measured
-// over the spoken files); a sound whose energy lies low is raised until it is
-// heard at least this loud, so a drum is not lost on a small speaker.
-constexpr double kHeardFloorLufs = -22.0;
+// At kTargetLufs the speech is heard at about -24 LUFS on a small speaker
+// (the median over the spoken files; -21 to -27); a sound whose energy lies
+// low is raised until it is heard at least as loud, so a drum is not lost
+// beside the voice.
+constexpr double kHeardFloorLufs = -24.0;
 
 // How every sound but the speech ends: leading and trailing quiet cut, no
 // click at either end, the speech's loudness plus `levelDb`, raised where a
