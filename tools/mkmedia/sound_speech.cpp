@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
-#include <functional>
-#include <memory>
 
 #include "output.h"
 #include "sound_dsp.h"
