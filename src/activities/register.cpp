@@ -10,13 +10,15 @@
 namespace activities {
 
 void registerAll() {
-    // Each activity adds one line here: shell::registerActivity(index, [] { return new FrmX; });
-    shell::registerActivity(1, [] { return new FrmLet; });
-    shell::registerActivity(2, [] { return new FrmNum; });
-    shell::registerActivity(3, [] { return new FrmColor; });
-    shell::registerActivity(4, [] { return new FrmShape; });
-    shell::registerActivity(5, [] { return new FrmAnim(FrmAnim::Activity::Animals); });
-    shell::registerActivity(6, [] { return new FrmAnim(FrmAnim::Activity::Sounds); });
+    using shell::WindowId;
+    // One line per window: shell::registerActivity(WindowId::X, [] { return new FrmX; });
+    // a dialog the shell opens (the Peek-a-Boo editor) likewise with shell::registerDialog.
+    shell::registerActivity(WindowId::Letters, [] { return new FrmLet; });
+    shell::registerActivity(WindowId::Numbers, [] { return new FrmNum; });
+    shell::registerActivity(WindowId::Colors, [] { return new FrmColor; });
+    shell::registerActivity(WindowId::Shapes, [] { return new FrmShape; });
+    shell::registerActivity(WindowId::Animals, [] { return new FrmAnim(FrmAnim::Activity::Animals); });
+    shell::registerActivity(WindowId::Sounds, [] { return new FrmAnim(FrmAnim::Activity::Sounds); });
 }
 
 }  // namespace activities
