@@ -103,8 +103,7 @@ void FrmOpt::createControls() {
         g->setFont(caption);
         g->setStyleSheet(QStringLiteral("QGroupBox { background-color: %1; border: 1px solid #808080; margin: 0px; }"
                                         "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left;"
-                                        " left: 6px; top: 0px; color: #FFFF00; }"
-                                        "QCheckBox, QRadioButton, QLabel { color: #FFFFFF; background: transparent; }")
+                                        " left: 6px; top: 0px; color: #FFFF00; }")
                              .arg(f.colour.name()));
         setTwipsGeometry(g, f.rect);
         Frame[f.number] = g;
@@ -123,6 +122,9 @@ void FrmOpt::createControls() {
         c->setObjectName(QLatin1String(b.control));
         c->setText(QString::fromLatin1(b.caption));
         c->setFont(text);
+        QPalette white = c->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        c->setPalette(white);
         setTwipsGeometry(c, b.left, b.top, b.width, kBoxHeight);
         connect(c, &QAbstractButton::clicked, this, [this, k] { controlClicked(k); });
         bound.push_back(c);
@@ -160,8 +162,9 @@ void FrmOpt::createControls() {
     Label1->setTransparent(true);
     Label1->setForeColor(Qt::white);
     Label1->setFont(FontSpec{QStringLiteral("Arial"), 9.75, true});
-    setTwipsGeometry(Label1, 120, 240, 1050, 495);
+    Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTwipsGeometry(Label1, 120, 240, 1050, 615);
     cmdSound = new platform::Button3D(Frame[1]);
     cmdSound->setObjectName(QStringLiteral("cmdSound"));
     cmdSound->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/icons/soundedit.svg")));
