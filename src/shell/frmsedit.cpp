@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/files.h"
@@ -25,7 +26,8 @@ const QString kNoMicrophone = QStringLiteral("No microphone was found.");
 const QString kNothingRecorded = QStringLiteral("Nothing was recorded.");
 
 bool bareFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QLatin1String(".."));
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String(".."))) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 bool isPraise(const QString& name) {
