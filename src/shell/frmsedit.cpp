@@ -171,14 +171,17 @@ void FrmSEdit::playEntry(int i) {
 void FrmSEdit::record() {
     if (recording() || selectedEntry < 0 || selectedEntry >= int(entries.size())) return;
     // The take is kept aside and replaces the file the activities play only
-    // when it holds samples, so a failure never costs the old sound.
+    // when it holds samples, so a failure never costs the old sound. The
+    // entry is taken before the microphone opens: the sound system may
+    // deliver held clicks meanwhile, and they must not start a second take.
+    recordingEntry_ = selectedEntry;
     platform::Recorder* r = services().recorder;
-    const QString target = userFilePath(entries[size_t(selectedEntry)].file);
+    const QString target = userFilePath(entries[size_t(recordingEntry_)].file);
     if (!r || target.isEmpty() || !r->start(target, findData(QStringLiteral("zzblank.wav")))) {
+        recordingEntry_ = -1;
         tell(kNoMicrophone);
         return;
     }
-    recordingEntry_ = selectedEntry;
     Timer1->setEnabled(true);
     lblPlay->hide();
     cmdPlay->hide();
@@ -189,14 +192,16 @@ void FrmSEdit::record() {
 
 void FrmSEdit::stop() {
     if (!recording()) return;
+    // Idle before the recorder stops: closing the microphone may deliver
+    // held clicks, which must find nothing to stop twice.
+    const int entry = std::exchange(recordingEntry_, -1);
     // 1.
     Timer1->setEnabled(false);
+    // 3 (before 2, for the same reason).
+    cmdStop->hide();
     // 2.
     platform::Recorder* r = services().recorder;
     const RecordResult result = r ? r->stop() : RecordResult::NothingCaptured;
-    const int entry = std::exchange(recordingEntry_, -1);
-    // 3.
-    cmdStop->hide();
     lblPlay->show();
     setRecordingControls(false);
     // 4. The new recording, played back at once (Play brings the buttons back).

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,27 @@ public:
         return platform::RecordResult::SaveFailed;
     }
     QString lastError() const override { return QStringLiteral("The disk is full."); }
+};
+
+// A recorder whose stop and start deliver a click held meanwhile, as closing
+// and opening the sound system's streams do.
+class ClickingRecorder : public testing_support::FakeRecorder {
+public:
+    using FakeRecorder::FakeRecorder;
+    bool start(const QString& path, const QString& templatePath) override {
+        deliver();
+        return FakeRecorder::start(path, templatePath);
+    }
+    platform::RecordResult stop() override {
+        deliver();
+        return FakeRecorder::stop();
+    }
+    std::function<void()> held;
+
+private:
+    void deliver() {
+        if (held) std::exchange(held, {})();
+    }
 };
 
 class SoundEditorTest : public testing_support::ActivityFixture {
@@ -178,6 +200,26 @@ TEST_F(SoundEditorTest, ARecordingThatComesToNothingKeepsTheOldSound) {
         EXPECT_FALSE(w.recording());
         delete editor.data();
     }
+    platform::services().recorder = &fakes.recorder;
+}
+
+TEST_F(SoundEditorTest, ClicksDeliveredWhileTheMicrophoneOpensOrClosesStartAndStopNothingTwice) {
+    ClickingRecorder clicking(fakes.trace);
+    platform::services().recorder = &clicking;
+    FrmSEdit& w = open();
+    // A burst on the button under the pointer: whichever of Record and Stop is showing there.
+    const auto burst = [&w] {
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.cmdRecord), static_cast<QAbstractButton*>(w.cmdStop)})
+            if (b->isVisible()) click(b);
+    };
+    clicking.held = burst;
+    click(w.cmdRecord);
+    EXPECT_EQ(trace(), "record cat.wav");
+    EXPECT_EQ(str(state(w)), str(recording));
+    clicking.held = burst;
+    click(w.cmdStop);
+    EXPECT_EQ(trace(), "record cat.wav, record stop, play cat.wav wait");
+    EXPECT_EQ(str(state(w)), str(idle));
     platform::services().recorder = &fakes.recorder;
 }
 
