@@ -1,5 +1,8 @@
 #include "activities/register.h"
 
+#include "activities/music/frmmusic.h"
+#include "activities/peek/frmpeek.h"
+#include "activities/peek/optpeek.h"
 #include "activities/picture/frmanim.h"
 #include "activities/picture/frmcolor.h"
 #include "activities/picture/frmlet.h"
@@ -19,6 +22,9 @@ void registerAll() {
     shell::registerActivity(WindowId::Shapes, [] { return new FrmShape; });
     shell::registerActivity(WindowId::Animals, [] { return new FrmAnim(FrmAnim::Activity::Animals); });
     shell::registerActivity(WindowId::Sounds, [] { return new FrmAnim(FrmAnim::Activity::Sounds); });
+    shell::registerActivity(WindowId::PeekABoo, [] { return new FrmPeek; });
+    shell::registerActivity(WindowId::Music, [] { return new FrmMusic; });
+    shell::registerDialog(WindowId::PeekEditor, [] { return new OptPeek; });
 }
 
 }  // namespace activities

@@ -7,8 +7,16 @@
 namespace platform {
 
 Dialog::Dialog(Twips designWidth, Twips designHeight, int helpTopic, QWidget* parent)
-    : Form(Kind::Dialog, parent), designWidth_(designWidth), designHeight_(designHeight) {
+    : Form(Kind::Dialog, parent) {
     setHelpTopic(helpTopic);
+    setDesignSize(designWidth, designHeight);
+}
+
+void Dialog::setDesignSize(Twips width, Twips height) {
+    designWidth_ = width;
+    designHeight_ = height;
+    const Screen& s = Screen::instance();
+    setFixedSize(s.toPx(width), s.toPx(height));
 }
 
 Dialog::~Dialog() = default;
@@ -25,10 +33,9 @@ void Dialog::openOver(QWidget* opener, const TRect& area) {
     }
     Screen& s = Screen::instance();
     s.setPointer(Screen::Pointer::Default);
-    const TRect on = area.width > 0 && area.height > 0 ? area : TRect{0, 0, s.width(), s.height()};
-    setFixedSize(s.toPx(designWidth_), s.toPx(designHeight_));
-    move(s.toPx(whole(on.left + 0.5 * (on.width - designWidth_))), s.toPx(whole(on.top + 0.5 * (on.height - designHeight_))));
     open();
+    const TRect on = area.width > 0 && area.height > 0 ? area : TRect{0, 0, s.width(), s.height()};
+    move(s.toPx(whole(on.left + 0.5 * (on.width - designWidth_))), s.toPx(whole(on.top + 0.5 * (on.height - designHeight_))));
     showForm();
 }
 

@@ -20,7 +20,7 @@ public:
 
     // Opens the dialog in front of `opener`, which takes no input until the
     // dialog exits, centred over `area` (twips of the screen; the whole screen
-    // when empty): arrow pointer, centring, the window's own open(), show.
+    // when empty): arrow pointer, the window's own open(), centring, show.
     void openOver(QWidget* opener, const TRect& area);
     QWidget* opener() const { return opener_; }
 
@@ -34,13 +34,15 @@ signals:
     void exited();
 
 protected:
-    // The window's Open step, run before it is shown.
+    // The window's Open step, run before it is centred and shown.
     virtual void open() {}
+    // For a dialog whose size follows the screen: set by its open().
+    void setDesignSize(Twips width, Twips height);
     // Closed by the window manager: the same as Exit.
     void closeRequested() override { exit(); }
 
 private:
-    Twips designWidth_, designHeight_;
+    Twips designWidth_ = 0, designHeight_ = 0;
     QWidget* opener_ = nullptr;
     bool exiting_ = false;
 };

@@ -33,14 +33,13 @@ void press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint
 
 QByteArray saved(const shell::OptionState& s) { return shell::formatSettings(s); }
 
-// A stand-in for the Peek-a-Boo editor, which lives with the activities.
-class FakeEditor : public platform::Dialog {
-public:
-    FakeEditor() : platform::Dialog(6000, 4000, shell::kPeekEditorHelpTopic) { setObjectName("optPeek"); }
-};
-
 class OptionsTest : public testing_support::ActivityFixture {
 protected:
+    void SetUp() override {
+        ActivityFixture::SetUp();
+        shell::clearActivities();
+        activities::registerAll();
+    }
     void TearDown() override {
         delete window.data();
         shell::clearActivities();
@@ -141,6 +140,7 @@ TEST_F(OptionsTest, HoldingAnArrowRepeatsUntilReleased) {
 }
 
 TEST_F(OptionsTest, CustomPicturesEnablesThePicturesButtonAtOnce) {
+    shell::clearActivities();
     shell::options().peekCustom = 0;
     FrmOpt& w = open();
     EXPECT_FALSE(w.cmdEditNames->isEnabled());
@@ -160,7 +160,6 @@ TEST_F(OptionsTest, CustomPicturesEnablesThePicturesButtonAtOnce) {
 }
 
 TEST_F(OptionsTest, TheEditorsOpenOverOptionsAndReturnToIt) {
-    shell::registerDialog(shell::WindowId::PeekEditor, [] { return new FakeEditor; });
     shell::options().peekCustom = 1;
     FrmOpt& w = open();
     struct Case {
@@ -178,7 +177,7 @@ TEST_F(OptionsTest, TheEditorsOpenOverOptionsAndReturnToIt) {
         EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
         EXPECT_EQ(editor->opener(), &w);
         EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Default);
-        // Centred at its design size on the 1024 x 768 screen.
+        // Centred at its design size (the Peek-a-Boo editor's follows the screen) on the 1024 x 768 screen.
         const Screen& s = Screen::instance();
         EXPECT_EQ(editor->size(), QSize(s.toPx(editor->designWidth()), s.toPx(editor->designHeight())));
         EXPECT_NEAR(editor->geometry().center().x(), 512, 1);
