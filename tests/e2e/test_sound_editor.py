@@ -2,7 +2,8 @@
 Options, its Sound Editor button opens the editor, Record records two seconds
 of a tone played into the test microphone, Stop ends it. The recording lands
 in the user folder as a 22050 Hz 16-bit mono wave holding the tone, and
-Letters, opened afterwards, plays it for the letter A."""
+Letters, opened afterwards, plays it for the letter A. The editor's Exit is
+its access key, Alt+X."""
 
 import array
 import math
@@ -126,9 +127,12 @@ class SoundEditor(harness.TestCase):
         self.assertIsNotNone(f, "the recording is silent")
         self.assertAlmostEqual(f, TONE_HZ, delta=TONE_HZ * 0.03)
 
-        # Exit the editor (in fraChoice at 5040, 1920), then Options: the menu is back.
-        harness.click(*at(editor, 5040 + 120, 1920 + 780, 1095, 495))
-        self.assertTrue(harness.wait_window_gone(EDITOR, 10), "the editor stayed up")
+        # The adult's keyboard works in the dialogs: Alt+X is the editor's "E&xit".
+        # Then Options' Exit button: the menu is back.
+        window = harness.find_windows(EDITOR)[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10)
+        subprocess.run(["xdotool", "key", "alt+x"], check=True, timeout=10)
+        self.assertTrue(harness.wait_window_gone(EDITOR, 10), "Alt+X did not close the editor")
         harness.click(*at(options, 1560, 4320, 1095, 495))
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 10), "the menu did not come back")
 
