@@ -69,7 +69,7 @@ TEST_F(OptionsTest, EachControlWritesItsOwnValueAndNoOther) {
         // button of a group.
         o.*(b.field) = b.index < 0 ? 1 : (b.index + 1) % 3;
         FrmOpt& w = open();
-        QAbstractButton* c = testing_support::find(w, b.control) ? qobject_cast<QAbstractButton*>(testing_support::find(w, b.control)) : nullptr;
+        auto* c = qobject_cast<QAbstractButton*>(testing_support::find(w, b.control));
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->text(), QLatin1String(b.caption));
         EXPECT_TRUE(c->isVisible());
