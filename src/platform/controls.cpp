@@ -488,7 +488,12 @@ void Panel3D::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- SpinButton
 
-SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {}
+SpinButton::SpinButton(QWidget* parent) : QWidget(parent), repeat_(new QTimer(this)) {
+    connect(repeat_, &QTimer::timeout, this, [this] {
+        repeat_->setInterval(kRepeatIntervalMs);
+        step();
+    });
+}
 
 void SpinButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -515,15 +520,26 @@ void SpinButton::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     pressed_ = e->position().y() < height() / 2 ? 1 : -1;
     update();
+    step();
+    repeat_->start(kRepeatDelayMs);
+}
+
+void SpinButton::step() {
     if (pressed_ == 1)
         emit spinUp();
-    else
+    else if (pressed_ == -1)
         emit spinDown();
 }
 
-void SpinButton::mouseReleaseEvent(QMouseEvent*) {
+void SpinButton::release() {
+    repeat_->stop();
     pressed_ = 0;
     update();
 }
+
+void SpinButton::mouseReleaseEvent(QMouseEvent*) { release(); }
+
+// A press whose release never comes (the window hidden under the pointer) stops repeating.
+void SpinButton::hideEvent(QHideEvent*) { release(); }
 
 }  // namespace platform
