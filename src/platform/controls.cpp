@@ -98,9 +98,13 @@ double PictureBox::toPxH(double h) const {
 }
 
 void PictureBox::ensureImage() {
-    const QSize s(std::max(1, width()), std::max(1, height()));
-    if (drawing_.size() == s) return;
+    // The drawing is kept at device pixels, so lines and shapes stay sharp on
+    // a high-density screen; drawing on it still measures in logical pixels.
+    const double dpr = devicePixelRatioF();
+    const QSize s = devicePixelSize(QSize(std::max(1, width()), std::max(1, height())), dpr);
+    if (drawing_.size() == s && drawing_.devicePixelRatio() == dpr) return;
     QImage img(s, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
     if (!drawing_.isNull()) {
         QPainter p(&img);
@@ -345,7 +349,7 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
 
 void ImageBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    picture_.draw(p, QRectF(0, 0, width(), height()));
+    picture_.draw(p, QRectF(0, 0, width(), height()), stretch_ ? Picture::Fit::Stretch : Picture::Fit::Keep);
 }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* e) {

@@ -194,6 +194,9 @@ struct Metafile::Impl {
     std::vector<TextItem> texts;
     std::vector<ImageItem> images;
     int records = 0;
+    // The picture's box in the file's own units: its width to height is the
+    // picture's shape.
+    QSizeF frame;
     // Character height per cell height of each font, measured on first use.
     mutable std::vector<float> emPerCell;
 };
@@ -590,6 +593,7 @@ private:
 
     bool frameSet_ = false, frameFromBbox_ = false;
     QRectF frame_, frameAlt_;
+    QSizeF logicalFrame_;
     bool haveBounds_ = false;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
 };
@@ -678,6 +682,7 @@ void Builder::beginDrawing() {
     const bool scaled = dc_.mapMode == kMmIsotropic || dc_.mapMode == kMmAnisotropic;
     if (scaled && dc_.extKnown) {
         frame_ = mapRect(dc_.wox, dc_.woy, dc_.wox + dc_.wex, dc_.woy + dc_.wey);
+        logicalFrame_ = QSizeF(std::abs(double(dc_.wex)), std::abs(double(dc_.wey)));
     } else if (placeable_) {
         // In the fixed-scale modes the bounds may be meant either as logical
         // coordinates or as a size hung from the viewport's corner, the way a
@@ -1438,6 +1443,16 @@ std::shared_ptr<Metafile::Impl> Builder::finish() {
     else if (f.width() <= eps) f = QRectF(f.center().x() - f.height() / 2, f.top(), f.height(), f.height());
     else if (f.height() <= eps) f = QRectF(f.left(), f.center().y() - f.width() / 2, f.width(), f.width());
 
+    // The picture's shape: the placeable bounds, else the window in logical
+    // units (its viewport is often left at one device unit), else the frame.
+    if (placeable_)
+        m.frame = bbox_.size();
+    else if (frameSet_ && !frameFromBbox_ && logicalFrame_.isValid())
+        m.frame = logicalFrame_;
+    else
+        m.frame = f.size();
+    if (!(m.frame.width() > 0 && m.frame.height() > 0 && std::isfinite(m.frame.width()) && std::isfinite(m.frame.height())))
+        m.frame = f.size();
     const double fx = 1 / f.width(), fy = 1 / f.height();
     const double ox = f.left(), oy = f.top();
     auto clampF = [](double v) { return std::isfinite(v) ? std::clamp(v, -kFar, 1 + kFar) : 0.0; };
@@ -1797,5 +1812,7 @@ void Metafile::draw(QPainter& painter, const QRectF& target) const {
 }
 
 int Metafile::recordCount() const { return impl_ ? impl_->records : 0; }
+
+QSizeF Metafile::frameSize() const { return impl_ ? impl_->frame : QSizeF(); }
 
 }  // namespace platform

@@ -31,6 +31,8 @@ std::array<platform::ImageBox*, 2> makeBorderStrips(QWidget* parent, const QStri
         strips[k] = new platform::ImageBox(parent);
         strips[k]->setObjectName(QStringLiteral("imgBorder%1").arg(k));
         strips[k]->setPicture(border);
+        // A strip runs the full height of the window whatever its shape.
+        strips[k]->setStretch(true);
     }
     return strips;
 }

@@ -47,8 +47,6 @@
 #include "platform/sound.h"
 #include "shell/activity.h"
 
-class QSvgRenderer;
-
 namespace activities {
 
 class PictureActivity : public shell::ActivityWindow {
@@ -175,8 +173,8 @@ protected:
     // Calls choose(p) when w is clicked (picture boxes, labels, images).
     void chooseOnClick(platform::PictureBox* w, int p);
     void chooseOnClick(platform::Label* w, int p);
-    // A picture stored with the window, drawn at its own size from the
-    // top-left corner over the back colour.
+    // A picture stored with the window that covers the whole board over the
+    // back colour, keeping its shape: what does not fit is cut off.
     void setBackdrop(const QString& resourcePath);
 
     void paintEvent(QPaintEvent* e) override;
@@ -204,7 +202,7 @@ private:
     int busy_ = 0;
     bool exitPending_ = false;
     bool exited_ = false;
-    std::shared_ptr<QSvgRenderer> backdrop_;
+    platform::Picture backdrop_;
 };
 
 }  // namespace activities
