@@ -106,6 +106,8 @@ private:
     // Back colour, picture, drawing and border: the screen and snapshot() alike.
     void paintOn(QPainter& p) const;
     QPen pen(const QColor& c) const;
+    double pxPerUnitX() const;
+    double pxPerUnitY() const;
     // A pixel position in the box's scale.
     QPointF toScale(const QPointF& px) const;
     QImage drawing_;

@@ -347,7 +347,9 @@ TEST_F(LettersTest, XylophoneIsDrawnInTheXCellAndTwiceAsLargeInTheBigCell) {
         EXPECT_EQ(at(0.1, 0.85), QColor(0xFF0000));
         EXPECT_EQ(at(0.5, 0.85), QColor(128, 128, 0));
     }
-    EXPECT_NEAR(w.picObjectBig->width(), 2 * w.picObject[24]->width(), 1);
+    // Twice the cell's twips, each rounded to pixels where it lies: up to a
+    // pixel either way of twice the cell's pixels.
+    EXPECT_NEAR(w.picObjectBig->width(), 2 * w.picObject[24]->width(), 2);
 }
 
 }  // namespace

@@ -280,6 +280,24 @@ TEST_F(NumbersTest, LayoutAndBigCellOnTwoScreens) {
     }
 }
 
+TEST_F(NumbersTest, NeighbouringEdgesMeetOnTheSamePixelOnAWideScreen) {
+    // At 1920 x 1080 a cell is 205.2 pixels high: a number box rounded on its
+    // own used to end a pixel above its cell under row 3, showing a line of
+    // the cell's colour. Every cell's last pixel row is its box's black frame.
+    useScreen(1920, 1080, 3);
+    FrmNum& w = open({0, 20});
+    const QImage shown = w.grab().toImage();
+    for (int i = 1; i <= 20; i += 5) {
+        SCOPED_TRACE(testing::Message() << "row of number " << i);
+        const QRect cell = w.picHidden[i]->geometry();
+        for (QWidget* box : {static_cast<QWidget*>(w.picLetter[i]), static_cast<QWidget*>(w.picObject[i])}) {
+            const QRect r(box->mapTo(&w, QPoint(0, 0)), box->size());
+            EXPECT_EQ(r.bottom(), cell.bottom());
+            EXPECT_EQ(shown.pixelColor(r.center().x(), cell.bottom()), QColor(Qt::black));
+        }
+    }
+}
+
 // ----------------------------------------------------------------- Drawing
 
 // The centre of shape slot j (1..20) of a box W x H pixels.

@@ -21,10 +21,12 @@ namespace {
 // both ends included. PictureBox::box stops its outline one pixel short of
 // its far corner, so it is given the corner of the next pixel: a frame drawn
 // to the box's last pixel then lies on all four edges. A box whose size in
-// twips is not a whole number of pixels ends within its last pixel.
+// twips is not a whole number of pixels ends within its last pixel; a corner
+// a hair short of a pixel's edge (the box's twips spread over its pixels)
+// counts as that pixel.
 void outline(PictureBox& box, double x2, double y2, const QColor& c) {
-    const double px = std::min(std::floor(box.toPxW(x2) + 1e-6) + 1, double(std::max(1, box.width())));
-    const double py = std::min(std::floor(box.toPxH(y2) + 1e-6) + 1, double(std::max(1, box.height())));
+    const double px = std::min(std::floor(box.toPxW(x2) + 0.05) + 1, double(std::max(1, box.width())));
+    const double py = std::min(std::floor(box.toPxH(y2) + 0.05) + 1, double(std::max(1, box.height())));
     box.box(0, 0, px / box.toPxW(1.0), py / box.toPxH(1.0), c);
 }
 }  // namespace
