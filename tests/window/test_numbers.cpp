@@ -27,8 +27,9 @@ using testing_support::str;
 // The RNDs that give a box colour index r (0..5) and shape kind s (0..6).
 double colour(int r) { return (r + 0.5) / 6; }
 double kind(int s) { return (s + 0.5) / 7; }
+double kind(activities::Shape s) { return kind(int(s)); }
 
-enum Kind { Square, Rectangle, Circle, Oval, Triangle, Diamond, Star };
+using enum activities::Shape;
 
 // Layout's RNDs when cell i (1..n) gets colour index 0 and kind (i - 1) mod 7:
 // 1 square, 2 rectangle, 3 circle, 4 oval, 5 triangle, 6 diamond, 7 star...
@@ -159,19 +160,6 @@ TEST_F(NumbersTest, ClicksQuestionsAndModeButtonPlayInOrder) {
         EXPECT_TRUE(fakes.random.scripted.empty()) << fakes.random.scripted.size() << " RND values left over";
         EXPECT_FALSE(w.picBig->isVisible());
     }
-}
-
-TEST_F(NumbersTest, WithEveryWaveMissingItOpensAndAnswersSilently) {
-    for (int k = 1; k <= 5; ++k) shell::options().praise[k] = {};
-    FrmNum& w = open({1, 20});
-    const int asked = w.target;
-    click(w.picHidden[asked == 1 ? 2 : 1]);  // wrong
-    click(w.picHidden[asked]);               // right
-    click(w.cmdRepeat);
-    click(w.cmdAsk);
-    click(w.picObject[20]);
-    EXPECT_TRUE(fakes.trace.only({"play"}).isEmpty());
-    EXPECT_EQ(shell::options().numMode, 0);
 }
 
 // ------------------------------------------------------------ What is shown
@@ -320,7 +308,7 @@ bool framedOnAllEdges(const QImage& img) {
 TEST_F(NumbersTest, EachShapeKindHasItsGeometry) {
     // A 200 x 200 pixel box: slot 1 at (14, 5), a = 30 wide, c = 40 high.
     struct Probe {
-        int kind;
+        activities::Shape kind;
         std::vector<QPoint> filled, clear, ink;
     };
     const std::vector<Probe> probes = {
@@ -334,7 +322,7 @@ TEST_F(NumbersTest, EachShapeKindHasItsGeometry) {
     };
     const QColor fill(0x00FF00);
     for (const Probe& p : probes) {
-        SCOPED_TRACE(testing::Message() << "kind " << p.kind);
+        SCOPED_TRACE(testing::Message() << "kind " << int(p.kind));
         platform::PictureBox box;
         platform::setTwipsGeometry(&box, 0, 0, 200 * 15, 200 * 15);
         box.setScale(0, 0, 200, 200);

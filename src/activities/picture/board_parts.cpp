@@ -37,7 +37,7 @@ std::array<platform::ImageBox*, 2> makeBorderStrips(QWidget* parent, const QStri
     return strips;
 }
 
-void showQuizWord(bool quiz, bool option, std::initializer_list<QWidget*> parts) {
+void showQuizWord(bool quiz, bool option, const std::vector<QWidget*>& parts) {
     if (quiz && !option) return;
     for (QWidget* w : parts)
         if (w) w->setVisible(quiz);

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+#include "activities/picture/shapes.h"
+
 namespace platform {
 class PictureBox;
 }
@@ -27,20 +29,17 @@ void drawFramedNumber(platform::PictureBox& box, const QString& number);
 // fill the box (any scale).
 void drawXylophone(platform::PictureBox& box);
 
-// The seven kinds of counting shapes.
-enum ShapeKind { kSquare = 0, kRectangle, kCircle, kOval, kTriangle, kDiamond, kStar, kShapeKinds };
-
 // The six fill colours of the counting shapes, by colour number (7, 9, 10, 11, 12, 13).
 QColor objectColor(int colourNumber);
 
-// One shape of `kind` in the slot whose top-left corner is (x, y), a wide and
+// One counting shape in the slot whose top-left corner is (x, y), a wide and
 // c high, filled with the box's fill colour and outlined in its fore colour.
 // The box measures in pixels.
-void drawShape(platform::PictureBox& box, int kind, int x, int y, int a, int c);
+void drawShape(platform::PictureBox& box, Shape shape, int x, int y, int a, int c);
 
 // Clears the box to white inside a black frame on all four edges, then draws
-// n shapes of `kind` filled with `fill`, five to a row, at most four rows.
+// n of `shape` filled with `fill`, five to a row, at most four rows.
 // The box measures in pixels.
-void drawObjectRows(platform::PictureBox& box, int n, int kind, const QColor& fill);
+void drawObjectRows(platform::PictureBox& box, int n, Shape shape, const QColor& fill);
 
 }  // namespace activities

@@ -19,8 +19,9 @@
 //     item table; load pictures), layout() (start with layoutFrame(), then
 //     place everything from U and V; the panel and the three buttons too),
 //     setQuestionVisible(), writeQuestion(), speakQuestion() and answer().
-//   - Dealt boards: drawCell(p) shows item order[p] in cell p, and shuffles()
-//     returns the "Shuffle Pictures in Quiz" option.
+//   - Dealt boards derive from DealtBoard (dealtboard.h), which builds their
+//     cells, labels, ring layout and quiz word and does drawCell(p),
+//     shuffles() and the question from the item each cell shows.
 //   - Fixed boards: showBig(i) and hideBig().
 //   - Override an operation itself (open(), choose(), sayTarget(),
 //     toggleMode(), deal()) only where the activity's steps differ.
