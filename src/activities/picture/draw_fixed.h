@@ -1,7 +1,7 @@
 #pragma once
 // Drawing routines of the two fixed boards (Letters and Numbers): the framed
-// letter or number of a cell, the program-drawn xylophone, and the rows of
-// small shapes that count a number. They draw into a picture box's kept
+// letter or number of a cell and the rows of small shapes that count a
+// number. They draw into a picture box's kept
 // drawing, in the box's current scale.
 #include <QColor>
 #include <QString>
@@ -24,10 +24,6 @@ void drawFramedLetter(platform::PictureBox& box, const QString& text, const QCol
 // A number cell: the text centred, then a 1-pixel black outline along all four
 // edges. The box measures in twips.
 void drawFramedNumber(platform::PictureBox& box, const QString& number);
-
-// The xylophone: two rails, six framed coloured bars and a mallet, drawn to
-// fill the box (any scale).
-void drawXylophone(platform::PictureBox& box);
 
 // The six fill colours of the counting shapes, by colour number (7, 9, 10, 11, 12, 13).
 QColor objectColor(int colourNumber);
