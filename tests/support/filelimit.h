@@ -1,11 +1,13 @@
 #pragma once
-// Files may grow to `bytes` at most while a FileSizeLimit lives: a write past
-// that fails with EFBIG, the way a full disk fails with ENOSPC.
+// A file size limit for the test's process, for making writes fail the way a
+// full disk makes them fail.
 #include <csignal>
 #include <sys/resource.h>
 
 namespace testing_support {
 
+// Files may grow to `bytes` at most while it lives: a write past that fails
+// with EFBIG, the way a full disk fails with ENOSPC.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
