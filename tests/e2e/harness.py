@@ -311,11 +311,12 @@ class Plinkett(Process):
         file's lines (without CR LF) returns the lines of a settings file put
         in the user folder."""
         self.cwd = os.path.join(root, "elsewhere")
-        self.data_home = os.path.join(root, "data")
+        # A test may name the data folder itself (to look into it afterwards).
+        self.data_home = (extra_env or {}).get("XDG_DATA_HOME") or os.path.join(root, "data")
         self.user_dir = os.path.join(self.data_home, "plinkett")
         os.makedirs(self.cwd)
         if callable(settings):
-            os.makedirs(self.user_dir)
+            os.makedirs(self.user_dir, exist_ok=True)
             with open(os.path.join(BUILD_DIR, "run", SETTINGS_FILE), "rb") as f:
                 lines = f.read().decode("latin-1").split("\r\n")[:-1]
             with open(self.settings_path, "wb") as f:

@@ -391,7 +391,7 @@ class Doodle(harness.TestCase):
         for title in ("Error Opening Doodle", "Error Saving Doodle", "Print Doodle"):
             self.assertFalse(harness.find_windows(title), "%s is up" % title)
         self.assertTrue(harness.find_windows(TITLE))
-        saved = [d for d in (app.run_dir, os.path.join(os.environ.get("XDG_DATA_HOME", "/nonexistent"), "plinkett"))
+        saved = [d for d in (app.user_dir, os.path.join(os.environ.get("XDG_DATA_HOME", "/nonexistent"), "plinkett"))
                  if os.path.exists(os.path.join(d, "doodle.bmp"))]
         self.assertTrue(saved, "Save wrote no doodle.bmp")
         with open(os.path.join(saved[0], "doodle.ini"), "rb") as f:

@@ -56,7 +56,7 @@ class PeekABoo(harness.TestCase):
         tone.wait(10)
         self.assertTrue(played, "Stop did not play the new recording back: %s" % app.sounds()[start:])
         self.assertTrue(any(os.path.exists(os.path.join(d, "peek1.wav"))
-                            for d in (os.path.join(data_home, "plinkett"), app.run_dir)),
+                            for d in (os.path.join(data_home, "plinkett"), app.user_dir)),
                         "the recording is not in the user folder")
 
         harness.click(*at(editor, U + U, V + 11 * V, 8 * U, 1.25 * V))

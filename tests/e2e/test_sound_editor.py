@@ -110,7 +110,7 @@ class SoundEditor(harness.TestCase):
         self.assertTrue(played, "Stop did not play the new recording back: %s" % app.sounds()[start:])
 
         # The recording, in the user folder (the run folder until it has one of its own).
-        candidates = [os.path.join(data_home, "plinkett"), app.run_dir]
+        candidates = [os.path.join(data_home, "plinkett"), app.user_dir]
         path = next((p for p in (find_file(f, "A.wav") for f in candidates)
                      if p and os.path.getmtime(p) >= started), None)
         self.assertIsNotNone(path, "no new A.wav in %s" % candidates)
