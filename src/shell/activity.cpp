@@ -15,16 +15,20 @@ std::map<int, ActivityFactory>& registry() {
 }  // namespace
 
 void ActivityWindow::exit() {
-    unload();
-    // Left while a wait runs (the window manager's close during a sound), the
-    // window's own code is still on the stack below the wait, and a deletion
-    // posted now would be carried out inside it: the window goes once the
-    // outermost wait is over.
-    if (platform::Wait::active())
-        connect(&platform::WaitNotifier::instance(), &platform::WaitNotifier::waitsEnded, this, &QObject::deleteLater,
-                Qt::SingleShotConnection);
-    else
-        deleteLater();
+    // The window is left now (input still on its way to it is dropped), and
+    // stays on the screen until the menu has been shown over it: no frame
+    // without a window between the two.
+    unloadBehind(FrmMenu::instance(), [this] {
+        // Left while a wait runs (the window manager's close during a sound),
+        // the window's own code is still on the stack below the wait, and a
+        // deletion posted now would be carried out inside it: the window goes
+        // once the outermost wait is over.
+        if (platform::Wait::active())
+            connect(&platform::WaitNotifier::instance(), &platform::WaitNotifier::waitsEnded, this,
+                    &QObject::deleteLater, Qt::SingleShotConnection);
+        else
+            deleteLater();
+    });
     showMenu();
 }
 

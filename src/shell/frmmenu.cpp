@@ -249,7 +249,6 @@ void FrmMenu::openOptions() {
 }
 
 void FrmMenu::openWindow(int index) {
-    hide();
     current_ = createActivity(index);
     if (!current_) {
         showMenu();
@@ -258,6 +257,9 @@ void FrmMenu::openWindow(int index) {
     connect(current_, &QObject::destroyed, this, [this, w = current_] {
         if (current_ == w) current_ = nullptr;
     });
+    // The menu stays on the screen until the window has been built, laid out,
+    // shown and painted over it: no frame without a window between the two.
+    hideWhenCovered(current_);
     current_->open();
 }
 

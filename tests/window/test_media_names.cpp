@@ -11,6 +11,9 @@
 #include <QMap>
 #include <QPainter>
 
+#include <QPointer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,8 +128,10 @@ protected:
             for (int p = 1; p <= board->cellCount(); ++p) board->choose(p);
         if (auto* anim = dynamic_cast<FrmAnim*>(w); anim && dealtItems)
             for (int s = 1; s <= FrmAnim::kCells; ++s) dealtItems->insert(anim->slot[s].item);
+        const QPointer<shell::ActivityWindow> gone(w);
         w->exit();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The window goes once the menu has been painted over it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
     }
 
     testing_support::FakeServices fakes;
