@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks (never pass/fail tests): start-up to the menu's first complete
-# paint against a minimal Qt window, click-to-sound latency on the test sink,
+# paint against a minimal Qt window, click-to-sound latency on the test sink
+# (the probe window, and a Music key), the Music song timer's drift,
 # the run folder's build times (from nothing, and with nothing changed), then
 # the micro-benchmarks, if they are built.
 #   RUNS=N  start-ups measured per program (default 11)

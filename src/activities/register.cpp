@@ -1,5 +1,7 @@
 #include "activities/register.h"
 
+#include "activities/music/frmmusic.h"
+#include "activities/peek/frmpeek.h"
 #include "activities/picture/frmanim.h"
 #include "activities/picture/frmcolor.h"
 #include "activities/picture/frmlet.h"
@@ -17,6 +19,8 @@ void registerAll() {
     shell::registerActivity(4, [] { return new FrmShape; });
     shell::registerActivity(5, [] { return new FrmAnim(FrmAnim::Activity::Animals); });
     shell::registerActivity(6, [] { return new FrmAnim(FrmAnim::Activity::Sounds); });
+    shell::registerActivity(7, [] { return new FrmPeek; });
+    shell::registerActivity(9, [] { return new FrmMusic; });
 }
 
 }  // namespace activities
