@@ -77,6 +77,33 @@ bool InputGate::isUserInput(const QEvent* e) {
     }
 }
 
+bool InputGate::isRepeat(const QKeyEvent* k) {
+    if (k->isAutoRepeat()) return true;
+    // The window system does not always say so: a repeat may come as a
+    // release and a press in the same millisecond (and the toolkit may not
+    // pair them when they arrive apart), or as another press of a key that is
+    // still down. Synthesised events without a time are taken as they say.
+    const quint64 t = k->timestamp();
+    if (t == 0) return false;
+    const quint32 code = k->nativeScanCode() ? k->nativeScanCode() : quint32(k->key());
+    if (judged_.type == k->type() && judged_.code == code && judged_.time == t) return judged_.repeat;
+    bool repeat = false;
+    if (k->type() == QEvent::KeyPress) {
+        const auto it = down_.find(code);
+        // A key left down long ago lost its release somewhere (another
+        // program had the keyboard): a press now is a new one.
+        repeat = (it != down_.end() && t >= it->second && t - it->second < 1000) ||
+                 (code == releasedCode_ && t == releasedAt_);
+        down_[code] = t;
+    } else {
+        down_.erase(code);
+        releasedCode_ = code;
+        releasedAt_ = t;
+    }
+    judged_ = Judged{k->type(), code, t, repeat};
+    return repeat;
+}
+
 bool InputGate::stillWanted(const QWidget* w) {
     return w && w->isVisible() && w->isEnabled() && !windowLeft(w) && !blockedByModal(w);
 }
@@ -85,7 +112,7 @@ bool InputGate::eventFilter(QObject* o, QEvent* e) {
     if (!isUserInput(e) || !o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-        if (static_cast<QKeyEvent*>(e)->isAutoRepeat() && !isText(w)) {
+        if (isRepeat(static_cast<QKeyEvent*>(e)) && !isText(w)) {
             e->accept();
             return true;
         }

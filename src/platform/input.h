@@ -16,8 +16,10 @@
 #include <QPointer>
 
 #include <deque>
+#include <map>
 #include <memory>
 
+class QKeyEvent;
 class QWidget;
 
 namespace platform {
@@ -40,6 +42,8 @@ private:
     void scheduleRelease();
     void release();
     static bool isUserInput(const QEvent* e);
+    // A key event that only repeats a key held down.
+    bool isRepeat(const QKeyEvent* k);
     // Whether held input for w may still be handled now.
     static bool stillWanted(const QWidget* w);
     struct Held {
@@ -47,6 +51,18 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::deque<Held> held_;
+    // The keys down now, each with the time of its last press (the window
+    // system's milliseconds), and the last key event judged, which the
+    // application shows the filter again on its way to the parents.
+    std::map<quint32, quint64> down_;
+    struct Judged {
+        int type = 0;
+        quint32 code = 0;
+        quint64 time = 0;
+        bool repeat = false;
+    } judged_;
+    quint32 releasedCode_ = 0;
+    quint64 releasedAt_ = 0;
     bool releasing_ = false;
     bool releaseScheduled_ = false;
 };

@@ -179,13 +179,37 @@ TEST(ChildInput, AHeldKeyIsOnePress) {
     } form;
     form.showForm();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    const auto key = [&](bool repeat) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), repeat);
-        QApplication::sendEvent(&form, &press);
+    // As the window system gives them: marked as repeats, as a release and a
+    // press in the same millisecond, or as presses without a release.
+    quint64 now = 100000;
+    const auto key = [&](QEvent::Type type, quint64 at, bool marked = false) {
+        QKeyEvent k(type, Qt::Key_A, Qt::NoModifier, 38, 38, 0, QStringLiteral("a"), marked);
+        k.setTimestamp(at);
+        QApplication::sendEvent(&form, &k);
     };
-    key(false);
-    for (int i = 0; i < 20; ++i) key(true);
-    key(false);
+    const auto hold = [&](int how) {
+        key(QEvent::KeyPress, now);
+        for (int i = 0; i < 20; ++i) {
+            now += 33;
+            if (how == 0) key(QEvent::KeyPress, now, true);
+            if (how == 1) key(QEvent::KeyRelease, now), key(QEvent::KeyPress, now);
+            if (how == 2) key(QEvent::KeyPress, now);
+        }
+        now += 10;
+        key(QEvent::KeyRelease, now);
+        now += 80;
+    };
+    for (int how : {0, 1, 2}) {
+        SCOPED_TRACE(how);
+        form.seen.clear();
+        hold(how);
+        hold(how);  // let go and pressed again: a new press
+        EXPECT_EQ(form.seen, QStringLiteral("aa"));
+    }
+    // A key whose release went elsewhere is pressed anew a while later.
+    form.seen.clear();
+    key(QEvent::KeyPress, now);
+    key(QEvent::KeyPress, now + 5000);
     EXPECT_EQ(form.seen, QStringLiteral("aa"));
 }
 
