@@ -81,12 +81,12 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 HelpWindow::~HelpWindow() { arrowPointer(false); }
 
 void HelpWindow::placeOverOwner() {
-    // 760 x 520 pixels at 96 dpi, scaled with the type; never larger than
-    // nine tenths of what it is centred on.
+    // 760 x 520 pixels at 96 dpi scaled with the type, or half of what it is
+    // centred on when that is more; never more than nine tenths of it.
     const Screen& s = Screen::instance();
     const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry() : QRect(0, 0, s.widthPx(), s.heightPx());
-    const int w = std::min(s.toPx(760 * 15), area.width() * 9 / 10);
-    const int h = std::min(s.toPx(520 * 15), area.height() * 9 / 10);
+    const int w = std::min(std::max(s.toPx(760 * 15), area.width() / 2), area.width() * 9 / 10);
+    const int h = std::min(std::max(s.toPx(520 * 15), area.height() / 2), area.height() * 9 / 10);
     list_->setMaximumWidth(std::max(80, w * 3 / 10));
     resize(std::max(200, w), std::max(150, h));
     QRect r(QPoint(0, 0), size());
