@@ -259,8 +259,8 @@ void PictureBox::mousePressEvent(QMouseEvent* e) {
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
-    // The second press of a double click: its own event, and its release is
-    // no click (else a double click would answer twice).
+    // After the second press of a double click: its own event, and that
+    // press's release is no click (else a double click would answer twice).
     pressed_ = false;
     lastButton_ = buttonOf(e);
     emit doubleClicked();

@@ -30,11 +30,12 @@ QFont makeFont(const FontSpec& font);
 // the box a scale of its own.
 //
 // The pointer, as a small child uses it: any button clicks (right and middle
-// as left); the second press of a double click is a doubleClicked(), not a
-// mouseDown() nor a click, and its release gives mouseUp() only. mouseDown(),
-// mouseMove() and mouseUp() report the real button (1 left, 2 right, 4
-// middle), and lastButton() tells which button the last press was, for a
-// board that acts on one button only (drawing with the left).
+// as left); the second press of a double click (a mouseDown() and then a
+// doubleClicked()) is no click: its release gives mouseUp() only, so a window
+// that does not handle double clicks answers once. mouseDown(), mouseMove()
+// and mouseUp() report the real button (1 left, 2 right, 4 middle), and
+// lastButton() tells which button the last press was, for a board that acts
+// on one button only (drawing with the left).
 class PictureBox : public QWidget {
     Q_OBJECT
 public:

@@ -79,11 +79,13 @@ TEST(ChildInput, EveryMouseButtonClicksAndADoubleClickIsItsOwnEvent) {
         for (QWidget* w : b.clickables()) QTest::mouseClick(w, button, {}, middle(w));
         EXPECT_EQ(b.seen, (QStringList{"box", "label", "image", "button"}));
     }
-    // Press, release, second press (a double click), release: one click and a
-    // double click; a button has no double click and is simply pressed twice.
+    // Press, release, second press (Qt gives it as a press and a double-click
+    // event), release: one click and a double click; a button has no double
+    // click and is simply pressed twice.
     b.seen.clear();
     for (QWidget* w : b.clickables()) {
         QTest::mouseClick(w, Qt::LeftButton, {}, middle(w));
+        QTest::mousePress(w, Qt::LeftButton, {}, middle(w));
         QTest::mouseDClick(w, Qt::LeftButton, {}, middle(w));
         QTest::mouseRelease(w, Qt::LeftButton, {}, middle(w));
     }
@@ -102,7 +104,7 @@ TEST(ChildInput, APictureBoxTellsWhichButtonPressedIt) {
         EXPECT_EQ(b.box->lastButton(), code);
     }
     EXPECT_EQ(downs, (QStringList{"2", "4", "1"}));
-    // The second press of a double click is no mouse down.
+    // The double-click event that follows a second press is no second mouse down.
     QTest::mouseDClick(b.box, Qt::LeftButton, {}, middle(b.box));
     EXPECT_EQ(downs.size(), 3);
 }
