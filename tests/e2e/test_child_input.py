@@ -116,6 +116,25 @@ class ChildInput(harness.TestCase):
                     self.assertEqual(self.plays(app, start), [])
                 app.stop()
 
+    def test_right_and_middle_clicks_act_as_left_clicks(self):
+        app = self.plinkett(settings=settings_line(SHAPES, [0, 1]))
+        where = Places(*harness.screen_size())
+        first = len(app.sounds())
+        x, y = where.menu_button(SHAPES)
+        xdo("mousemove", "--sync", x, y, "click", 3)  # right
+        self.assertTrue(harness.wait_window(ACTIVITIES[SHAPES], 20), "a right click on the menu opened nothing")
+        self.assertTrue(harness.wait_window_gone(harness.MENU_TITLE, 10))
+        time.sleep(0.3)
+        start = len(app.sounds())
+        x, y = where.shapes_cell(1)
+        xdo("mousemove", "--sync", x, y, "click", 2)  # middle
+        self.assertTrue(app.wait_sound(r"play \w+\.wav wait", start=start, timeout=10),
+                        "a middle click on a cell played nothing: %s" % app.sounds()[first:])
+        self.quiet_sounds(app, 0.5)
+        x, y = where.shapes_panel_button("exit")
+        xdo("mousemove", "--sync", x, y, "click", 3)
+        self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "a right click on Exit did not leave")
+
     def test_a_double_click_on_the_right_letter_is_praised_once(self):
         app = self.plinkett(settings=settings_line(LETTERS, [1, 2, 1]))  # quiz, words, quiz letter shown
         self.open_activity(app, LETTERS)
