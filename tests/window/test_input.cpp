@@ -255,3 +255,29 @@ TEST(HelpViewer, OpensOverItsOwnerInReadableTypeAndClosesWithIt) {
     }
     Screen::instance().setPixelSize(1024, 768, 15);
 }
+
+// Opened from a modal dialog, the help takes clicks (a window of its own, not
+// owned by the dialog, would be blocked by it).
+TEST(HelpViewer, WorksFromAModalDialog) {
+    testing_support::RunFolder run;
+    run.write("plinkett.hlp", "PLINKETT HELP 1\n@topic 1 Letters\nA.\n@topic 2 Numbers\nB.\n@topic 3 Colors\nC.\n");
+    Screen::instance().setPixelSize(1024, 768, 15);
+    Form dialog(Form::Kind::Dialog);
+    dialog.centreOnScreen(6000, 4500);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    platform::QtHelpViewer viewer;
+    viewer.show(run.path("plinkett.hlp"), 1);  // asked from the modal dialog
+    platform::HelpWindow* help = viewer.window();
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_EQ(help->parentWidget(), &dialog);
+    auto* list = help->findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    const QPoint at = list->viewport()->mapTo(help, list->visualItemRect(list->item(2)).center());
+    // Through the window system's path, where modality is enforced.
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(help->currentTopic(), 3);
+}
