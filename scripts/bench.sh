@@ -2,8 +2,9 @@
 # Benchmarks (never pass/fail tests): start-up to the menu's first complete
 # paint against a minimal Qt window, click-to-sound latency on the test sink
 # (the probe window, and a Music key), the Music song timer's drift,
-# the run folder's build times (from nothing, and with nothing changed), then
-# the micro-benchmarks, if they are built.
+# the run folder's build times (from nothing, and with nothing changed), how
+# much of the speech an offline recogniser understands, then the
+# micro-benchmarks, if they are built.
 #   RUNS=N  start-ups measured per program (default 11)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +18,9 @@ trap stop_servers EXIT
 
 echo "== Start-up, click to sound and media build"
 /usr/bin/python3 "$top/tests/e2e/bench.py" "$top/build" "${RUNS:-11}"
+
+echo "== Speech understood by a recogniser (pocketsphinx)"
+/usr/bin/python3 "$top/tests/bench/speech_recognition.py" "$top" "$top/build/run"
 
 if [ -x "$top/build/tests/benchmarks" ]; then
   echo "== Micro-benchmarks"

@@ -87,26 +87,37 @@ double PictureBox::scaleTop() const { return userScale_ ? st_ : 0; }
 double PictureBox::scaleWidth() const { return userScale_ ? sw_ : twipsGeometry(this).width; }
 double PictureBox::scaleHeight() const { return userScale_ ? sh_ : twipsGeometry(this).height; }
 
+// In twips the scale spans the box's twips size over its pixels, as a user
+// scale spans them: the box's edges convert to whole pixels on the screen,
+// so its last twip is its last pixel, not a fraction of a pixel short of it.
+double PictureBox::pxPerUnitX() const {
+    if (userScale_) return width() / sw_;
+    const Twips w = twipsGeometry(this).width;
+    return w > 0 ? width() / double(w) : 1.0 / Screen::instance().twipsPerPixelX();
+}
+
+double PictureBox::pxPerUnitY() const {
+    if (userScale_) return height() / sh_;
+    const Twips h = twipsGeometry(this).height;
+    return h > 0 ? height() / double(h) : 1.0 / Screen::instance().twipsPerPixelY();
+}
+
 QPointF PictureBox::toPx(double x, double y) const {
-    if (!userScale_) {
-        const double tpp = Screen::instance().twipsPerPixelX();
-        return QPointF(x / tpp, y / tpp);
-    }
-    return QPointF((x - sl_) * width() / sw_, (y - st_) * height() / sh_);
+    return QPointF((x - scaleLeft()) * pxPerUnitX(), (y - scaleTop()) * pxPerUnitY());
 }
 
-double PictureBox::toPxW(double w) const {
-    return userScale_ ? w * width() / sw_ : w / Screen::instance().twipsPerPixelX();
-}
+double PictureBox::toPxW(double w) const { return w * pxPerUnitX(); }
 
-double PictureBox::toPxH(double h) const {
-    return userScale_ ? h * height() / sh_ : h / Screen::instance().twipsPerPixelY();
-}
+double PictureBox::toPxH(double h) const { return h * pxPerUnitY(); }
 
 void PictureBox::ensureImage() {
-    const QSize s(std::max(1, width()), std::max(1, height()));
-    if (drawing_.size() == s) return;
+    // The drawing is kept at device pixels, so lines and shapes stay sharp on
+    // a high-density screen; drawing on it still measures in logical pixels.
+    const double dpr = devicePixelRatioF();
+    const QSize s = devicePixelSize(QSize(std::max(1, width()), std::max(1, height())), dpr);
+    if (drawing_.size() == s && drawing_.devicePixelRatio() == dpr) return;
     QImage img(s, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
     if (!drawing_.isNull()) {
         QPainter p(&img);
@@ -140,10 +151,14 @@ void PictureBox::line(double x1, double y1, double x2, double y2, const QColor& 
     ensureImage();
     QPainter p(&drawing_);
     p.setPen(pen(c));
-    p.drawLine(toPx(x1, y1), toPx(x2, y2));
+    const QPointF a = toPx(x1, y1), b = toPx(x2, y2);
+    p.drawLine(a, b);
     currentX = x2;
     currentY = y2;
-    update();
+    // Only the segment's own pixels are repainted: a stroke on a large box
+    // is many short lines, each asking for a repaint.
+    const double reach = drawWidth_ / 2.0 + 2;
+    update(QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect());
 }
 
 void PictureBox::box(double x1, double y1, double x2, double y2, const QColor& c, bool filled) {
@@ -366,7 +381,7 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
 
 void ImageBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    picture_.draw(p, QRectF(0, 0, width(), height()));
+    picture_.draw(p, QRectF(0, 0, width(), height()), stretch_ ? Picture::Fit::Stretch : Picture::Fit::Keep);
 }
 
 void ImageBox::mousePressEvent(QMouseEvent* e) { pressed_ = isClickButton(e->button()); }
@@ -573,7 +588,12 @@ void Panel3D::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- SpinButton
 
-SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {}
+SpinButton::SpinButton(QWidget* parent) : QWidget(parent), repeat_(new QTimer(this)) {
+    connect(repeat_, &QTimer::timeout, this, [this] {
+        repeat_->setInterval(kRepeatIntervalMs);
+        step();
+    });
+}
 
 void SpinButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -600,15 +620,26 @@ void SpinButton::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     pressed_ = e->position().y() < height() / 2 ? 1 : -1;
     update();
+    step();
+    repeat_->start(kRepeatDelayMs);
+}
+
+void SpinButton::step() {
     if (pressed_ == 1)
         emit spinUp();
-    else
+    else if (pressed_ == -1)
         emit spinDown();
 }
 
-void SpinButton::mouseReleaseEvent(QMouseEvent*) {
+void SpinButton::release() {
+    repeat_->stop();
     pressed_ = 0;
     update();
 }
+
+void SpinButton::mouseReleaseEvent(QMouseEvent*) { release(); }
+
+// A press whose release never comes (the window hidden under the pointer) stops repeating.
+void SpinButton::hideEvent(QHideEvent*) { release(); }
 
 }  // namespace platform

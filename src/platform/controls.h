@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPolygon>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/geometry.h"
@@ -25,7 +26,8 @@ struct FontSpec {
 QFont makeFont(const FontSpec& font);
 
 // A picture box that keeps what is drawn on it (lines, rectangles, circles,
-// polygons, text) in an off-screen image over its back colour and picture.
+// polygons, text) in an off-screen image at device pixels, over its back
+// colour and its picture (which keeps its own shape, centred).
 // Drawing coordinates are in the box's scale: twips unless setScale() gave
 // the box a scale of its own.
 //
@@ -118,6 +120,8 @@ private:
     // Back colour, picture, drawing and border: the screen and snapshot() alike.
     void paintOn(QPainter& p) const;
     QPen pen(const QColor& c) const;
+    double pxPerUnitX() const;
+    double pxPerUnitY() const;
     // A pixel position in the box's scale.
     QPointF toScale(const QPointF& px) const;
     QImage drawing_;
@@ -164,13 +168,17 @@ private:
     bool border_ = false, transparent_ = false, pressed_ = false;
 };
 
-// An image control: its picture stretched over its box. Clicks as a label's.
+// An image control: its picture in its box, keeping its shape, or stretched
+// over the box when the window draws it to a shape on purpose. Clicks as a
+// label's.
 class ImageBox : public QWidget {
     Q_OBJECT
 public:
     explicit ImageBox(QWidget* parent = nullptr);
     void setPicture(const Picture& p) { picture_ = p; update(); }
     const Picture& picture() const { return picture_; }
+    void setStretch(bool s) { stretch_ = s; update(); }
+    bool stretch() const { return stretch_; }
 signals:
     void clicked();
     void doubleClicked();
@@ -183,6 +191,7 @@ protected:
 
 private:
     Picture picture_;
+    bool stretch_ = false;
     bool pressed_ = false;
 };
 
@@ -277,10 +286,12 @@ private:
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };
 
-// Up and down arrows.
+// Up and down arrows. An arrow held down repeats its step, as spin buttons do.
 class SpinButton : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kRepeatDelayMs = 400;
+    static constexpr int kRepeatIntervalMs = 100;
     explicit SpinButton(QWidget* parent = nullptr);
 signals:
     void spinUp();
@@ -290,9 +301,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
+    void step();
+    void release();
     int pressed_ = 0;  // 1 up, -1 down
+    QTimer* repeat_;
 };
 
 }  // namespace platform

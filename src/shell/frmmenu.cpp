@@ -181,7 +181,10 @@ void FrmMenu::drawPictures() {
     for (int i = 1; i <= 9; ++i)
         jobs.push_back({QStringLiteral(":/shell/menu/button%1.svg").arg(i),
                         i == 4 ? QSize(band.width(), 3 * band.height()) : picButton[i]->size()});
-    const std::vector<platform::Picture> drawn = platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")));
+    // At device pixels: crisp on a high-density screen.
+    const double dpr = devicePixelRatioF();
+    const std::vector<platform::Picture> drawn =
+        platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr);
     for (int i = 0; i <= 9; ++i) imgHead[i]->setPicture(drawn[i]);
     for (int i = 1; i <= 9; ++i) {
         const platform::Picture& p = drawn[10 + i - 1];
@@ -189,8 +192,16 @@ void FrmMenu::drawPictures() {
             picButton[i]->setPicture(p);
             continue;
         }
-        for (int k = 0; k < 3; ++k)
-            picShape[k]->setPicture(p.isNull() ? p : platform::Picture::fromImage(p.image().copy(0, k * band.height(), band.width(), band.height())));
+        const QSize bandPx = platform::devicePixelSize(band, dpr);
+        for (int k = 0; k < 3; ++k) {
+            if (p.isNull()) {
+                picShape[k]->setPicture(p);
+                continue;
+            }
+            QImage third = p.image().copy(0, k * bandPx.height(), bandPx.width(), bandPx.height());
+            third.setDevicePixelRatio(dpr);
+            picShape[k]->setPicture(platform::Picture::fromImage(third));
+        }
     }
 }
 
@@ -236,20 +247,32 @@ void FrmMenu::openActivity(int index) {
     // 1. No tip.
     hideTip();
     // An activity not built yet (or an index outside 1..9) shows nothing.
-    if (current_ || !hasActivity(index)) return;
+    const std::optional<WindowId> id = menuButtonWindow(index);
+    if (current_ || !id || !hasActivity(*id)) return;
     // 2. The hourglass while it opens; 3 and 4 in openWindow().
     setHourglassPointer();
-    openWindow(index);
+    openWindow(*id);
 }
 
 void FrmMenu::openOptions() {
-    if (current_ || !hasActivity(kOptionsWindow)) return;
+    // One Options window at a time (it is parented to the menu while open).
+    if (current_ || findChild<platform::Dialog*>(QString(), Qt::FindDirectChildrenOnly) || !hasDialog(WindowId::Options))
+        return;
     hideTip();
-    openWindow(kOptionsWindow);
+    hide();
+    platform::Dialog* d = openDialog(WindowId::Options, this);
+    if (!d) {
+        showMenu();
+        return;
+    }
+    // Its Exit shows the menu again, unless the program is ending meanwhile.
+    connect(d, &platform::Dialog::exited, this, [this] {
+        if (!exited_) showMenu();
+    });
 }
 
-void FrmMenu::openWindow(int index) {
-    current_ = createActivity(index);
+void FrmMenu::openWindow(WindowId id) {
+    current_ = createActivity(id);
     if (!current_) {
         showMenu();
         return;

@@ -128,7 +128,7 @@ protected:
 
     // Opens activity `index` once, in browse (clicking every cell) or quiz mode, and closes it.
     void visit(int index, int mode, std::set<int>* dealtItems) {
-        shell::ActivityWindow* w = shell::createActivity(index);
+        shell::ActivityWindow* w = shell::createActivity(*shell::menuButtonWindow(index));
         ASSERT_NE(w, nullptr);
         auto* board = dynamic_cast<PictureActivity*>(w);
         if (board) board->mode = mode;
@@ -196,7 +196,7 @@ TEST_F(MediaNamesTest, EveryFileTheMenuAndTheActivitiesAskForIsInTheRunFolderAnd
 
     int activities = 0;
     for (int index = 1; index <= 9; ++index) {
-        if (!shell::hasActivity(index)) continue;
+        if (!shell::hasActivity(*shell::menuButtonWindow(index))) continue;
         ++activities;
         for (const Variant& v : variantsFor(index)) {
             for (int mode : {0, 1}) {

@@ -16,6 +16,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/timer.h"
+#include "shell/activity.h"
 #include "shell/media.h"
 #include "shell/options.h"
 
@@ -81,11 +82,10 @@ bool isPictureName(const QString& name) {
 
 }  // namespace
 
-OptPeek::OptPeek() : platform::Form(Kind::Dialog) {
+OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     setObjectName(QStringLiteral("optPeek"));
     setCaption(caption());
     setBackColor(kBack);
-    setHelpTopic(12);
 
     fraPicture = makeFrame(this, "fraPicture", QStringLiteral("Picture #1"));
     hsbPeek = new QScrollBar(Qt::Horizontal, fraPicture);
@@ -148,7 +148,7 @@ OptPeek::OptPeek() : platform::Form(Kind::Dialog) {
     connect(cmdRecord, &QAbstractButton::clicked, this, [this] { record(); });
     connect(cmdStop, &QAbstractButton::clicked, this, [this] { stop(); });
     connect(Timer1, &platform::Timer::tick, this, [this] { stop(); });
-    connect(cmdHelp, &QAbstractButton::clicked, this, [] { shell::showHelp(12); });
+    connect(cmdHelp, &QAbstractButton::clicked, this, &OptPeek::help);
     connect(cmdExit, &QAbstractButton::clicked, this, [this] { exit(); });
 }
 
@@ -182,7 +182,7 @@ void OptPeek::open() {
     const double ch = o.clientHeight > 0 ? o.clientHeight : s.height();
     U = whole(cw / 40.0);
     V = whole(ch / 25.0);
-    centreOnScreen(32 * U, 22 * V);
+    setDesignSize(32 * U, 22 * V);
     // 2.
     selecting_ = true;
     hsbPeek->setValue(1);
@@ -197,11 +197,6 @@ void OptPeek::open() {
     preview();
     // 4-5.
     layout();
-}
-
-void OptPeek::run() {
-    open();
-    showModal();
 }
 
 void OptPeek::layout() {
@@ -362,7 +357,7 @@ void OptPeek::tell(const QString& text) {
 void OptPeek::exit() {
     if (recording()) return;
     shell::options().customWord[n] = txtChoice->text();
-    unload();
+    platform::Dialog::exit();
 }
 
 void OptPeek::closeRequested() {
@@ -376,7 +371,7 @@ void OptPeek::closeRequested() {
         showButtons(true);
     }
     shell::options().customWord[n] = txtChoice->text();
-    unload();
+    platform::Dialog::exit();
 }
 
 }  // namespace activities

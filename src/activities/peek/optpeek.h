@@ -11,7 +11,7 @@
 #include <array>
 
 #include "platform/controls.h"
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -25,16 +25,14 @@ class Timer;
 
 namespace activities {
 
-class OptPeek : public platform::Form {
+class OptPeek : public platform::Dialog {
     Q_OBJECT
 public:
     OptPeek();
     ~OptPeek() override;
 
     // Open: lays the dialog out, shows item 1 and previews the first file.
-    void open();
-    // Open, then runs until Exit (or the window manager's close).
-    void run();
+    void open() override;
 
     // Operations, named as the dialog names them.
     void selectItem();
@@ -44,7 +42,7 @@ public:
     void play();
     void record();
     void stop();
-    void exit();
+    void exit() override;
 
     // The picture files a parent may choose: metafiles, bitmaps, PNG and JPEG
     // of the user folder and the shipped folder, one entry per name (the user
