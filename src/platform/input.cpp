@@ -71,6 +71,9 @@ bool InputGate::isUserInput(const QEvent* e) {
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
+    // A key that is a button's shortcut (Alt+X) arrives as this instead of
+    // the key: held like the key, so it keeps its place among the keys.
+    case QEvent::Shortcut:
         return true;
     default:
         return false;
@@ -79,24 +82,20 @@ bool InputGate::isUserInput(const QEvent* e) {
 
 bool InputGate::isRepeat(const QKeyEvent* k) {
     if (k->isAutoRepeat()) return true;
-    // The window system does not always say so: a repeat may come as a
-    // release and a press in the same millisecond (and the toolkit may not
-    // pair them when they arrive apart), or as another press of a key that is
-    // still down. Synthesised events without a time are taken as they say.
+    // The window system does not always say so: a repeat comes as a release
+    // and a press of the key in the same millisecond, and the toolkit pairs
+    // them only when they arrive together. A child's own second press never
+    // shares its millisecond with the release. (A press of a key that seems
+    // still down is no sign: its release may have gone to a window that
+    // closed meanwhile.) Synthesised events without a time are taken as they say.
     const quint64 t = k->timestamp();
     if (t == 0) return false;
     const quint32 code = k->nativeScanCode() ? k->nativeScanCode() : quint32(k->key());
     if (judged_.type == k->type() && judged_.code == code && judged_.time == t) return judged_.repeat;
     bool repeat = false;
     if (k->type() == QEvent::KeyPress) {
-        const auto it = down_.find(code);
-        // A key left down long ago lost its release somewhere (another
-        // program had the keyboard): a press now is a new one.
-        repeat = (it != down_.end() && t >= it->second && t - it->second < 1000) ||
-                 (code == releasedCode_ && t == releasedAt_);
-        down_[code] = t;
+        repeat = code == releasedCode_ && t == releasedAt_;
     } else {
-        down_.erase(code);
         releasedCode_ = code;
         releasedAt_ = t;
     }

@@ -16,7 +16,6 @@
 #include <QPointer>
 
 #include <deque>
-#include <map>
 #include <memory>
 
 class QKeyEvent;
@@ -51,10 +50,9 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::deque<Held> held_;
-    // The keys down now, each with the time of its last press (the window
-    // system's milliseconds), and the last key event judged, which the
-    // application shows the filter again on its way to the parents.
-    std::map<quint32, quint64> down_;
+    // The last key event judged, which the application shows the filter
+    // again on its way to the parents, and the last release (the window
+    // system's milliseconds).
     struct Judged {
         int type = 0;
         quint32 code = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QPointer>
 #include <QSignalSpy>
@@ -170,6 +171,37 @@ TEST(ChildInput, InputHeldDuringAWaitGoesToWhatWasPressedOrNowhere) {
     }
 }
 
+// A key that is a button's shortcut (Alt+X on the editors' Exit) reaches
+// the button as a shortcut event, not as the key: it waits its turn behind
+// the keys typed before it, so the typing is not lost to an Exit run first.
+TEST(ChildInput, AShortcutDuringAWaitKeepsItsPlaceAmongTheKeys) {
+    struct Recorder : QWidget {
+        explicit Recorder(QWidget* parent, QStringList& log) : QWidget(parent), log(log) {}
+        QStringList& log;
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::KeyPress) log << static_cast<QKeyEvent*>(e)->text();
+            if (e->type() == QEvent::Shortcut) log << QStringLiteral("shortcut");
+            return QWidget::event(e);
+        }
+    };
+    Form dialog(Form::Kind::Dialog);
+    QStringList log;
+    auto* edit = new Recorder(&dialog, log);
+    auto* exit = new Recorder(&dialog, log);
+    dialog.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(edit, Qt::Key_A);
+        QShortcutEvent shortcut(QKeySequence(QStringLiteral("Alt+X")), 1);
+        QApplication::sendEvent(exit, &shortcut);
+        QTest::keyClick(edit, Qt::Key_B);
+    });
+    Wait::forMs(30);
+    EXPECT_TRUE(log.isEmpty());
+    runLoop(20);
+    EXPECT_EQ(log, (QStringList{"a", "shortcut", "b"}));
+}
+
 TEST(ChildInput, AHeldKeyIsOnePress) {
     struct KeyForm : Form {
         KeyForm() : Form(Kind::FullScreen) {}
@@ -181,8 +213,8 @@ TEST(ChildInput, AHeldKeyIsOnePress) {
     } form;
     form.showForm();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    // As the window system gives them: marked as repeats, as a release and a
-    // press in the same millisecond, or as presses without a release.
+    // As the window system gives them: marked as repeats, or as a release and
+    // a press in the same millisecond.
     quint64 now = 100000;
     const auto key = [&](QEvent::Type type, quint64 at, bool marked = false) {
         QKeyEvent k(type, Qt::Key_A, Qt::NoModifier, 38, 38, 0, QStringLiteral("a"), marked);
@@ -195,23 +227,23 @@ TEST(ChildInput, AHeldKeyIsOnePress) {
             now += 33;
             if (how == 0) key(QEvent::KeyPress, now, true);
             if (how == 1) key(QEvent::KeyRelease, now), key(QEvent::KeyPress, now);
-            if (how == 2) key(QEvent::KeyPress, now);
         }
         now += 10;
         key(QEvent::KeyRelease, now);
         now += 80;
     };
-    for (int how : {0, 1, 2}) {
+    for (int how : {0, 1}) {
         SCOPED_TRACE(how);
         form.seen.clear();
         hold(how);
         hold(how);  // let go and pressed again: a new press
         EXPECT_EQ(form.seen, QStringLiteral("aa"));
     }
-    // A key whose release went elsewhere is pressed anew a while later.
+    // A key whose release went to a window that closed is pressed anew soon
+    // after (Return on a message box, then on the next one).
     form.seen.clear();
     key(QEvent::KeyPress, now);
-    key(QEvent::KeyPress, now + 5000);
+    key(QEvent::KeyPress, now + 200);
     EXPECT_EQ(form.seen, QStringLiteral("aa"));
 }
 
