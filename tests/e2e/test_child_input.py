@@ -12,8 +12,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 ACTIVITIES = {1: "Plinkett - Letters", 2: "Plinkett - Numbers", 3: "Plinkett - Colors", 4: "Plinkett - Shapes",
-              5: "Plinkett - Animals", 6: "Plinkett - Sounds", 7: "Plinkett - Peek-a-Boo", 9: "Plinkett - Music"}
-LETTERS, SHAPES, MUSIC = 1, 4, 9
+              5: "Plinkett - Animals", 6: "Plinkett - Sounds", 7: "Plinkett - Peek-a-Boo", 8: "Plinkett - Doodle",
+              9: "Plinkett - Music"}
+LETTERS, SHAPES, DOODLE, MUSIC = 1, 4, 8, 9
 # The windows whose first settings field is their mode (browse 0, quiz 1).
 MODE_FIRST = range(1, 7)
 
@@ -111,7 +112,7 @@ class ChildInput(harness.TestCase):
                 time.sleep(0.8)
                 self.assertTrue(app.running(), "the keys ended the program")
                 self.assertTrue(harness.find_windows(title), "the keys left %s" % title)
-                if index and index not in (LETTERS, MUSIC):
+                if index and index not in (LETTERS, DOODLE, MUSIC):
                     # No key means anything here: nothing is pressed, nothing plays.
                     self.assertEqual(self.plays(app, start), [])
                 app.stop()
