@@ -1,10 +1,12 @@
 #include "platform/controls.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/form.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -33,6 +35,10 @@ int buttonOf(QMouseEvent* e) {
         return b;
     }
     }
+}
+// The buttons a child may press a control with: left, right and middle alike.
+bool isClickButton(Qt::MouseButton b) {
+    return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton;
 }
 int shiftOf(QMouseEvent* e) {
     int s = 0;
@@ -261,9 +267,18 @@ QPointF PictureBox::toScale(const QPointF& px) const {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
-    pressed_ = true;
+    pressed_ = isClickButton(e->button());
+    lastButton_ = buttonOf(e);
     const QPointF at = toScale(e->position());
     emit mouseDown(buttonOf(e), shiftOf(e), at.x(), at.y());
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    // After the second press of a double click: its own event, and that
+    // press's release is no click (else a double click would answer twice).
+    pressed_ = false;
+    lastButton_ = buttonOf(e);
+    emit doubleClicked();
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* e) {
@@ -273,7 +288,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* e) {
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF at = toScale(e->position());
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    const bool click = pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint());
     pressed_ = false;
     emit mouseUp(buttonOf(e), shiftOf(e), at.x(), at.y());
     if (click) emit clicked();
@@ -334,10 +349,16 @@ void Label::paintEvent(QPaintEvent* e) {
 }
 
 void Label::mousePressEvent(QMouseEvent* e) {
-    pressed_ = e->button() == Qt::LeftButton;
+    pressed_ = isClickButton(e->button());
     e->ignore();
     QLabel::mousePressEvent(e);
     e->accept();
+}
+
+void Label::mouseDoubleClickEvent(QMouseEvent* e) {
+    pressed_ = false;
+    e->accept();
+    emit doubleClicked();
 }
 
 void Label::mouseMoveEvent(QMouseEvent* e) {
@@ -346,7 +367,7 @@ void Label::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e) {
-    if (pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+    if (pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint())) {
         pressed_ = false;
         emit clicked();
         return;
@@ -363,8 +384,17 @@ void ImageBox::paintEvent(QPaintEvent*) {
     picture_.draw(p, QRectF(0, 0, width(), height()), stretch_ ? Picture::Fit::Stretch : Picture::Fit::Keep);
 }
 
+void ImageBox::mousePressEvent(QMouseEvent* e) { pressed_ = isClickButton(e->button()); }
+
+void ImageBox::mouseDoubleClickEvent(QMouseEvent*) {
+    pressed_ = false;
+    emit doubleClicked();
+}
+
 void ImageBox::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+    const bool click = pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click) emit clicked();
 }
 
 // ----------------------------------------------------------------- RectShape
@@ -429,7 +459,66 @@ void LineShape::paintEvent(QPaintEvent*) {
 // ------------------------------------------------------------------ Button3D
 
 Button3D::Button3D(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(pointerOnly() ? Qt::NoFocus : Qt::TabFocus);
+}
+
+bool Button3D::pointerOnly() const {
+    const auto* f = qobject_cast<const Form*>(window());
+    return !f || f->kind() != Form::Kind::Dialog;
+}
+
+bool Button3D::event(QEvent* e) {
+    // Where the button lives decides whether the keyboard may reach it.
+    if (e->type() == QEvent::ParentChange || e->type() == QEvent::Polish)
+        setFocusPolicy(pointerOnly() ? Qt::NoFocus : Qt::TabFocus);
+    return QAbstractButton::event(e);
+}
+
+void Button3D::keyPressEvent(QKeyEvent* e) {
+    if (pointerOnly()) {
+        e->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void Button3D::keyReleaseEvent(QKeyEvent* e) {
+    if (pointerOnly()) {
+        e->ignore();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(e);
+}
+
+namespace {
+// The same mouse event as if the left button had been used: the button
+// presses on any of the three.
+QMouseEvent asLeft(const QMouseEvent& e) {
+    const Qt::MouseButton b = isClickButton(e.button()) ? Qt::LeftButton : e.button();
+    Qt::MouseButtons held = e.buttons();
+    if (held & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))
+        held = (held & ~(Qt::RightButton | Qt::MiddleButton)) | Qt::LeftButton;
+    return QMouseEvent(e.type(), e.position(), e.scenePosition(), e.globalPosition(), b, held, e.modifiers(),
+                       e.pointingDevice());
+}
+}  // namespace
+
+void Button3D::mousePressEvent(QMouseEvent* e) {
+    QMouseEvent left = asLeft(*e);
+    QAbstractButton::mousePressEvent(&left);
+    e->setAccepted(left.isAccepted());
+}
+
+void Button3D::mouseMoveEvent(QMouseEvent* e) {
+    QMouseEvent left = asLeft(*e);
+    QAbstractButton::mouseMoveEvent(&left);
+    e->setAccepted(left.isAccepted());
+}
+
+void Button3D::mouseReleaseEvent(QMouseEvent* e) {
+    QMouseEvent left = asLeft(*e);
+    QAbstractButton::mouseReleaseEvent(&left);
+    e->setAccepted(left.isAccepted());
 }
 
 void Button3D::setCaption(const QString& c) {
@@ -476,7 +565,7 @@ void Button3D::paintEvent(QPaintEvent*) {
         const int align = picture_.isNull() ? Qt::AlignCenter : (Qt::AlignHCenter | Qt::AlignBottom);
         p.drawText(inner, align | Qt::TextShowMnemonic, text());
     }
-    if (hasFocus()) {
+    if (hasFocus() && !pointerOnly()) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
         p.drawRect(r.adjusted(3, 3, -4, -4));
     }

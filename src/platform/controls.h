@@ -31,6 +31,14 @@ QFont makeFont(const FontSpec& font);
 // colour and its picture (which keeps its own shape, centred).
 // Drawing coordinates are in the box's scale: twips unless setScale() gave
 // the box a scale of its own.
+//
+// The pointer, as a small child uses it: any button clicks (right and middle
+// as left); the second press of a double click (a mouseDown() and then a
+// doubleClicked()) is no click: its release gives mouseUp() only, so a window
+// that does not handle double clicks answers once. mouseDown(), mouseMove()
+// and mouseUp() report the real button (1 left, 2 right, 4 middle), and
+// lastButton() tells which button the last press was, for a board that acts
+// on one button only (drawing with the left).
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -90,8 +98,12 @@ public:
     double toPxW(double w) const;
     double toPxH(double h) const;
 
+    // The button (1, 2 or 4) of the last press, double clicks included; 0 before any.
+    int lastButton() const { return lastButton_; }
+
 signals:
     void clicked();
+    void doubleClicked();
     void mouseDown(int button, int shift, double x, double y);
     void mouseMove(int button, int shift, double x, double y);
     void mouseUp(int button, int shift, double x, double y);
@@ -100,6 +112,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
@@ -122,9 +135,11 @@ private:
     int drawWidth_ = 1;
     FillStyle fillStyle_ = FillStyle::Transparent;
     bool pressed_ = false;
+    int lastButton_ = 0;
 };
 
-// A label with the window's colours and fonts that reports clicks.
+// A label with the window's colours and fonts that reports clicks (any
+// button; the second press of a double click is a doubleClicked() instead).
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -138,9 +153,11 @@ public:
     void setTransparent(bool t);
 signals:
     void clicked();
+    void doubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void paintEvent(QPaintEvent*) override;
@@ -153,7 +170,8 @@ private:
 };
 
 // An image control: its picture in its box, keeping its shape, or stretched
-// over the box when the window draws it to a shape on purpose.
+// over the box when the window draws it to a shape on purpose. Clicks as a
+// label's.
 class ImageBox : public QWidget {
     Q_OBJECT
 public:
@@ -164,14 +182,18 @@ public:
     bool stretch() const { return stretch_; }
 signals:
     void clicked();
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     Picture picture_;
     bool stretch_ = false;
+    bool pressed_ = false;
 };
 
 // A rectangle shape: border, fill and hatch. Clicks go through it.
@@ -216,7 +238,11 @@ private:
     Twips x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
 };
 
-// A 3-D push button with a picture and/or a caption.
+// A 3-D push button with a picture and/or a caption. Any mouse button
+// presses it. On a full-screen window only the pointer does: it takes no
+// keyboard focus, Space and Enter do not press it and it shows no focus box
+// (a child banging the keyboard must not press STOP). A dialog's buttons keep
+// the keyboard for the adult.
 class Button3D : public QAbstractButton {
     Q_OBJECT
 public:
@@ -232,9 +258,17 @@ public:
     QSize sizeHint() const override { return QSize(40, 30); }
 
 protected:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void keyReleaseEvent(QKeyEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    // True unless the button is on a dialog.
+    bool pointerOnly() const;
     Picture picture_;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };

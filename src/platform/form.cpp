@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <utility>
+
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 
@@ -31,8 +34,14 @@ Form::Form(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
         f |= Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(f);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Keys reach the window before its controls.
+    // Keys reach the window before its controls; the input gate (held and
+    // repeated input) comes before the windows.
     qApp->installEventFilter(this);
+    InputGate::instance().takeFront();
+    // Should the covering window never paint (no screen to paint on), this
+    // one still goes after a while.
+    coverLimit_.setSingleShot(true);
+    connect(&coverLimit_, &QTimer::timeout, this, &Form::coveredNow);
 }
 
 Form::~Form() {
@@ -60,6 +69,8 @@ Twips Form::clientWidth() const { return Screen::instance().toTwips(width()); }
 Twips Form::clientHeight() const { return Screen::instance().toTwips(height()); }
 
 void Form::showForm() {
+    unloaded_ = false;
+    cancelCover();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         show();
         activateWindow();
@@ -87,13 +98,58 @@ void Form::showModal() {
 
 void Form::repaintNow() { repaint(); }
 
-void Form::unload() {
+void Form::unload() { unloadBehind(nullptr); }
+
+void Form::unloadBehind(Form* cover, std::function<void()> then) {
     if (unloading_) return;
     unloading_ = true;
-    hide();
+    unloaded_ = true;
+    if (cover && cover != this) {
+        hideWhenCovered(cover, std::move(then));
+    } else {
+        cancelCover();
+        hide();
+        if (then) then();
+    }
     if (modal_) modal_->quit();
     emit unloaded();
     unloading_ = false;
+}
+
+void Form::hideWhenCovered(Form* cover, std::function<void()> then) {
+    cancelCover();
+    afterCovered_ = std::move(then);
+    if (!cover || (cover->isVisible() && cover->paintedSinceShown_)) {
+        coveredNow();
+        return;
+    }
+    // Queued: the paint has reached the screen by the time this runs.
+    coverPainted_ = connect(cover, &Form::painted, this, &Form::coveredNow, Qt::QueuedConnection);
+    coverLimit_.start(1000);
+}
+
+void Form::cancelCover() {
+    disconnect(coverPainted_);
+    coverLimit_.stop();
+    afterCovered_ = nullptr;
+}
+
+void Form::coveredNow() {
+    auto then = std::exchange(afterCovered_, nullptr);
+    cancelCover();
+    hide();
+    if (then) then();
+}
+
+bool Form::event(QEvent* e) {
+    const bool done = QWidget::event(e);
+    if (e->type() == QEvent::Paint) {
+        paintedSinceShown_ = true;
+        emit painted();
+    } else if (e->type() == QEvent::Hide) {
+        paintedSinceShown_ = false;
+    }
+    return done;
 }
 
 bool Form::eventFilter(QObject* o, QEvent* e) {

@@ -2,7 +2,11 @@
 // The program's windows: full-screen activity windows and fixed-size dialogs
 // centred on the screen, both without minimise, maximise or close boxes.
 #include <QColor>
+#include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 #include "platform/geometry.h"
 
@@ -16,6 +20,7 @@ public:
     enum class Kind { FullScreen, Dialog };
     explicit Form(Kind kind, QWidget* parent = nullptr);
     ~Form() override;
+    Kind kind() const { return kind_; }
 
     void setCaption(const QString& c) { setWindowTitle(c); }
     void setBackColor(const QColor& c);
@@ -40,9 +45,21 @@ public:
 
     // Ends a modal run and hides the window, without the close hooks.
     void unload();
+    // The same, for a window that another one replaces: the window is left
+    // at once (input still on its way to it is dropped), and it leaves the
+    // screen once `cover` has been shown and painted, so that some window
+    // covers the screen at every frame. `then` runs after it has gone.
+    void unloadBehind(Form* cover, std::function<void()> then = {});
+    // Hides the window once `cover` has been shown and painted (at once when
+    // it already is); showing this window again calls that off.
+    void hideWhenCovered(Form* cover, std::function<void()> then = {});
+    // Left by unload() and not shown again since.
+    bool isUnloaded() const { return unloaded_; }
 
 signals:
     void unloaded();
+    // A paint of the window has been done.
+    void painted();
 
 protected:
     // A typed character seen by the window before its controls; return true
@@ -51,16 +68,25 @@ protected:
     // The window manager's close (or any other route that is not the window's
     // own exit button). The default unloads.
     virtual void closeRequested() { unload(); }
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void cancelCover();
+    void coveredNow();
     Kind kind_;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
     int helpTopic_ = 0;
     QEventLoop* modal_ = nullptr;
     bool unloading_ = false;
+    bool unloaded_ = false;
+    bool paintedSinceShown_ = false;
+    // A hide waiting for the window that covers this one.
+    QMetaObject::Connection coverPainted_;
+    QTimer coverLimit_;
+    std::function<void()> afterCovered_;
 };
 
 // The help file's folder and name, set by the shell at start; helpFile()

@@ -1,11 +1,15 @@
 #include "platform/help.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "platform/controls.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 
 namespace platform {
 
@@ -59,16 +63,68 @@ QString helpTopicHtml(const HelpTopic& t) {
     return html;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setWindowTitle(QStringLiteral("Plinkett Help"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(makeFont(FontSpec{QStringLiteral("Arial"), kBodyPoints, false}));
+    setCursor(Qt::ArrowCursor);
     auto* lay = new QHBoxLayout(this);
     list_ = new QListWidget(this);
     text_ = new QTextBrowser(this);
-    list_->setMaximumWidth(220);
     lay->addWidget(list_);
     lay->addWidget(text_, 1);
-    resize(760, 520);
+    placeOverOwner();
     connect(list_, &QListWidget::currentRowChanged, this, &HelpWindow::showIndex);
+    if (owner) owner->installEventFilter(this);
+}
+
+HelpWindow::~HelpWindow() { arrowPointer(false); }
+
+void HelpWindow::placeOverOwner() {
+    // 760 x 520 pixels at 96 dpi scaled with the type, or half of what it is
+    // centred on when that is more; never more than nine tenths of it.
+    const Screen& s = Screen::instance();
+    const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry() : QRect(0, 0, s.widthPx(), s.heightPx());
+    const int w = std::min(std::max(s.toPx(760 * 15), area.width() / 2), area.width() * 9 / 10);
+    const int h = std::min(std::max(s.toPx(520 * 15), area.height() / 2), area.height() * 9 / 10);
+    list_->setMaximumWidth(std::max(80, w * 3 / 10));
+    resize(std::max(200, w), std::max(150, h));
+    QRect r(QPoint(0, 0), size());
+    r.moveCenter(area.center());
+    move(r.topLeft());
+}
+
+bool HelpWindow::eventFilter(QObject* o, QEvent* e) {
+    // The owner hidden (its window left): the help for it goes too.
+    if (o == parentWidget() && e->type() == QEvent::Hide) hide();
+    return QWidget::eventFilter(o, e);
+}
+
+bool HelpWindow::event(QEvent* e) {
+    // The program's pointer (the finger) is an application-wide override:
+    // over the help the arrow is put in front of it, and taken away again.
+    switch (e->type()) {
+    case QEvent::Enter: arrowPointer(true); break;
+    case QEvent::Leave:
+    case QEvent::Hide: arrowPointer(false); break;
+    default: break;
+    }
+    return QWidget::event(e);
+}
+
+void HelpWindow::arrowPointer(bool on) {
+    if (on == arrow_ || !QGuiApplication::overrideCursor()) {
+        if (!on && arrow_) {
+            arrow_ = false;
+            QGuiApplication::restoreOverrideCursor();
+        }
+        return;
+    }
+    arrow_ = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 bool HelpWindow::open(const QString& helpFile, int topic) {
@@ -94,12 +150,22 @@ void HelpWindow::showIndex(int i) {
     text_->setHtml(helpTopicHtml(topics_[i]));
 }
 
-void QtHelpViewer::show(const QString& helpFile, int topic) {
-    if (!window_) {
-        window_ = new HelpWindow;
-        window_->setAttribute(Qt::WA_DeleteOnClose, false);
-    }
+QWidget* askingWindow() {
+    if (QWidget* m = QApplication::activeModalWidget()) return m;
+    QWidget* w = QApplication::activeWindow();
+    // Help asked for from the help itself belongs to the help's owner.
+    while (w && qobject_cast<HelpWindow*>(w)) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
+
+void QtHelpViewer::show(const QString& helpFile, int topic) { showFor(askingWindow(), helpFile, topic); }
+
+void QtHelpViewer::showFor(QWidget* owner, const QString& helpFile, int topic) {
+    if (owner) owner = owner->window();
+    if (window_ && window_->parentWidget() != owner) delete window_;
+    if (!window_) window_ = new HelpWindow(owner);
     if (!window_->open(helpFile, topic)) return;
+    window_->placeOverOwner();
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -46,8 +46,10 @@ private:
 class RealMessageBox : public MessageBox {
 public:
     int show(const QString& text, const QString& title, Buttons buttons) override {
+        // Owned by the window that asked, so it stays in front of it.
         QMessageBox box(QMessageBox::Information, title, text,
-                        buttons == OkCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok);
+                        buttons == OkCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok,
+                        askingWindow());
         return box.exec() == QMessageBox::Ok ? ResultOk : ResultCancel;
     }
 };

@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/input.h"
+
 namespace platform {
 
 namespace {
@@ -17,8 +19,13 @@ bool Wait::active() { return g_depth > 0; }
 void Wait::run() {
     if (finished_ || running_) return;
     running_ = true;
+    // The wait does not leave input in the window system's queue (where it
+    // would go, afterwards, to whatever lies under the pointer then): the
+    // input gate takes it as it arrives and hands it to the control that was
+    // pressed, once the wait is over.
+    if (g_depth == 0) InputGate::instance().takeFront();
     ++g_depth;
-    loop_->exec(QEventLoop::ExcludeUserInputEvents);
+    loop_->exec();
     --g_depth;
     running_ = false;
     if (g_depth == 0) emit WaitNotifier::instance().waitsEnded();

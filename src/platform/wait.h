@@ -1,9 +1,10 @@
 #pragma once
 // Blocking steps without a frozen window. A window's algorithm can say "play
 // this and wait" or "pause half a second" as one straight line of code: the
-// wait runs a nested event loop that repaints but holds the user's input (Qt
-// delivers it afterwards, in order), and the program's timers (platform::Timer)
-// are held until the outermost wait is over.
+// wait runs a nested event loop that repaints but holds the user's input (the
+// input gate, input.h, delivers it afterwards, in order, to the controls it
+// was meant for), and the program's timers (platform::Timer) are held until
+// the outermost wait is over.
 #include <QObject>
 
 #include <functional>

@@ -21,10 +21,12 @@ std::map<WindowId, DialogFactory>& dialogs() {
 }  // namespace
 
 void ActivityWindow::exit() {
-    unload();
-    // Left while a wait runs (the window manager's close during a sound), the
-    // window's own code is still on the stack below the wait.
-    platform::deleteAfterWaits(this);
+    // The window is left now (input still on its way to it is dropped), and
+    // stays on the screen until the menu has been shown over it: no frame
+    // without a window between the two. Left while a wait runs (the window
+    // manager's close during a sound), the window's own code is still on the
+    // stack below the wait.
+    unloadBehind(FrmMenu::instance(), [this] { platform::deleteAfterWaits(this); });
     showMenu();
 }
 

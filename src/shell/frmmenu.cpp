@@ -299,7 +299,6 @@ void FrmMenu::openOptions() {
 }
 
 void FrmMenu::openWindow(WindowId id) {
-    hide();
     current_ = createActivity(id);
     if (!current_) {
         showMenu();
@@ -308,6 +307,9 @@ void FrmMenu::openWindow(WindowId id) {
     connect(current_, &QObject::destroyed, this, [this, w = current_] {
         if (current_ == w) current_ = nullptr;
     });
+    // The menu stays on the screen until the window has been built, laid out,
+    // shown and painted over it: no frame without a window between the two.
+    hideWhenCovered(current_);
     current_->open();
 }
 

@@ -11,6 +11,9 @@
 #include <QMap>
 #include <QPainter>
 
+#include <QPointer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,8 +139,10 @@ protected:
         if (auto* peek = dynamic_cast<FrmPeek*>(w); peek && dealtItems)
             for (int i = 1; i <= FrmPeek::kCells; ++i)
                 if (peek->item[i].object) dealtItems->insert(peek->item[i].object);
+        const QPointer<shell::ActivityWindow> gone(w);
         w->exit();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The window goes once the menu has been painted over it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
     }
 
     testing_support::FakeServices fakes;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -40,7 +41,7 @@ public:
     void open() override {
         opened.push_back(index);
         pointerAtOpen = Screen::instance().pointer();
-        menuHiddenAtOpen = FrmMenu::instance()->isHidden();
+        menuShownAtOpen = FrmMenu::instance()->isVisible();
         makeFullScreen();
         showForm();
         shell::setFingerPointer();
@@ -49,7 +50,7 @@ public:
     static inline FakeActivity* live = nullptr;
     static inline std::vector<int> opened;
     static inline Screen::Pointer pointerAtOpen = Screen::Pointer::Default;
-    static inline bool menuHiddenAtOpen = false;
+    static inline bool menuShownAtOpen = false;
 };
 
 class MenuTest : public ::testing::Test {
@@ -300,7 +301,9 @@ TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
     QTest::mouseClick(menu.picButton[3], Qt::LeftButton);
     EXPECT_EQ(FakeActivity::opened, std::vector<int>{3});
     EXPECT_EQ(FakeActivity::pointerAtOpen, Screen::Pointer::Hourglass);
-    EXPECT_TRUE(FakeActivity::menuHiddenAtOpen);
+    // The menu stays on the screen while the activity is built and shown.
+    EXPECT_TRUE(FakeActivity::menuShownAtOpen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
     EXPECT_FALSE(menu.Timer1->isEnabled());
     EXPECT_FALSE(menu.lblTip[3]->isVisible());
     ASSERT_NE(FakeActivity::live, nullptr);
@@ -311,8 +314,7 @@ TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.current(), nullptr);
     EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Custom);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(FakeActivity::live, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([] { return FakeActivity::live == nullptr; }));
 
     // The tip label and the Shapes bands open the same activities as their buttons.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
@@ -325,6 +327,59 @@ TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
     ASSERT_NE(FakeActivity::live, nullptr);
     FakeActivity::live->exit();
     EXPECT_EQ(FakeActivity::opened, (std::vector<int>{3, 8, 4}));
+}
+
+// Some window covers the screen at every frame: the next window is shown
+// (and painted) before the one it replaces is hidden, both ways.
+TEST_F(MenuTest, TheNextWindowIsShownBeforeThePreviousOneHides) {
+    FrmMenu menu;
+    menu.load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    struct Order : QObject {
+        QStringList seen;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && o->isWidgetType() &&
+                static_cast<QWidget*>(o)->isWindow())
+                seen << QString::fromLatin1(qobject_cast<FrmMenu*>(o) ? "menu " : "activity ") +
+                            (e->type() == QEvent::Show ? "shown" : "hidden");
+            return false;
+        }
+    } order;
+    qApp->installEventFilter(&order);
+    menu.openActivity(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
+    EXPECT_EQ(order.seen, (QStringList{"activity shown", "menu hidden"}));
+    order.seen.clear();
+    FakeActivity::live->exit();
+    // Left at once, even while it is still on the screen.
+    EXPECT_TRUE(FakeActivity::live->isUnloaded());
+    EXPECT_EQ(menu.current(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return FakeActivity::live == nullptr; }));
+    EXPECT_EQ(order.seen, (QStringList{"menu shown", "activity hidden"}));
+    qApp->removeEventFilter(&order);
+}
+
+// The tip with the program's real timer: a hand that moves over one button
+// every 200 ms sees its tip about a second after the first move.
+TEST_F(MenuTest, TheTipComesASecondAfterTheFirstMoveWhileThePointerJiggles) {
+    FrmMenu menu;
+    menu.load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 shownAt = -1;
+    for (int k = 0; k < 12 && shownAt < 0; ++k) {
+        QTest::mouseMove(menu.picButton[5], QPoint(menu.picButton[5]->width() / 2 + k % 2, menu.picButton[5]->height() / 2));
+        const qint64 next = 200 * (k + 1);
+        while (clock.elapsed() < next && shownAt < 0) {
+            QTest::qWait(10);
+            if (menu.lblTip[5]->isVisible()) shownAt = clock.elapsed();
+        }
+    }
+    // A wait restarted by every move would show no tip while the moves go on.
+    ASSERT_GE(shownAt, 0) << "no tip after 2.4 s of moves";
+    EXPECT_GE(shownAt, 900);  // a coarse timer may come 5 % early
+    EXPECT_LT(shownAt, 2000);
 }
 
 TEST_F(MenuTest, AWindowClosedDuringAWaitLivesUntilTheWaitIsOver) {

@@ -148,7 +148,8 @@ TEST_F(FrameworkTest, ExitButtonAndWindowCloseReturnToTheMenu) {
             QPointer<PictureActivity> w = qobject_cast<PictureActivity*>(menu.current());
             ASSERT_TRUE(w);
             ASSERT_TRUE(w->isVisible());
-            EXPECT_FALSE(menu.isVisible());
+            // The menu goes once the activity has painted over it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }));
             click(w->cmdAsk);  // quiz mode, kept after the window is gone
             if (byWindowManager)
                 w->close();
@@ -156,8 +157,7 @@ TEST_F(FrameworkTest, ExitButtonAndWindowCloseReturnToTheMenu) {
                 click(w->cmdExit);
             EXPECT_TRUE(menu.isVisible());
             EXPECT_EQ(menu.current(), nullptr);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_TRUE(w.isNull());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
             int& mode = index == 5 ? shell::options().aniMode : shell::options().souMode;
             EXPECT_EQ(mode, 1);
             mode = 0;
@@ -210,8 +210,7 @@ TEST_F(FrameworkTest, CloseDuringASoundFinishesTheAnswerThenLeaves) {
     // The call still played after the close, and only then did the window go.
     EXPECT_EQ(fakes.trace.only({"play"}).join(" | ").toStdString(), "play cat.wav | play catsnd.wav");
     EXPECT_TRUE(menu.isVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// What a small child's hands do to the program's windows, made sensible in
+// one place for every window:
+//   - input that arrives while a wait runs (a sound played to its end, a
+//     pause) is held and handled after the wait, in order, by the control that
+//     was under the pointer (or had the keys) at the moment it arrived; a
+//     control that is gone, hidden or disabled by then, or whose window has
+//     been left meanwhile, gets nothing;
+//   - auto-repeated keys (a key held down) are dropped: one press, one answer.
+//     Text fields of the adult's dialogs keep them (a held Backspace).
+// The gate sees input as the application delivers it to a widget, after Qt
+// has picked the widget, so the press and the release of one click go to the
+// same control however the window changes in between.
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+
+#include <deque>
+#include <memory>
+
+class QKeyEvent;
+class QWidget;
+
+namespace platform {
+
+class InputGate : public QObject {
+    Q_OBJECT
+public:
+    static InputGate& instance();
+    // Puts the gate in front of every other application-wide event filter
+    // (the windows' own key handling among them), so it sees input first.
+    void takeFront();
+    // Held events not yet handled.
+    int heldCount() const { return int(held_.size()); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    InputGate();
+    void scheduleRelease();
+    void release();
+    static bool isUserInput(const QEvent* e);
+    // A key event that only repeats a key held down.
+    bool isRepeat(const QKeyEvent* k);
+    // Whether held input for w may still be handled now.
+    static bool stillWanted(const QWidget* w);
+    struct Held {
+        QPointer<QWidget> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    std::deque<Held> held_;
+    // The last key event judged, which the application shows the filter
+    // again on its way to the parents, and the last release (the window
+    // system's milliseconds).
+    struct Judged {
+        int type = 0;
+        quint32 code = 0;
+        quint64 time = 0;
+        bool repeat = false;
+    } judged_;
+    quint32 releasedCode_ = 0;
+    quint64 releasedAt_ = 0;
+    bool releasing_ = false;
+    bool releaseScheduled_ = false;
+};
+
+}  // namespace platform
