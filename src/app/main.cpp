@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -17,6 +18,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/frmmenu.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -44,6 +46,31 @@ void watchTerminationSignals(shell::FrmMenu* menu) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+}
+
+// Leaves the process once everything of ours is closed and saved. Qt keeps
+// its sound-server connection in a static object whose teardown (from the
+// static destructors that exit() runs) can abort inside the sound library;
+// with nothing left to write there is nothing for those destructors to do.
+[[noreturn]] void leave(int rc) {
+    std::fflush(nullptr);
+    ::_exit(rc);
+}
+
+// When the display goes away (the X server ends, or the session with it), Qt
+// says "The X11 connection broke" and ends the process from inside the event
+// loop, running the static destructors under live windows: a crash. Without a
+// display nothing can be shown or asked any more, so the settings are saved
+// and the program ends there and then.
+QtMessageHandler g_qtMessages = nullptr;
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_qtMessages) g_qtMessages(type, context, text);
+    if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+    shell::OptionState& o = shell::options();
+    shell::saveSettings(o.basePath + QStringLiteral("plinkett4.ini"), o);
+    leave(0);
 }
 
 // Start-up timing for the benchmark (PLINKETT_EXIT_AFTER_FIRST_PAINT): once the
@@ -76,6 +103,7 @@ int main(int argc, char** argv) {
     // registration keeps the linker from dropping it.
     Q_INIT_RESOURCE(shell);
     Q_INIT_RESOURCE(activities);
+    g_qtMessages = qInstallMessageHandler(onQtMessage);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plinkett"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -94,7 +122,9 @@ int main(int argc, char** argv) {
     menu.load();
 
     const int rc = app.exec();
-    // Stops the sound streams and lets the sound server's teardown finish.
+    // In order, with the application still there: the sound streams stopped
+    // and deleted, the sound server's side of it given time on the event
+    // loop, the services released; then the end.
     platform::shutdownRealServices();
-    return rc;
+    leave(rc);
 }
