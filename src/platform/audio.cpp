@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -167,35 +168,40 @@ private:
     SoundStream stream_;
 };
 
-// Qt 6.4's connection to the sound server gives up for good when the server
-// is still away three seconds after it went: its one retry fails and nothing
-// tries again. This finds that connection object (by the queued call it gets
-// when the server goes) and asks it to connect again, once its own retry has
-// had its turn. With another sound library nothing is found and nothing done.
+// Qt 6.4's connections to the sound server (it keeps two: one for the device
+// list, one for the streams) give up for good when the server is still away
+// three seconds after it went: their one retry fails and nothing tries again.
+// This finds those connection objects (by the queued call each gets when the
+// server goes) and asks them to connect again, once their own retry has had
+// its turn and the server's socket answers. With another sound library
+// nothing is found and nothing done.
 class ServerReconnect : public QObject {
 public:
     ServerReconnect() { QCoreApplication::instance()->installEventFilter(this); }
 
-    // Asks the connection to reconnect; false when there is nothing to ask.
+    // Asks the connections to reconnect; false when there is nothing to ask.
     bool tryAgain() {
-        if (!engine_ || !failed_.isValid() || failed_.elapsed() < kOwnRetryMs) return false;
+        std::erase_if(engines_, [](const QPointer<QObject>& e) { return e.isNull(); });
+        if (engines_.empty() || !failed_.isValid() || failed_.elapsed() < kOwnRetryMs) return false;
         // Asked while the server is still away, the connection does not come
         // back even once the server does.
-        if (!serverAnswers()) return false;
+        if (!serverAnswers()) {
+            qCDebug(lcSound).noquote() << "sound server away";
+            return false;
+        }
         // A failure in there retries once by itself, three seconds on: the
         // next request comes after that.
         failed_.start();
-        const bool ok = QMetaObject::invokeMethod(engine_, "prepare", Qt::DirectConnection);
-        return ok;
+        qCDebug(lcSound).noquote() << "reconnecting to the sound server";
+        bool asked = false;
+        for (const QPointer<QObject>& e : engines_) asked |= QMetaObject::invokeMethod(e.data(), "prepare", Qt::DirectConnection);
+        return asked;
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::MetaCall && o != this && std::strcmp(o->metaObject()->className(), "QPulseAudioEngine") == 0) {
-            if (engine_ != o) {
-                engine_ = o;
-                QObject::connect(o, &QObject::destroyed, this, [this] { engine_ = nullptr; });
-            }
+            if (std::find(engines_.begin(), engines_.end(), o) == engines_.end()) engines_.emplace_back(o);
             failed_.start();
         }
         return false;
@@ -228,7 +234,7 @@ private:
 
     // The connection's own retry comes three seconds after a failure.
     static constexpr int kOwnRetryMs = 4000;
-    QObject* engine_ = nullptr;
+    std::vector<QPointer<QObject>> engines_;
     QElapsedTimer failed_;
 };
 
@@ -438,6 +444,7 @@ private:
         feed_.configure(format);
         if (!feed_.isOpen()) feed_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         sink_->start(&feed_);
+        qCDebug(lcSound).noquote() << "stream opened" << (sinkFailed() ? "and failed" : "");
         if (sinkFailed()) {
             // Destroyed, and tried again, by a later upkeep.
             retire();
@@ -468,6 +475,7 @@ private:
     void onState(QAudio::State s) {
         if (s == QAudio::IdleState && feed_.drained()) idle_.start();
         if (s == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError) {
+            qCDebug(lcSound).noquote() << "stream failed";
             feed_.clear();
             scheduleUpkeep();
         }
