@@ -2,8 +2,8 @@
 # Sets everything up and runs the whole test suite: installs what is missing,
 # builds the program, its data files and the tests, starts the test servers
 # (Xvfb, a PulseAudio null sink with a test microphone), runs the unit, window
-# and end-to-end tests, the unit and window tests again under sanitizers, then
-# a bounded fuzz run of every parser.
+# and end-to-end tests, the unit and window tests and the program's exit again
+# under sanitizers, then a bounded fuzz run of every parser.
 #   FUZZ_SECONDS=N  seconds per fuzz target (default 20; 0 skips fuzzing)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +37,13 @@ if "$top/scripts/build.sh" "$top/build-san" -DCMAKE_CXX_COMPILER=clang++ -DPLINK
       echo "sanitized $t: FAILED"; tail -60 "$top/build-san/$t.log"; status=1
     fi
   done
+  # The program itself, started and ended a few times (Exit button and SIGTERM).
+  if ASAN_OPTIONS=detect_leaks=0 /usr/bin/python3 "$top/tests/e2e/exit_loop.py" "$top/build" --runs 6 \
+       --program "$top/build-san/plinkett" >"$top/build-san/exit.log" 2>&1; then
+    echo "sanitized program: $(tail -1 "$top/build-san/exit.log")"
+  else
+    echo "sanitized program: FAILED"; tail -60 "$top/build-san/exit.log"; status=1
+  fi
 else
   echo "sanitizer build FAILED"; status=1
 fi
