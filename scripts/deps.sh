@@ -8,13 +8,13 @@ what=${1:-run}
 build_pkgs=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libgtest-dev libbenchmark-dev
-  festival festvox-us-slt-hts sox
+  festival festvox-us-slt-hts sox libsox-fmt-base fluidsynth musescore-general-soundfont-small
   fonts-liberation fonts-dejavu-core)
 test_pkgs=(clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils
   cups cups-client printer-driver-cups-pdf poppler-utils
-  python3)
+  python3 pocketsphinx pocketsphinx-en-us)
 
 pkgs=("${build_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}")

@@ -1,5 +1,9 @@
 #include "activities/register.h"
 
+#include "activities/doodle/frmdood.h"
+#include "activities/music/frmmusic.h"
+#include "activities/peek/frmpeek.h"
+#include "activities/peek/optpeek.h"
 #include "activities/picture/frmanim.h"
 #include "activities/picture/frmcolor.h"
 #include "activities/picture/frmlet.h"
@@ -10,13 +14,19 @@
 namespace activities {
 
 void registerAll() {
-    // Each activity adds one line here: shell::registerActivity(index, [] { return new FrmX; });
-    shell::registerActivity(1, [] { return new FrmLet; });
-    shell::registerActivity(2, [] { return new FrmNum; });
-    shell::registerActivity(3, [] { return new FrmColor; });
-    shell::registerActivity(4, [] { return new FrmShape; });
-    shell::registerActivity(5, [] { return new FrmAnim(FrmAnim::Activity::Animals); });
-    shell::registerActivity(6, [] { return new FrmAnim(FrmAnim::Activity::Sounds); });
+    using shell::WindowId;
+    // One line per window: shell::registerActivity(WindowId::X, [] { return new FrmX; });
+    // a dialog the shell opens (the Peek-a-Boo editor) likewise with shell::registerDialog.
+    shell::registerActivity(WindowId::Letters, [] { return new FrmLet; });
+    shell::registerActivity(WindowId::Numbers, [] { return new FrmNum; });
+    shell::registerActivity(WindowId::Colors, [] { return new FrmColor; });
+    shell::registerActivity(WindowId::Shapes, [] { return new FrmShape; });
+    shell::registerActivity(WindowId::Animals, [] { return new FrmAnim(FrmAnim::Activity::Animals); });
+    shell::registerActivity(WindowId::Sounds, [] { return new FrmAnim(FrmAnim::Activity::Sounds); });
+    shell::registerActivity(WindowId::PeekABoo, [] { return new FrmPeek; });
+    shell::registerActivity(WindowId::Doodle, [] { return new FrmDood; });
+    shell::registerActivity(WindowId::Music, [] { return new FrmMusic; });
+    shell::registerDialog(WindowId::PeekEditor, [] { return new OptPeek; });
 }
 
 }  // namespace activities

@@ -1,6 +1,6 @@
 #pragma once
 
 namespace activities {
-// Registers every activity window that exists with the menu, under its index.
+// Registers every activity window and activity dialog that exists, under its window id.
 void registerAll();
 }

@@ -134,10 +134,14 @@ void PictureBox::line(double x1, double y1, double x2, double y2, const QColor& 
     ensureImage();
     QPainter p(&drawing_);
     p.setPen(pen(c));
-    p.drawLine(toPx(x1, y1), toPx(x2, y2));
+    const QPointF a = toPx(x1, y1), b = toPx(x2, y2);
+    p.drawLine(a, b);
     currentX = x2;
     currentY = y2;
-    update();
+    // Only the segment's own pixels are repainted: a stroke on a large box
+    // is many short lines, each asking for a repaint.
+    const double reach = drawWidth_ / 2.0 + 2;
+    update(QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect());
 }
 
 void PictureBox::box(double x1, double y1, double x2, double y2, const QColor& c, bool filled) {
@@ -484,7 +488,12 @@ void Panel3D::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- SpinButton
 
-SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {}
+SpinButton::SpinButton(QWidget* parent) : QWidget(parent), repeat_(new QTimer(this)) {
+    connect(repeat_, &QTimer::timeout, this, [this] {
+        repeat_->setInterval(kRepeatIntervalMs);
+        step();
+    });
+}
 
 void SpinButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -511,15 +520,26 @@ void SpinButton::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     pressed_ = e->position().y() < height() / 2 ? 1 : -1;
     update();
+    step();
+    repeat_->start(kRepeatDelayMs);
+}
+
+void SpinButton::step() {
     if (pressed_ == 1)
         emit spinUp();
-    else
+    else if (pressed_ == -1)
         emit spinDown();
 }
 
-void SpinButton::mouseReleaseEvent(QMouseEvent*) {
+void SpinButton::release() {
+    repeat_->stop();
     pressed_ = 0;
     update();
 }
+
+void SpinButton::mouseReleaseEvent(QMouseEvent*) { release(); }
+
+// A press whose release never comes (the window hidden under the pointer) stops repeating.
+void SpinButton::hideEvent(QHideEvent*) { release(); }
 
 }  // namespace platform

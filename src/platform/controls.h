@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPolygon>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/geometry.h"
@@ -244,10 +245,12 @@ private:
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };
 
-// Up and down arrows.
+// Up and down arrows. An arrow held down repeats its step, as spin buttons do.
 class SpinButton : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kRepeatDelayMs = 400;
+    static constexpr int kRepeatIntervalMs = 100;
     explicit SpinButton(QWidget* parent = nullptr);
 signals:
     void spinUp();
@@ -257,9 +260,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
+    void step();
+    void release();
     int pressed_ = 0;  // 1 up, -1 down
+    QTimer* repeat_;
 };
 
 }  // namespace platform

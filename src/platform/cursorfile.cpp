@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/bytereader.h"
+
 namespace platform {
 
 namespace {
 
-struct Reader {
-    const uchar* p;
-    qsizetype n;
-    bool has(qsizetype off, qsizetype len) const { return off >= 0 && len >= 0 && off <= n && len <= n - off; }
-    uint32_t u16(qsizetype off) const { return p[off] | (p[off + 1] << 8); }
-    uint32_t u32(qsizetype off) const { return u16(off) | (u16(off + 2) << 16); }
-    int32_t s32(qsizetype off) const { return static_cast<int32_t>(u32(off)); }
-};
+using Reader = ByteReader;
 
 constexpr int kMaxSide = 256;
 // Real cursor files hold a handful of sizes; looking at more only lets a

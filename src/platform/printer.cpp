@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -110,6 +112,10 @@ private:
                 const QString def = QPrinterInfo::defaultPrinterName();
                 printer_->setPrinterName(names.contains(def) ? def : names.first());
             }
+            // Qt starts every printer on the locale's paper; the page is the
+            // printer's own default paper, as the parent set it up.
+            const QPageSize paper = QPrinterInfo::printerInfo(printer_->printerName()).defaultPageSize();
+            if (paper.isValid()) printer_->setPageSize(paper);
         }
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(printer_.get())) {
@@ -132,13 +138,16 @@ private:
         return f;
     }
 
-    // Device pixels per unit. Without a scale of its own a unit is a twip.
-    double unitX() const {
-        return scaled_ ? painter_->device()->width() / sw_ : printer_->resolution() / 1440.0;
+    // Device pixels per unit, the same across and down so that a circle
+    // prints round on any paper: the scale's rectangle is the largest that
+    // fits the printable area. Without a scale of its own a unit is a twip.
+    double unit() const {
+        if (!scaled_) return printer_->resolution() / 1440.0;
+        const QPaintDevice* d = painter_->device();
+        return std::min(d->width() / sw_, d->height() / sh_);
     }
-    double unitY() const {
-        return scaled_ ? painter_->device()->height() / sh_ : printer_->resolution() / 1440.0;
-    }
+    double unitX() const { return unit(); }
+    double unitY() const { return unit(); }
     QPointF toDevice(double x, double y) const { return QPointF(x * unitX(), y * unitY()); }
 
     QString pdfPath_;

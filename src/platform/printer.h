@@ -18,7 +18,10 @@ class Printer {
 public:
     virtual ~Printer() = default;
 
-    // The printable area spans width x height units, origin at its top left.
+    // A user scale of width x height units with its origin at the printable
+    // area's top left. A unit is the same length across and down: the
+    // rectangle is the largest of those proportions that fits the area, so
+    // on paper of other proportions a strip beside or below it is unused.
     virtual void setScale(double width, double height) = 0;
     // Face and size in points.
     virtual void setFont(const QString& name, double points) = 0;

@@ -41,8 +41,18 @@ void Timer::onTimeout() {
 
 void Timer::onWaitsEnded() {
     if (!held_ || !enabled_) return;
-    held_ = false;
-    emit tick();
+    // The code that waited is still on the stack: the held tick comes once it
+    // has returned to the event loop, so a tick never runs inside another
+    // handler of the same window.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!held_ || !enabled_) return;
+            if (Wait::active()) return;  // held again until the next wait ends
+            held_ = false;
+            emit tick();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace platform

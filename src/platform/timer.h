@@ -6,7 +6,8 @@ namespace platform {
 
 // A window's timer. Unlike a bare QTimer it does not tick inside a wait
 // (a sound played to its end, a pause): a tick due meanwhile is delivered
-// once, right after the wait ends.
+// once after the wait ends, when the code that waited has returned to the
+// event loop.
 class Timer : public QObject {
     Q_OBJECT
 public:

@@ -236,21 +236,33 @@ void FrmMenu::openActivity(int index) {
     // 1. No tip.
     hideTip();
     // An activity not built yet (or an index outside 1..9) shows nothing.
-    if (current_ || !hasActivity(index)) return;
+    const std::optional<WindowId> id = menuButtonWindow(index);
+    if (current_ || !id || !hasActivity(*id)) return;
     // 2. The hourglass while it opens; 3 and 4 in openWindow().
     setHourglassPointer();
-    openWindow(index);
+    openWindow(*id);
 }
 
 void FrmMenu::openOptions() {
-    if (current_ || !hasActivity(kOptionsWindow)) return;
+    // One Options window at a time (it is parented to the menu while open).
+    if (current_ || findChild<platform::Dialog*>(QString(), Qt::FindDirectChildrenOnly) || !hasDialog(WindowId::Options))
+        return;
     hideTip();
-    openWindow(kOptionsWindow);
+    hide();
+    platform::Dialog* d = openDialog(WindowId::Options, this);
+    if (!d) {
+        showMenu();
+        return;
+    }
+    // Its Exit shows the menu again, unless the program is ending meanwhile.
+    connect(d, &platform::Dialog::exited, this, [this] {
+        if (!exited_) showMenu();
+    });
 }
 
-void FrmMenu::openWindow(int index) {
+void FrmMenu::openWindow(WindowId id) {
     hide();
-    current_ = createActivity(index);
+    current_ = createActivity(id);
     if (!current_) {
         showMenu();
         return;

@@ -9,6 +9,7 @@
 namespace shell {
 
 class ActivityWindow;
+enum class WindowId;
 
 class FrmMenu : public platform::Form {
     Q_OBJECT
@@ -68,8 +69,8 @@ private:
     // The tip hidden and its timer stopped.
     void hideTip();
     void drawPictures();
-    // Hides the menu and opens the registered window for the index.
-    void openWindow(int index);
+    // Hides the menu and opens the registered activity window.
+    void openWindow(WindowId id);
     ActivityWindow* current_ = nullptr;
     bool exited_ = false;
 };

@@ -9,6 +9,12 @@ test servers up: python3 bench.py BUILD_DIR [RUNS]
 - click to sound: a real button release to the first non-silent sample at the
   null sink's monitor, through the program's sound player (the probe window's
   short tone, played without waiting);
+- Music key to sound: a real press on a key of the Music keyboard (which acts
+  on the press) to the first non-silent sample at the monitor, through the
+  program itself with its piano notes;
+- song timer drift: each note of the longest built-in song against the time
+  the song timer should play it (one 300 ms tick a note, two a rest, counted
+  from the first note), as the sound log reports it;
 - media build: the run folder made from nothing in a fresh build tree of its
   own (the generator tool and the library it needs included, configuring not),
   and a rebuild of BUILD_DIR's run folder with nothing changed (the second of
@@ -100,6 +106,91 @@ def click_to_sound(build, runs):
             monitor.stop()
 
 
+MUSIC = 9
+MUSIC_TITLE = "Plinkett - Music"
+LONGEST_SONG = 8
+LONGEST_SONG_NOTES = "0P12P0202P1P233213P2P34P2424P3P455435P4P012345P5P123456P6P234567P7653P64P7421"
+NOTE_LINE = re.compile(r"play key\d\d\.wav nowait$")
+
+
+def open_music(root):
+    """The program with its Music window open, or (None, why)."""
+    app = harness.Plinkett(root)
+    if not harness.wait_window(harness.MENU_TITLE, 30):
+        app.stop()
+        return None, "the menu did not appear"
+    time.sleep(0.5)
+    where = harness.layout()
+    harness.click(*where.menu_button(MUSIC))
+    if not harness.wait_window(MUSIC_TITLE, 20):
+        app.stop()
+        return None, "Music did not appear"
+    time.sleep(0.5)
+    return app, None
+
+
+def music_key_to_sound(build, runs):
+    root = tempfile.mkdtemp(prefix="plinkett-bench-music-")
+    app, monitor, xt = None, None, None
+    try:
+        monitor = harness.Monitor()
+        app, problem = open_music(root)
+        if problem:
+            return [], problem
+        where = harness.layout()
+        try:
+            xt = harness.XTest()
+        except OSError as e:
+            return [], "no XTest: %s" % e
+        found = []
+        for k in range(runs):
+            monitor.wait_silence(0.2, timeout=8)
+            t = xt.press(*where.music_key(k % 10))
+            i = monitor.first_sound(after=t - 0.005, timeout=3)
+            if i is not None:
+                found.append((t, i))
+            time.sleep(0.3)
+        return [(monitor.arrival_of(i) - t) * 1000 for t, i in found], None
+    finally:
+        if xt:
+            xt.close()
+        if app:
+            app.stop()
+        if monitor:
+            monitor.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def song_timer_drift(build):
+    """[(note index, ms late against the song timer's rhythm)] over the longest song, or ([], why)."""
+    root = tempfile.mkdtemp(prefix="plinkett-bench-song-")
+    app = None
+    try:
+        app, problem = open_music(root)
+        if problem:
+            return [], problem
+        start = len(app.lines("err"))
+        harness.click(*harness.layout().music_song(LONGEST_SONG))
+        expected, t = [], 0.0
+        for c in LONGEST_SONG_NOTES:
+            if c == "P":
+                t += 0.6
+            else:
+                expected.append(t)
+                t += 0.3
+        if not harness.wait_for(lambda: sum(1 for l in app.lines("err")[start:] if NOTE_LINE.search(l)) >= len(expected),
+                                t + 10, 0.2):
+            return [], "the song did not play to its end"
+        with app._cv:
+            times = [when for when, line in app.err[start:] if NOTE_LINE.search(line)]
+        first = times[0] - expected[0]
+        return [(k, (when - first - e) * 1000) for k, (when, e) in enumerate(zip(times, expected))], None
+    finally:
+        if app:
+            app.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def timed_build(build, timeout):
     """Seconds `cmake --build BUILD --target run_folder` took, or (None, why)."""
     started = time.monotonic()
@@ -143,6 +234,17 @@ def med(xs):
     return statistics.median(xs) if xs else float("nan")
 
 
+def report_latency(title, latencies, problem):
+    print(title)
+    if problem or not latencies:
+        print("  no measurement: %s" % (problem or "no sound reached the monitor"))
+    else:
+        m = med(latencies)
+        print("  median %.1f ms of %d (min %.1f, max %.1f)   target: at most %.0f ms -> %s"
+              % (m, len(latencies), min(latencies), max(latencies), SOUND_TARGET_MS,
+                 "met" if m <= SOUND_TARGET_MS else "NOT met"))
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
@@ -166,15 +268,20 @@ def main():
               % ("menu / minimal", ratio, med(menu_in) / med(mini_in), MENU_TARGET,
                  "met" if ratio <= MENU_TARGET else "NOT met"))
 
-    latencies, problem = click_to_sound(build, max(runs, 15))
-    print("Click to sound on the null sink (real button release to the first non-silent sample at the monitor)")
-    if problem or not latencies:
-        print("  no measurement: %s" % (problem or "no sound reached the monitor"))
+    report_latency("Click to sound on the null sink (real button release to the first non-silent sample at the "
+                   "monitor)", *click_to_sound(build, max(runs, 15)))
+    report_latency("Music key to sound (real press on a key to the first non-silent sample at the monitor)",
+                   *music_key_to_sound(build, max(runs, 15)))
+
+    drift, problem = song_timer_drift(build)
+    print("Song timer drift over built-in song %d (each note against one 300 ms tick a note, two a rest)"
+          % LONGEST_SONG)
+    if problem or not drift:
+        print("  no measurement: %s" % (problem or "no notes"))
     else:
-        m = med(latencies)
-        print("  median %.1f ms of %d (min %.1f, max %.1f)   target: at most %.0f ms -> %s"
-              % (m, len(latencies), min(latencies), max(latencies), SOUND_TARGET_MS,
-                 "met" if m <= SOUND_TARGET_MS else "NOT met"))
+        lates = [d for _, d in drift]
+        print("  %d notes: last note %+.1f ms, median %+.1f ms, early at most %.1f ms, late at most %.1f ms"
+              % (len(drift), lates[-1], med(lates), -min(min(lates), 0), max(max(lates), 0)))
 
     # Last: the full build keeps every core busy and would disturb the timings above.
     print("Media build: cmake --build DIR --target run_folder (s)")

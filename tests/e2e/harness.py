@@ -77,10 +77,11 @@ def wait_window_gone(title, timeout=20):
     return wait_for(lambda: not find_windows(title), timeout, 0.1) is not None
 
 
-def click(x, y):
-    """A real left click at screen pixel (x, y), through the X server."""
-    subprocess.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y)), "click", "1"],
-                   check=True, timeout=10)
+def click(x, y, button=1, repeat=1):
+    """A real click (left unless `button` says 2 middle or 3 right; `repeat`
+    clicks 40 ms apart) at screen pixel (x, y), through the X server."""
+    subprocess.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y)), "click", "--repeat", str(repeat),
+                    "--delay", "40", str(button)], check=True, timeout=10)
 
 
 def screenshot(path):
@@ -106,17 +107,26 @@ class XTest:
         if not self.dpy:
             raise OSError("cannot open the display")
 
-    def click(self, x, y):
-        """Clicks at (x, y); returns the time the release (which a button acts on) reached the server."""
+    def _click(self, x, y):
+        """Clicks at (x, y); returns when the press and the release reached the server."""
         self.xtst.XTestFakeMotionEvent(self.dpy, -1, int(x), int(y), 0)
         self.x11.XSync(self.dpy, 0)
         time.sleep(0.05)
         self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
         self.x11.XSync(self.dpy, 0)
+        pressed = now()
         time.sleep(0.03)
         self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
         self.x11.XSync(self.dpy, 0)
-        return now()
+        return pressed, now()
+
+    def click(self, x, y):
+        """Clicks at (x, y); returns the time the release (which a button acts on) reached the server."""
+        return self._click(x, y)[1]
+
+    def press(self, x, y):
+        """Clicks at (x, y); returns the time the press (which a key acts on) reached the server."""
+        return self._click(x, y)[0]
 
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
@@ -157,6 +167,29 @@ class Layout:
         # exit button at (4.5U, 0.25V) inside, 3U x 2.5V.
         return self.centre(29.5 * self.U + 4.5 * self.U, 20.5 * self.V + 0.25 * self.V,
                            3 * self.U, 2.5 * self.V)
+
+    # Music: the keyboard is 31U x 9V at (9U, 16V), 1000 x 1000 keyboard units;
+    # white keys 100 units wide, black keys 50 wide over the top two thirds.
+    def music_key(self, note):
+        black = [75, 175, 375, 475, 575, 775, 875]
+        x, y = (100 * note + 50, 850) if note < 10 else (black[note - 10] + 25, 300)
+        return self.centre(9 * self.U + x * 31 * self.U / 1000, 16 * self.V + y * 9 * self.V / 1000, 0, 0)
+
+    # The eight song pictures, 10U x 8V, four to a row.
+    def music_song(self, i):
+        row, col = divmod(i - 1, 4)
+        return self.centre(col * 10 * self.U, row * 8 * self.V, 10 * self.U, 8 * self.V)
+
+    # In the control panel at (0, 16V): Play / Stop and Record / Pause at
+    # 5.25U, the exit button under the instruments.
+    def music_play(self):
+        return self.centre(5.25 * self.U, 16 * self.V + whole(0.25 * self.V) + 2.5 * self.V, 3 * self.U, 2 * self.V)
+
+    def music_instrument(self, k):
+        return self.centre(0.75 * self.V, 16 * self.V + whole(0.25 * self.V) + 2 * self.V * k, 3 * self.U, 2 * self.V)
+
+    def music_exit(self):
+        return self.centre(0.75 * self.V, 22.5 * self.V, 3 * self.U, 2.5 * self.V)
 
 
 def layout():

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 #include "platform/files.h"
 #include "platform/help.h"
@@ -100,6 +101,144 @@ double activeLevelDb(const platform::Pcm& p) {
     return n ? 10 * std::log10(sum / double(n)) : -200;
 }
 
+// The sound files made from recordings (media/recorded.tsv), with the
+// synthesised calls kept where no recording is good enough.
+const QStringList kRecordedCalls = {"dogsnd.wav", "sheepsnd.wav", "horsesnd.wav", "cowsnd.wav", "roostsnd.wav",
+                                    "ducksnd.wav", "pigsnd.wav",   "owlsnd.wav",   "turksnd.wav", "lionsnd.wav",
+                                    "frogsnd.wav", "catsnd.wav",   "sealsnd.wav",  "monksnd.wav", "firesnd.wav"};
+const QStringList kSynthesisedCalls = {"chicksnd.wav", "snakesnd.wav"};
+// What the program plays besides speech: the object sounds, the effects, the
+// jingles (the notes have their own test).
+const QStringList kEffects = {"phonesnd.wav", "carsnd.wav",  "drumsnd.wav",  "pianosnd.wav", "viosnd.wav",
+                              "trainsnd.wav", "clocksnd.wav", "whissnd.wav", "bellsnd.wav",  "dollsnd.wav",
+                              "trumpsnd.wav", "rocksnd.wav",  "radiosnd.wav", "flutesnd.wav", "boatsnd.wav",
+                              "peek.wav",     "ding.wav",     "tada.wav",     "opening.wav"};
+
+QStringList runWaves() {
+    QStringList names = QDir(runDir()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
+    names.removeAll(QStringLiteral("zzblank.wav"));
+    return names;
+}
+
+// A second-order Butterworth high pass, run twice: about what a laptop's or a
+// tablet's small speaker leaves of a sound.
+std::vector<double> highPassed(const std::vector<float>& s, int rate, double hz) {
+    const double K = std::tan(M_PI * hz / rate), Q = M_SQRT1_2, a0 = 1 + K / Q + K * K;
+    const double b0 = 1 / a0, b1 = -2 / a0, b2 = 1 / a0, a1 = 2 * (K * K - 1) / a0, a2 = (1 - K / Q + K * K) / a0;
+    std::vector<double> x(s.begin(), s.end());
+    for (int pass = 0; pass < 2; ++pass) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = y, v = y;
+        }
+    }
+    return x;
+}
+
+// How loud a sound is: the mean power of its 100 ms blocks that lie within
+// 10 dB of its loudest block (a listener judges a short sound by its loud
+// part), in dB.
+double blockLevelDb(const std::vector<double>& x, int rate) {
+    const size_t block = size_t(rate / 10);
+    std::vector<double> power;
+    for (size_t a = 0; a + block <= x.size(); a += block / 2) {
+        double sum = 0;
+        for (size_t i = a; i < a + block; ++i) sum += x[i] * x[i];
+        power.push_back(sum / double(block));
+    }
+    if (power.empty()) return -200;
+    const double loudest = *std::max_element(power.begin(), power.end());
+    double sum = 0;
+    int n = 0;
+    for (double v : power)
+        if (v >= loudest * 0.1) sum += v, ++n;
+    return 10 * std::log10(sum / n + 1e-20);
+}
+
+// The loudness weighting of broadcast meters (a high shelf for the head, a
+// high pass at 38 Hz), for how loud notes of different pitch sound.
+std::vector<double> kWeighted(const std::vector<float>& s, int rate) {
+    struct Section {
+        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        double run(double x) {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    double K = std::tan(M_PI * 1681.974450955533 / rate);
+    const double Vh = std::pow(10.0, 3.999843853973347 / 20.0), Vb = std::pow(Vh, 0.4996667741545416);
+    const double Q1 = 0.7071752369554196, Q2 = 0.5003270373238773;
+    double a0 = 1 + K / Q1 + K * K;
+    Section shelf{(Vh + Vb * K / Q1 + K * K) / a0, 2 * (K * K - Vh) / a0, (Vh - Vb * K / Q1 + K * K) / a0,
+                  2 * (K * K - 1) / a0, (1 - K / Q1 + K * K) / a0};
+    K = std::tan(M_PI * 38.13547087602444 / rate);
+    a0 = 1 + K / Q2 + K * K;
+    Section high{1, -2, 1, 2 * (K * K - 1) / a0, (1 - K / Q2 + K * K) / a0};
+    std::vector<double> out(s.size());
+    for (size_t i = 0; i < s.size(); ++i) out[i] = high.run(shelf.run(s[i]));
+    return out;
+}
+
+// The same through a small speaker.
+double heardLevelDb(const platform::Pcm& p) { return blockLevelDb(highPassed(p.samples, p.rate, 300.0), p.rate); }
+
+// In-place radix-2 FFT.
+void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> z = 1;
+            for (size_t k = 0; k < len / 2; ++k, z *= w) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * z;
+                a[i + k] = u + v, a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// How much noise lies under a sound's partials: in each loud 46 ms frame,
+// the power of the quietest fifth of the spectrum between 300 Hz and 3.5 kHz
+// (the band every call has, and even an 8 kHz recording keeps) against the
+// band's mean, in dB; the median over the frames. A steady tone or a clean
+// harmonic glide has next to nothing between its partials; a recording's
+// breath, rasp and room fill the gaps.
+double noiseFloorDb(const platform::Pcm& p) {
+    const size_t n = 1024;
+    const size_t lo = size_t(300.0 * n / p.rate), hi = size_t(3500.0 * n / p.rate);
+    std::vector<std::pair<double, double>> frames;  // (energy, noise floor)
+    for (size_t a = 0; a + n <= p.samples.size(); a += n / 2) {
+        std::vector<std::complex<double>> f(n);
+        double energy = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n));
+            f[i] = p.samples[a + i] * w;
+            energy += std::norm(f[i]);
+        }
+        fft(f);
+        std::vector<double> band;
+        double sum = 0;
+        for (size_t k = lo; k < hi; ++k) band.push_back(std::norm(f[k]) + 1e-15), sum += band.back();
+        std::nth_element(band.begin(), band.begin() + long(band.size() / 5), band.end());
+        frames.push_back({energy, 10 * std::log10(band[band.size() / 5] / (sum / double(band.size())))});
+    }
+    if (frames.empty()) return 0;
+    const double loudest = std::max_element(frames.begin(), frames.end())->first;
+    std::vector<double> loud;
+    for (const auto& [energy, floor] : frames)
+        if (energy >= loudest * 0.1) loud.push_back(floor);
+    std::nth_element(loud.begin(), loud.begin() + long(loud.size() / 2), loud.end());
+    return loud[loud.size() / 2];
+}
+
 }  // namespace
 
 TEST(MediaFiles, EveryWaveTheComingWindowsReadIsThereInTheRunFormatAndNotSilent) {
@@ -132,21 +271,102 @@ TEST(MediaFiles, EverySpokenFileIsAboutAsLoudAsTheOthers) {
                               << qPrintable(spoken[int(hi - levels.begin())]);
 }
 
-TEST(MediaFiles, NotesAreInTuneAndTheVoiceIsShort) {
+TEST(MediaFiles, NotesAreInTuneLevelAndShortWhereMusicWaits) {
     REQUIRE_RUN_DIR();
     // White keys C4 D4 E4 F4 G4 A4 B4 C5 D5 E5, then C#4 D#4 F#4 G#4 A#4 C#5 D#5.
     const int semis[17] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 1, 3, 6, 8, 10, 13, 15};
     for (int instrument = 0; instrument < 3; ++instrument) {
-        for (int note : {0, 5, 9, 10, 14, 16}) {
+        std::vector<double> levels;
+        for (int note = 0; note < 17; ++note) {
             const QString name = QStringLiteral("key%1.wav").arg(note + 17 * instrument, 2, 10, QLatin1Char('0'));
             SCOPED_TRACE(name.toStdString());
             const platform::Pcm pcm = platform::parseWave(readRun(name));
+            ASSERT_GT(pcm.seconds(), 0.3);
             const double want = 261.6256 * std::pow(2.0, semis[note] / 12.0);
-            const double got = pitchOf(pcm, 0.06, 0.25);
-            EXPECT_NEAR(got / want, 1.0, 0.03) << got << " Hz, want " << want;
+            const double cents = 1200 * std::log2(pitchOf(pcm, 0.06, 0.25) / want);
+            EXPECT_NEAR(cents, 0.0, 5.0);
+            levels.push_back(blockLevelDb(kWeighted(pcm.samples, pcm.rate), pcm.rate));
             if (instrument == 2) {
                 EXPECT_LT(pcm.seconds(), 0.45);  // Music waits for each of these
             }
+        }
+        const auto [lo, hi] = std::minmax_element(levels.begin(), levels.end());
+        EXPECT_LT(*hi - *lo, 2.0) << "instrument " << instrument << ": quietest key" << (lo - levels.begin())
+                                  << ", loudest key " << (hi - levels.begin());
+    }
+}
+
+TEST(MediaFiles, EveryCallAndEffectIsThereAndOfASensibleLength) {
+    REQUIRE_RUN_DIR();
+    for (const QString& name : kRecordedCalls + kSynthesisedCalls + kEffects) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray data = readRun(name);
+        ASSERT_FALSE(data.isEmpty()) << "missing";
+        EXPECT_EQ(platform::waveFormat(data).rate, 22050);
+        const platform::Pcm pcm = platform::parseWave(data);
+        EXPECT_GT(pcm.seconds(), 0.4);
+        EXPECT_LT(pcm.seconds(), 3.5);  // a click is answered, not a concert
+        EXPECT_GT(peakOf(pcm), 0.1);
+        EXPECT_LT(peakOf(pcm), 1.0);
+    }
+}
+
+TEST(MediaFiles, EverySoundIsHeardFromTheFirstMilliseconds) {
+    REQUIRE_RUN_DIR();
+    // A tapped letter must not wait for the silence at the head of its file.
+    const QStringList names = runWaves();
+    ASSERT_GT(names.size(), 150);
+    for (const QString& name : names) {
+        const platform::Pcm pcm = platform::parseWave(readRun(name));
+        const auto first = std::find_if(pcm.samples.begin(), pcm.samples.end(), [](float v) { return std::fabs(v) >= 0.01f; });
+        const double ms = 1000.0 * double(first - pcm.samples.begin()) / pcm.rate;
+        EXPECT_LT(ms, 10.0) << qPrintable(name) << " is first heard at " << ms << " ms";
+    }
+}
+
+TEST(MediaFiles, NoSoundIsLostOnASmallSpeaker) {
+    REQUIRE_RUN_DIR();
+    // The speech sets the level: a sound whose energy lies below 300 Hz
+    // (a drum, a rocket) must still be heard beside it on a laptop.
+    std::vector<double> speech;
+    for (const char* name : {"A.wav", "M.wav", "APPLE.wav", "ELEPHANT.wav", "N7.wav", "blue.wav", "sheep.wav",
+                             "fire.wav", "praise1.wav", "uhoh.wav"})
+        speech.push_back(heardLevelDb(platform::parseWave(readRun(QLatin1String(name)))));
+    std::sort(speech.begin(), speech.end());
+    const double reference = speech[speech.size() / 2];
+    for (const QString& name : kRecordedCalls + kSynthesisedCalls + kEffects + QStringList{"key17.wav", "key26.wav"}) {
+        const double heard = heardLevelDb(platform::parseWave(readRun(name)));
+        EXPECT_GT(heard, reference - 4.0) << qPrintable(name) << " is heard " << reference - heard
+                                          << " dB under the speech";
+    }
+}
+
+// The quietest 20 ms of a sound's inside (its fades left out), in dB under
+// its loudest 20 ms: a recording never falls below the noise of its room and
+// microphone, a synthesised sound falls to silence between its events.
+double quietestDb(const platform::Pcm& p) {
+    const size_t n = size_t(p.rate / 50), edge = size_t(p.rate * 0.06);
+    std::vector<double> power;
+    for (size_t a = edge; a + n + edge <= p.samples.size(); a += n) {
+        double sum = 0;
+        for (size_t i = a; i < a + n; ++i) sum += double(p.samples[i]) * p.samples[i];
+        power.push_back(sum / double(n) + 1e-20);
+    }
+    if (power.empty()) return 0;
+    return 10 * std::log10(*std::min_element(power.begin(), power.end()) / *std::max_element(power.begin(), power.end()));
+}
+
+TEST(MediaFiles, EveryCallMadeFromARecordingSoundsRecorded) {
+    REQUIRE_RUN_DIR();
+    // A synthesised call slipped in for a recording is far more tonal, or
+    // falls silent between its sounds. The pig's recording itself holds an
+    // edited gap of digital silence between its two oinks.
+    for (const QString& name : kRecordedCalls) {
+        const platform::Pcm pcm = platform::parseWave(readRun(name));
+        const double noise = noiseFloorDb(pcm), quietest = quietestDb(pcm);
+        EXPECT_GT(noise, -38.0) << qPrintable(name) << ": the noise between the partials is " << noise << " dB";
+        if (name != QLatin1String("pigsnd.wav")) {
+            EXPECT_GT(quietest, -90.0) << qPrintable(name) << " falls to " << quietest << " dB inside";
         }
     }
 }

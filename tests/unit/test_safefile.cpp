@@ -4,36 +4,11 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "platform/safefile.h"
+#include "support/filelimit.h"
 #include "support/tempdir.h"
 
-namespace {
-
-// Files may grow to `bytes` at most while it lives: a write past that fails
-// with EFBIG, the way a full disk fails with ENOSPC.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = saved_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-
-}  // namespace
+using testing_support::FileSizeLimit;
 
 TEST(SafeFile, WritesAndReplaces) {
     testing_support::RunFolder run;

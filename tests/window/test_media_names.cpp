@@ -27,6 +27,7 @@
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/screen.h"
+#include "activities/peek/frmpeek.h"
 #include "platform/wave.h"
 #include "shell/activity.h"
 #include "shell/frmmenu.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using activities::FrmAnim;
+using activities::FrmPeek;
 using activities::PictureActivity;
 using shell::MediaFile;
 
@@ -80,6 +82,13 @@ std::vector<Variant> variantsFor(int index) {
                          [index, choice](shell::OptionState& o) { (index == 5 ? o.aniSound : o.souSound) = choice; }});
         return v;
     }
+    case 7:  // Peek-a-Boo: the built-in objects or the parent's six
+        return {{"built-in objects", [](shell::OptionState& o) { o.peekCustom = 0; }},
+                {"custom pictures", [](shell::OptionState& o) { o.peekCustom = 1; }}};
+    case 9:  // Music: each instrument reads its own seventeen notes
+        return {{"piano", [](shell::OptionState& o) { o.instrument = 0; }},
+                {"drum", [](shell::OptionState& o) { o.instrument = 1; }},
+                {"funny voice", [](shell::OptionState& o) { o.instrument = 2; }}};
     default:
         return {{"shipped settings", [](shell::OptionState&) {}}};
     }
@@ -116,7 +125,7 @@ protected:
 
     // Opens activity `index` once, in browse (clicking every cell) or quiz mode, and closes it.
     void visit(int index, int mode, std::set<int>* dealtItems) {
-        shell::ActivityWindow* w = shell::createActivity(index);
+        shell::ActivityWindow* w = shell::createActivity(*shell::menuButtonWindow(index));
         ASSERT_NE(w, nullptr);
         auto* board = dynamic_cast<PictureActivity*>(w);
         if (board) board->mode = mode;
@@ -125,6 +134,9 @@ protected:
             for (int p = 1; p <= board->cellCount(); ++p) board->choose(p);
         if (auto* anim = dynamic_cast<FrmAnim*>(w); anim && dealtItems)
             for (int s = 1; s <= FrmAnim::kCells; ++s) dealtItems->insert(anim->slot[s].item);
+        if (auto* peek = dynamic_cast<FrmPeek*>(w); peek && dealtItems)
+            for (int i = 1; i <= FrmPeek::kCells; ++i)
+                if (peek->item[i].object) dealtItems->insert(peek->item[i].object);
         w->exit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -179,7 +191,7 @@ TEST_F(MediaNamesTest, EveryFileTheMenuAndTheActivitiesAskForIsInTheRunFolderAnd
 
     int activities = 0;
     for (int index = 1; index <= 9; ++index) {
-        if (!shell::hasActivity(index)) continue;
+        if (!shell::hasActivity(*shell::menuButtonWindow(index))) continue;
         ++activities;
         for (const Variant& v : variantsFor(index)) {
             for (int mode : {0, 1}) {
@@ -189,14 +201,17 @@ TEST_F(MediaNamesTest, EveryFileTheMenuAndTheActivitiesAskForIsInTheRunFolderAnd
                 std::set<int> dealt;
                 int opens = 0;
                 bool dealing = false;
+                // Peek-a-Boo deals six of its 53 objects at each opening.
+                const int items = index == 7 ? FrmPeek::kObjects : FrmAnim::kItems;
+                const int maxOpens = index == 7 ? 4 * kMaxOpens : kMaxOpens;
                 do {
                     shell::options() = shipped;
                     v.set(shell::options());
                     visit(index, mode, &dealt);
                     dealing = !dealt.empty();
-                } while (dealing && int(dealt.size()) < FrmAnim::kItems && ++opens < kMaxOpens);
+                } while (dealing && int(dealt.size()) < items && ++opens < maxOpens);
                 if (dealing) {
-                    EXPECT_EQ(int(dealt.size()), FrmAnim::kItems) << "after " << opens << " opens";
+                    EXPECT_EQ(int(dealt.size()), items) << "after " << opens << " opens";
                 }
             }
         }

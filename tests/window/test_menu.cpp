@@ -56,7 +56,7 @@ protected:
         FakeActivity::opened.clear();
         FakeActivity::pointerAtOpen = Screen::Pointer::Default;
         for (int i = 1; i <= 9; ++i)
-            if (i != 6) shell::registerActivity(i, [i] { return new FakeActivity(i); });
+            if (i != 6) shell::registerActivity(*shell::menuButtonWindow(i), [i] { return new FakeActivity(i); });
         QFile::copy(QStringLiteral(PLINKETT_TEST_DATA "/cursor/finger.cur"), run.path("finger.cur"));
     }
     void TearDown() override {

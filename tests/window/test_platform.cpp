@@ -117,6 +117,9 @@ TEST(Timer, HeldDuringAWaitAndTicksOnceAfterTheOutermostWait) {
     Wait::forMs(80);
     EXPECT_TRUE(innerEnded);
     EXPECT_EQ(ticksAfterInner, 0);
+    // Not inside the code that waited, either: only once it is back in the event loop.
+    EXPECT_EQ(ticks, 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(ticksInWait, 0);
     EXPECT_EQ(ticks, 1);
     // Afterwards it ticks on as usual.

@@ -1,9 +1,10 @@
 # Sounds of the run folder: the speech list spoken by festival, the
-# synthesised sounds and instrument notes from the recipes in media/sounds/,
-# the blank recording, and the text files that go with them (the sound
-# editor's list, the shipped settings, the help file). Included by
-# CMakeLists.txt in this folder: RUN_DIR, MEDIA_DIR and the mkmedia target
-# are set there.
+# recorded sounds of media/recorded.tsv, the synthesised and the sampled
+# (SoundFont) sounds and instrument notes from the recipes in media/sounds/,
+# the blank recording, the licences of the recordings and the samples, and
+# the text files that go with them (the sound editor's list, the shipped
+# settings, the help file). Included by CMakeLists.txt in this folder:
+# RUN_DIR, MEDIA_DIR and the mkmedia target are set there.
 
 find_program(FESTIVAL_EXECUTABLE festival)
 find_program(SOX_EXECUTABLE sox)
@@ -14,6 +15,51 @@ if(NOT FESTIVAL_EXECUTABLE OR NOT SOX_EXECUTABLE OR NOT SOUND_VOICE_DIR)
   message(FATAL_ERROR "The run folder's speech needs festival, its voice ${SOUND_VOICE} and sox "
                       "(Debian packages festival festvox-us-slt-hts sox): run scripts/deps.sh, "
                       "or configure with -DPLINKETT_MEDIA=OFF to build without the run folder.")
+endif()
+
+# The sampled instruments: fluidsynth plays them from a General MIDI SoundFont.
+find_program(FLUIDSYNTH_EXECUTABLE fluidsynth)
+set(PLINKETT_SOUNDFONT /usr/share/sounds/sf3/MuseScore_General_Lite.sf3 CACHE FILEPATH
+    "General MIDI SoundFont the instruments are played from (Debian package musescore-general-soundfont-small)")
+set(SOUNDFONT_PACKAGE musescore-general-soundfont-small)
+set(PLINKETT_SOUNDFONT_LICENSE /usr/share/doc/${SOUNDFONT_PACKAGE}/copyright CACHE FILEPATH
+    "The licence of PLINKETT_SOUNDFONT, shipped beside the notes played from it")
+set(missing "")
+if(NOT FLUIDSYNTH_EXECUTABLE)
+  list(APPEND missing "fluidsynth (Debian package fluidsynth)")
+endif()
+if(NOT EXISTS ${PLINKETT_SOUNDFONT})
+  list(APPEND missing "the SoundFont ${PLINKETT_SOUNDFONT} (Debian package ${SOUNDFONT_PACKAGE})")
+endif()
+if(NOT EXISTS ${PLINKETT_SOUNDFONT_LICENSE})
+  list(APPEND missing "its licence ${PLINKETT_SOUNDFONT_LICENSE} (Debian package ${SOUNDFONT_PACKAGE})")
+endif()
+# The full text of the GPL, the licence of the recorded sounds.
+set(GPL2_TEXT /usr/share/common-licenses/GPL-2)
+if(NOT EXISTS ${GPL2_TEXT})
+  list(APPEND missing "the text of the GPL ${GPL2_TEXT} (Debian package base-files)")
+endif()
+if(missing)
+  list(JOIN missing " and " missing)
+  message(FATAL_ERROR "The run folder's instruments are played from a SoundFont, and these are missing: ${missing}; "
+                      "run scripts/deps.sh, set PLINKETT_SOUNDFONT to another General MIDI SoundFont, or "
+                      "configure with -DPLINKETT_MEDIA=OFF to build without the run folder.")
+endif()
+# The recorded sounds: Ogg Vorbis files decoded by sox, taken out of Debian
+# packages that are downloaded (once, into PLINKETT_DOWNLOAD_DIR) but never installed.
+execute_process(COMMAND ${SOX_EXECUTABLE} -h OUTPUT_VARIABLE sox_help ERROR_QUIET)
+find_program(APT_GET_EXECUTABLE apt-get)
+find_program(DPKG_DEB_EXECUTABLE dpkg-deb)
+find_program(TAR_EXECUTABLE tar)
+set(PLINKETT_DOWNLOAD_DIR ${CMAKE_BINARY_DIR}/downloads CACHE PATH
+    "Where the Debian packages of the recorded sounds are kept once downloaded (share it between build trees)")
+if(NOT sox_help MATCHES "vorbis")
+  message(FATAL_ERROR "sox cannot read Ogg Vorbis, the format of the recorded sounds (Debian package "
+                      "libsox-fmt-base): run scripts/deps.sh.")
+endif()
+if(NOT APT_GET_EXECUTABLE OR NOT DPKG_DEB_EXECUTABLE OR NOT TAR_EXECUTABLE)
+  message(FATAL_ERROR "The recorded sounds are taken out of Debian packages with apt-get download, dpkg-deb "
+                      "and tar, which are not all here.")
 endif()
 
 set(SOUND_WORK_DIR ${CMAKE_BINARY_DIR}/sound)
@@ -50,14 +96,104 @@ add_custom_command(
   VERBATIM)
 list(APPEND SOUND_FILES ${SOUND_WORK_DIR}/speech.stamp ${SPEECH_FILES})
 
-# Synthesised sounds: media/sounds/NAME.txt makes NAME.wav.
+# Recorded sounds: media/recorded.tsv names, for each wave file, a recording
+# in a Debian package and the stretch of it to keep.
+set(RECORDED_LIST ${MEDIA_DIR}/recorded.tsv)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RECORDED_LIST})
+file(STRINGS ${RECORDED_LIST} recorded_lines ENCODING UTF-8)
+set(RECORDED_PACKAGES "")
+set(RECORDED_WAVES "")
+foreach(line IN LISTS recorded_lines)
+  if(line MATCHES "^[ \t]*#" OR line MATCHES "^[ \t]*$")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([A-Za-z0-9_]+\\.wav)\t([a-z0-9.+-]+)\t([^\t]+)\t([0-9.]+)\t([0-9.]+|-)\t(-?[0-9.]+)\t")
+    message(FATAL_ERROR "media/recorded.tsv: cannot read the line '${line}'")
+  endif()
+  set(wav ${CMAKE_MATCH_1})
+  set(package ${CMAKE_MATCH_2})
+  set(member ${CMAKE_MATCH_3})
+  set(from ${CMAKE_MATCH_4})
+  set(to ${CMAKE_MATCH_5})
+  set(level ${CMAKE_MATCH_6})
+  if(NOT package IN_LIST RECORDED_PACKAGES)
+    list(APPEND RECORDED_PACKAGES ${package})
+    set(package_files_${package} usr/share/doc/${package}/copyright)
+  endif()
+  list(APPEND package_files_${package} ${member})
+  set(unpacked ${SOUND_WORK_DIR}/packages/${package})
+  add_custom_command(
+    OUTPUT ${RUN_DIR}/${wav}
+    COMMAND ${SOUND_TOOL} recorded ${unpacked}/${member} ${RUN_DIR}/${wav} --from ${from} --to ${to} --level ${level}
+            --sox ${SOX_EXECUTABLE} --work ${SOUND_WORK_DIR}/tmp
+    DEPENDS ${unpacked}.stamp mkmedia
+    COMMENT "Recorded sound ${wav}"
+    VERBATIM)
+  list(APPEND SOUND_FILES ${RUN_DIR}/${wav})
+  list(APPEND RECORDED_WAVES ${wav})
+endforeach()
+foreach(package IN LISTS RECORDED_PACKAGES)
+  set(unpacked ${SOUND_WORK_DIR}/packages/${package})
+  if(NOT EXISTS ${unpacked}.stamp)
+    file(GLOB cached ${PLINKETT_DOWNLOAD_DIR}/${package}_*.deb)
+    if(NOT cached)
+      execute_process(COMMAND apt-cache show --no-all-versions ${package} RESULT_VARIABLE known
+                      OUTPUT_QUIET ERROR_QUIET)
+      if(NOT known EQUAL 0)
+        message(FATAL_ERROR "The recorded sounds come from the Debian package ${package}, which apt does not "
+                            "know here: run apt-get update, or put its .deb into ${PLINKETT_DOWNLOAD_DIR}.")
+      endif()
+    endif()
+  endif()
+  # The files to unpack, '|'-separated: a list would not survive the command line.
+  string(REPLACE ";" "|" files "${package_files_${package}}")
+  add_custom_command(
+    OUTPUT ${unpacked}.stamp
+    COMMAND ${CMAKE_COMMAND} -DPACKAGE=${package} -DCACHE_DIR=${PLINKETT_DOWNLOAD_DIR} -DOUT_DIR=${unpacked}
+            -DFILES=${files} -DSTAMP=${unpacked}.stamp -DAPT_GET=${APT_GET_EXECUTABLE}
+            -DDPKG_DEB=${DPKG_DEB_EXECUTABLE} -DTAR=${TAR_EXECUTABLE} -P ${CMAKE_CURRENT_SOURCE_DIR}/sound_deb.cmake
+    DEPENDS ${RECORDED_LIST} ${CMAKE_CURRENT_SOURCE_DIR}/sound_deb.cmake
+    COMMENT "Recordings from the Debian package ${package}"
+    VERBATIM)
+  # Its licence, beside the sounds made from it.
+  add_custom_command(
+    OUTPUT ${RUN_DIR}/LICENSE-${package}.txt
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${unpacked}/usr/share/doc/${package}/copyright
+            ${RUN_DIR}/LICENSE-${package}.txt
+    DEPENDS ${unpacked}.stamp
+    COMMENT "Licence of ${package}"
+    VERBATIM)
+  list(APPEND SOUND_FILES ${RUN_DIR}/LICENSE-${package}.txt)
+endforeach()
+
+# The licences of the recordings and the samples, beside the sounds made
+# from them (the credits name which is which).
+add_custom_command(
+  OUTPUT ${RUN_DIR}/LICENSE-GPL-2.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GPL2_TEXT} ${RUN_DIR}/LICENSE-GPL-2.txt
+  DEPENDS ${GPL2_TEXT}
+  COMMENT "Licence text GPL-2"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${RUN_DIR}/LICENSE-soundfont.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PLINKETT_SOUNDFONT_LICENSE} ${RUN_DIR}/LICENSE-soundfont.txt
+  DEPENDS ${PLINKETT_SOUNDFONT_LICENSE}
+  COMMENT "Licence of the SoundFont"
+  VERBATIM)
+list(APPEND SOUND_FILES ${RUN_DIR}/LICENSE-GPL-2.txt ${RUN_DIR}/LICENSE-soundfont.txt)
+
+# Synthesised and sampled sounds: media/sounds/NAME.txt makes NAME.wav.
+set(SAMPLED_OPTIONS --fluidsynth ${FLUIDSYNTH_EXECUTABLE} --soundfont ${PLINKETT_SOUNDFONT} --work ${SOUND_WORK_DIR}/tmp)
 file(GLOB SOUND_RECIPES CONFIGURE_DEPENDS ${MEDIA_DIR}/sounds/*.txt)
 foreach(recipe IN LISTS SOUND_RECIPES)
   get_filename_component(stem ${recipe} NAME_WE)
+  if(${stem}.wav IN_LIST RECORDED_WAVES)
+    message(FATAL_ERROR "${stem}.wav is both recorded (media/recorded.tsv) and made from media/sounds/${stem}.txt")
+  endif()
   add_custom_command(
     OUTPUT ${RUN_DIR}/${stem}.wav
-    COMMAND ${SOUND_TOOL} synth ${recipe} ${RUN_DIR}/${stem}.wav
-    DEPENDS ${recipe} mkmedia
+    COMMAND ${SOUND_TOOL} synth ${recipe} ${RUN_DIR}/${stem}.wav ${SAMPLED_OPTIONS}
+    DEPENDS ${recipe} mkmedia ${PLINKETT_SOUNDFONT}
     COMMENT "Sound ${stem}.wav"
     VERBATIM)
   list(APPEND SOUND_FILES ${RUN_DIR}/${stem}.wav)
@@ -78,8 +214,8 @@ foreach(instrument piano drum voice)
   endforeach()
   add_custom_command(
     OUTPUT ${outputs}
-    COMMAND ${SOUND_TOOL} notes ${recipe} ${instrument_first} ${RUN_DIR}
-    DEPENDS ${recipe} mkmedia
+    COMMAND ${SOUND_TOOL} notes ${recipe} ${instrument_first} ${RUN_DIR} ${SAMPLED_OPTIONS}
+    DEPENDS ${recipe} mkmedia ${PLINKETT_SOUNDFONT}
     COMMENT "Notes of the ${instrument}"
     VERBATIM)
   list(APPEND SOUND_FILES ${outputs})

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -11,8 +13,10 @@
 #include "output.h"
 #include "platform/help.h"
 #include "sound_dsp.h"
+#include "sound_sampled.h"
 #include "sound_speech.h"
 #include "sound_synth.h"
+#include "sound_tools.h"
 
 namespace mkmedia {
 
@@ -30,16 +34,6 @@ bool readText(const QString& path, QString* text) {
     if (!f.open(QIODevice::ReadOnly)) return false;
     *text = QString::fromUtf8(f.readAll());
     return true;
-}
-
-// Every synthesised sound ends the same way: no leading or trailing quiet,
-// no click at either end, and the loudness of the speech (plus the recipe's
-// own level), so a click on a picture is neither a whisper nor a shout.
-QByteArray finish(Samples s, double levelDb) {
-    trimQuiet(s, kRate, 60.0, 0.0, 0.03);
-    fadeEnds(s, kRate, 0.002, 0.03);
-    normalise(s, kRate, kTargetLufs + levelDb, kCeiling);
-    return waveBytes(s);
 }
 
 int speech(const QStringList& a) {
@@ -66,32 +60,125 @@ int speech(const QStringList& a) {
     return 0;
 }
 
+// "--name value" options after `positional` arguments; false on an unknown one.
+bool readOptions(const QStringList& a, qsizetype positional, const QStringList& known, QHash<QString, QString>* out,
+                 QString* error) {
+    for (qsizetype i = positional; i < a.size(); i += 2) {
+        if (!a[i].startsWith(QLatin1String("--")) || !known.contains(a[i].mid(2)) || i + 1 >= a.size()) {
+            *error = QStringLiteral("unknown option or missing value: %1").arg(a[i]);
+            return false;
+        }
+        out->insert(a[i].mid(2), a[i + 1]);
+    }
+    return true;
+}
+
+const QStringList kSampledOptions = {QStringLiteral("fluidsynth"), QStringLiteral("soundfont"), QStringLiteral("work")};
+
+SampledTools sampledTools(const QHash<QString, QString>& o) {
+    SampledTools t;
+    t.fluidsynth = o.value(QStringLiteral("fluidsynth"), t.fluidsynth);
+    t.soundFont = o.value(QStringLiteral("soundfont"));
+    t.workDir = o.value(QStringLiteral("work"), QDir::tempPath());
+    return t;
+}
+
+// Renders a recipe of either kind, once per played key (-1: not an instrument).
+bool render(const QString& recipePath, const QString& name, const std::vector<int>& keys,
+            const QHash<QString, QString>& options, std::vector<Samples>* out, double* levelDb, QString* error) {
+    QString text;
+    if (!readText(recipePath, &text)) {
+        *error = QStringLiteral("cannot read %1").arg(recipePath);
+        return false;
+    }
+    if (isSampledRecipe(text)) {
+        if (!options.contains(QStringLiteral("soundfont"))) {
+            *error = QStringLiteral("%1 is played from a SoundFont: give --soundfont").arg(recipePath);
+            return false;
+        }
+        return renderSampled(text, name, keys, sampledTools(options), out, levelDb, error);
+    }
+    out->clear();
+    for (int key : keys) {
+        RenderedSound r;
+        const double hz = key < 0 ? 0.0 : 440.0 * std::pow(2.0, (key - 69) / 12.0);
+        if (!renderRecipe(text, name, hz, &r, error)) return false;
+        out->push_back(std::move(r.samples));
+        *levelDb = r.levelDb;
+    }
+    return true;
+}
+
 int synth(const QStringList& a) {
-    // synth RECIPE OUT.wav
-    if (a.size() != 2) return complain("synth", QStringLiteral("needs RECIPE OUT.wav"));
-    QString text, error;
-    if (!readText(a[0], &text)) return complain("synth", QStringLiteral("cannot read %1").arg(a[0]));
-    RenderedSound r;
-    if (!renderRecipe(text, QFileInfo(a[0]).completeBaseName(), 0, &r, &error)) return complain("synth", error);
-    if (!writeIfChanged(a[1], finish(std::move(r.samples), r.levelDb)))
+    // synth RECIPE OUT.wav [--fluidsynth PATH] [--soundfont SF] [--work DIR]
+    QHash<QString, QString> options;
+    QString error;
+    if (a.size() < 2 || !readOptions(a, 2, kSampledOptions, &options, &error))
+        return complain("synth", QStringLiteral("needs RECIPE OUT.wav [options] %1").arg(error));
+    std::vector<Samples> sounds;
+    double level = 0;
+    if (!render(a[0], QFileInfo(a[0]).completeBaseName(), {-1}, options, &sounds, &level, &error))
+        return complain("synth", error);
+    if (!writeIfChanged(a[1], finishedWave(std::move(sounds[0]), level)))
         return complain("synth", QStringLiteral("cannot write %1").arg(a[1]));
     return 0;
 }
 
 int notes(const QStringList& a) {
-    // notes RECIPE FIRST OUTDIR: key<FIRST>.wav .. key<FIRST+16>.wav, one per key
+    // notes RECIPE FIRST OUTDIR [options]: key<FIRST>.wav .. key<FIRST+16>.wav, one per key
     bool ok = false;
-    const int first = a.size() == 3 ? a[1].toInt(&ok) : -1;
-    if (!ok || first < 0 || first + 16 > 99) return complain("notes", QStringLiteral("needs RECIPE FIRST OUTDIR"));
-    QString text, error;
-    if (!readText(a[0], &text)) return complain("notes", QStringLiteral("cannot read %1").arg(a[0]));
+    const int first = a.size() >= 3 ? a[1].toInt(&ok) : -1;
+    QHash<QString, QString> options;
+    QString error;
+    if (!ok || first < 0 || first + 16 > 99 || !readOptions(a, 3, kSampledOptions, &options, &error))
+        return complain("notes", QStringLiteral("needs RECIPE FIRST OUTDIR [options] %1").arg(error));
+    std::vector<int> keys;
+    for (int n = 0; n <= 16; ++n) keys.push_back(noteKey(n));
+    std::vector<Samples> sounds;
+    double level = 0;
+    if (!render(a[0], QFileInfo(a[0]).completeBaseName(), keys, options, &sounds, &level, &error))
+        return complain("notes", error);
+    for (Samples& s : sounds) s = finishSound(std::move(s), level);
+    evenNotes(sounds, kRate, kCeiling);
     for (int n = 0; n <= 16; ++n) {
-        RenderedSound r;
         const QString name = QStringLiteral("key%1").arg(first + n, 2, 10, QLatin1Char('0'));
-        if (!renderRecipe(text, name, noteFrequency(n), &r, &error)) return complain("notes", error);
-        if (!writeIfChanged(a[2] + u'/' + name + QStringLiteral(".wav"), finish(std::move(r.samples), r.levelDb)))
+        if (!writeIfChanged(a[2] + u'/' + name + QStringLiteral(".wav"), waveBytes(sounds[size_t(n)])))
             return complain("notes", QStringLiteral("cannot write %1/%2.wav").arg(a[2], name));
     }
+    return 0;
+}
+
+int recorded(const QStringList& a) {
+    // recorded IN OUT.wav [--from S] [--to S] [--level DB] [--sox PATH] [--work DIR]:
+    // a recording (any format sox reads) cut to from..to, levelled like the rest.
+    QHash<QString, QString> o;
+    QString error;
+    const QStringList known = {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("level"), QStringLiteral("sox"),
+                               QStringLiteral("work")};
+    if (a.size() < 2 || !readOptions(a, 2, known, &o, &error))
+        return complain("recorded", QStringLiteral("needs IN OUT.wav [options] %1").arg(error));
+    bool okFrom = true, okTo = true, okLevel = true;
+    const double from = o.value(QStringLiteral("from"), QStringLiteral("0")).toDouble(&okFrom);
+    const QString toText = o.value(QStringLiteral("to"), QStringLiteral("-"));
+    const double to = toText == QLatin1String("-") ? 0.0 : toText.toDouble(&okTo);
+    const double level = o.value(QStringLiteral("level"), QStringLiteral("0")).toDouble(&okLevel);
+    if (!okFrom || !okTo || !okLevel || from < 0 || (toText != QLatin1String("-") && to <= from))
+        return complain("recorded", QStringLiteral("--from, --to and --level are seconds and dB, from before to"));
+    const QString work = o.value(QStringLiteral("work"), QDir::tempPath());
+    const QString tmp = work + u'/' + QFileInfo(a[1]).completeBaseName() + QStringLiteral(".float.wav");
+    if (!QDir().mkpath(work)) return complain("recorded", QStringLiteral("cannot make %1").arg(work));
+    QStringList trim = {QStringLiteral("trim"), QString::number(from)};
+    if (toText != QLatin1String("-")) trim << u'=' + QString::number(to);
+    const QString sox = o.value(QStringLiteral("sox"), QStringLiteral("sox"));
+    if (!runAll({{sox, soxToFloat(a[0], tmp, trim)}}, 1, &error))
+        return complain("recorded", error + QStringLiteral("\n(sox and its Ogg Vorbis reader come from the Debian "
+                                                           "packages sox and libsox-fmt-base)"));
+    int rate = 0;
+    Samples s = readWaveFile(tmp, &rate);
+    QFile::remove(tmp);
+    if (s.empty() || rate != kRate) return complain("recorded", QStringLiteral("sox gave no usable sound for %1").arg(a[0]));
+    if (!writeIfChanged(a[1], finishedWave(std::move(s), level)))
+        return complain("recorded", QStringLiteral("cannot write %1").arg(a[1]));
     return 0;
 }
 
@@ -156,8 +243,9 @@ int helpFile(const QStringList& a) {
 const QList<Command>& soundCommands() {
     static const QList<Command> commands = {
         {"speech", "LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE]", speech},
-        {"synth", "RECIPE OUT.wav", synth},
-        {"notes", "RECIPE FIRST OUTDIR", notes},
+        {"synth", "RECIPE OUT.wav [--fluidsynth PATH] [--soundfont SF] [--work DIR]", synth},
+        {"notes", "RECIPE FIRST OUTDIR [--fluidsynth PATH] [--soundfont SF] [--work DIR]", notes},
+        {"recorded", "IN OUT.wav [--from S] [--to S] [--level DB] [--sox PATH] [--work DIR]", recorded},
         {"blank", "OUT.wav", blank},
         {"pedit", "LIST OUT", pedit},
         {"crlf", "IN OUT", crlf},

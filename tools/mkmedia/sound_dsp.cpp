@@ -40,6 +40,14 @@ std::vector<double> kWeighted(const Samples& s, int rate) {
     return out;
 }
 
+// A second-order Butterworth high pass at `hz`.
+Biquad highPass(double hz, int rate) {
+    const double pi = 3.14159265358979323846;
+    const double K = std::tan(pi * hz / rate), Q = 0.7071067811865476;
+    const double a0 = 1.0 + K / Q + K * K;
+    return Biquad{1.0 / a0, -2.0 / a0, 1.0 / a0, 2.0 * (K * K - 1.0) / a0, (1.0 - K / Q + K * K) / a0};
+}
+
 }  // namespace
 
 QByteArray waveBytes(const Samples& s, int rate) {
@@ -159,6 +167,150 @@ void fadeEnds(Samples& s, int rate, double in, double out) {
     const size_t a = std::min(n, size_t(in * rate)), b = std::min(n, size_t(out * rate));
     for (size_t i = 0; i < a; ++i) s[i] *= float(0.5 - 0.5 * std::cos(pi * double(i) / double(a)));
     for (size_t i = 0; i < b; ++i) s[n - 1 - i] *= float(0.5 - 0.5 * std::cos(pi * double(i) / double(b)));
+}
+
+void softenBursts(Samples& s, int rate) {
+    const size_t win = std::max<size_t>(1, size_t(rate / 400));  // 2.5 ms
+    const size_t n = s.size() / win;
+    if (n < 16) return;
+    std::vector<double> peak(n), power(n);
+    for (size_t w = 0; w < n; ++w) {
+        double p = 0, sum = 0;
+        for (size_t i = w * win; i < (w + 1) * win; ++i) p = std::max(p, double(std::fabs(s[i]))), sum += double(s[i]) * s[i];
+        peak[w] = p, power[w] = sum / double(win);
+    }
+    // The body: the level the loudest tenth of the windows reach.
+    std::vector<double> sorted = peak;
+    std::nth_element(sorted.begin(), sorted.begin() + long(n * 9 / 10), sorted.end());
+    const double body = sorted[n * 9 / 10];
+    if (body <= 0) return;
+    const size_t around = 6;  // windows either side: 15 ms
+    std::vector<double> gain(n, 1.0);
+    for (size_t w = 0; w < n; ++w) {
+        if (peak[w] <= body) continue;
+        double sum = 0;
+        size_t count = 0;
+        for (size_t j = w >= around ? w - around : 0; j <= std::min(n - 1, w + around); ++j)
+            if (j + 1 < w || j > w + 1) sum += power[j], ++count;
+        const double context = count ? std::sqrt(sum / double(count)) : 0;
+        // A burst: its neighbourhood (itself left out) is 12 dB or more under it.
+        if (context * 4 < std::sqrt(power[w])) gain[w] = std::min(gain[w], body * 0.5 / peak[w]);
+    }
+    // Smooth: each window's gain is the least of its neighbours', eased in
+    // and out over a window, so the cut has no edge of its own.
+    std::vector<double> held(n);
+    for (size_t w = 0; w < n; ++w)
+        held[w] = std::min({gain[w], w ? gain[w - 1] : 1.0, w + 1 < n ? gain[w + 1] : 1.0});
+    for (size_t i = 0; i < n * win; ++i) {
+        const double pos = (double(i) + 0.5) / double(win) - 0.5;
+        const size_t w0 = size_t(std::max(0.0, std::floor(pos))), w1 = std::min(n - 1, w0 + 1);
+        const double u = std::clamp(pos - double(w0), 0.0, 1.0);
+        const double mix = 0.5 - 0.5 * std::cos(3.14159265358979323846 * u);
+        s[i] = float(s[i] * (held[w0] * (1 - mix) + held[w1] * mix));
+    }
+}
+
+void trimStart(Samples& s, int rate, double softDb, double loudDb, double lead, double latest, double maxBoostDb) {
+    const float soft = float(std::pow(10.0, softDb / 20.0)), loud = float(std::pow(10.0, loudDb / 20.0));
+    auto firstAbove = [&](float level) {
+        return size_t(std::find_if(s.begin(), s.end(), [level](float v) { return std::fabs(v) >= level; }) - s.begin());
+    };
+    const size_t firstSoft = firstAbove(soft);
+    if (firstSoft >= s.size()) return;
+    const size_t firstLoud = std::min(firstAbove(loud), s.size() - 1);
+    const long late = long(latest * rate);
+    long cut = std::max(0L, long(firstSoft) - long(lead * rate));
+    if (long(firstLoud) - cut > late && maxBoostDb > 0) {
+        // A soft onset: raised along a ramp that ends at the loud part, as
+        // little as makes its first `latest` seconds reach `loudDb`.
+        const size_t span = firstLoud - size_t(cut);
+        auto peakWith = [&](double boost) {
+            double peak = 0;
+            // Past the caller's fade-in, which will soften the first `lead` seconds.
+            for (long i = long(lead * rate); i < late; ++i)
+                peak = std::max(peak, std::fabs(s[size_t(cut + i)]) * std::pow(boost, 1.0 - double(i) / double(span)));
+            return peak;
+        };
+        double lo = 1.0, hi = std::pow(10.0, maxBoostDb / 20.0);
+        if (peakWith(hi) >= loud) {
+            for (int step = 0; step < 30; ++step) (peakWith(0.5 * (lo + hi)) >= loud ? hi : lo) = 0.5 * (lo + hi);
+            for (size_t i = 0; i < span; ++i) s[size_t(cut) + i] *= float(std::pow(hi, 1.0 - double(i) / double(span)));
+            s.erase(s.begin(), s.begin() + cut);
+            return;
+        }
+    }
+    cut = std::max(cut, long(firstLoud) - late);
+    s.erase(s.begin(), s.begin() + cut);
+}
+
+double heardLoudness(const Samples& s, int rate) {
+    // Fourth order: two Butterworth sections, about as steep as a small speaker's roll-off.
+    Biquad a = highPass(300.0, rate), b = highPass(300.0, rate);
+    Samples high(s.size());
+    for (size_t i = 0; i < s.size(); ++i) high[i] = float(b.run(a.run(s[i])));
+    return loudness(high, rate);
+}
+
+QByteArray finishedWave(Samples s, double levelDb) { return waveBytes(finishSound(std::move(s), levelDb)); }
+
+double shortLoudness(const Samples& s, int rate) {
+    const std::vector<double> w = kWeighted(s, rate);
+    const size_t block = size_t(rate / 10);
+    std::vector<double> power;
+    for (size_t a = 0; a + block <= w.size(); a += block / 2) {
+        double sum = 0;
+        for (size_t i = a; i < a + block; ++i) sum += w[i] * w[i];
+        power.push_back(sum / double(block));
+    }
+    if (power.empty()) return -200.0;
+    const double loudest = *std::max_element(power.begin(), power.end());
+    double sum = 0;
+    int n = 0;
+    for (double p : power)
+        if (p >= loudest * 0.1) sum += p, ++n;
+    return sum > 0 ? -0.691 + 10.0 * std::log10(sum / n) : -200.0;
+}
+
+void evenNotes(std::vector<Samples>& notes, int rate, double ceiling) {
+    std::vector<double> levels;
+    for (const Samples& n : notes) levels.push_back(shortLoudness(n, rate));
+    std::vector<double> sorted = levels;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.empty() || sorted[sorted.size() / 2] <= -199.0) return;
+    const double median = sorted[sorted.size() / 2];
+    for (size_t i = 0; i < notes.size(); ++i) {
+        float peak = 0;
+        for (float v : notes[i]) peak = std::max(peak, std::fabs(v));
+        if (levels[i] <= -199.0 || peak <= 0) continue;
+        const double gain = std::min(std::pow(10.0, (median - levels[i]) / 20.0), ceiling / peak);
+        for (float& v : notes[i]) v = float(v * gain);
+    }
+}
+
+Samples finishSound(Samples s, double levelDb) {
+    trimQuiet(s, kRate, 60.0, 0.0, 0.03);
+    // Levelled like the speech; a sound a small speaker would lose (its
+    // energy lies low) is raised, and where its low peaks then hit the
+    // ceiling, its lowest notes are thinned by a rising high pass until it
+    // is heard (on a full-range speaker it keeps its body above that).
+    Samples out;
+    for (double cut : {0.0, 80.0, 120.0, 160.0, 220.0}) {
+        out = s;
+        if (cut > 0) {
+            Biquad hp = highPass(cut, kRate);
+            for (float& v : out) v = float(hp.run(v));
+        }
+        double target = kTargetLufs + levelDb;
+        const double now = loudness(out, kRate), heard = heardLoudness(out, kRate);
+        if (now <= -199.0 || heard <= -199.0) break;
+        target = std::max(target, now + kHeardFloorLufs - heard);
+        normalise(out, kRate, target, kCeiling);
+        if (heardLoudness(out, kRate) >= kHeardFloorLufs - 0.5) break;
+    }
+    // Heard at once: within a few milliseconds of the file's start.
+    trimStart(out, kRate, -50.0, -40.0, 0.003, 0.0045, 0.0);
+    fadeEnds(out, kRate, 0.003, 0.03);
+    return out;
 }
 
 }  // namespace mkmedia::snd

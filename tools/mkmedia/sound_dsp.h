@@ -36,8 +36,54 @@ void normalise(Samples& s, int rate, double targetLufs, double ceiling);
 // soft onsets ("f", "h", "s") survive.
 void trimQuiet(Samples& s, int rate, double belowPeakDb, double keepBefore, double keepAfter);
 
+// Turns down the short bursts of plosives ("b", "p", "t") that stand above
+// the vowels: a window of a few milliseconds louder than the sound's body
+// (its loud vowels) and far louder than the 30 ms around it is brought
+// under the body, so the word has no pop.
+void softenBursts(Samples& s, int rate);
+
 // Raised-cosine fades at both ends (lengths in seconds, clipped to the sound).
 void fadeEnds(Samples& s, int rate, double in, double out);
+
+// Cuts the quiet before a levelled sound so that it is heard at once: the cut
+// lies `lead` seconds before the first sample at `softDb` dBFS. When the
+// first sample at `loudDb` lies more than `latest` seconds after the cut (a
+// soft consonant: "f", "th", "h"), the soft stretch is raised, up to
+// `maxBoostDb`, so that it is heard from the start and stays whole; beyond
+// that the cut moves to `latest` seconds before the loud part. The caller
+// fades in over the lead.
+void trimStart(Samples& s, int rate, double softDb, double loudDb, double lead, double latest, double maxBoostDb);
+
+// The loudness a small speaker gives (LUFS of the sound above 300 Hz): a
+// laptop's or a tablet's speaker plays next to nothing below that.
+double heardLoudness(const Samples& s, int rate);
+
+// The loudness every spoken file is brought to, and the ceiling of its peaks;
+// the other sounds use the same, so nothing jumps out.
+constexpr double kTargetLufs = -20.0;
+constexpr double kCeiling = 0.89;  // -1 dBFS
+// At kTargetLufs the speech is heard at about -24 LUFS on a small speaker
+// (the median over the spoken files; -21 to -27); a sound whose energy lies
+// low is raised until it is heard at least as loud, so a drum is not lost
+// beside the voice.
+constexpr double kHeardFloorLufs = -24.0;
+
+// How every sound but the speech ends: leading and trailing quiet cut, no
+// click at either end, the speech's loudness plus `levelDb`, raised where a
+// small speaker would lose it.
+Samples finishSound(Samples s, double levelDb);
+// The same as a wave file's bytes.
+QByteArray finishedWave(Samples s, double levelDb);
+
+// The loudness of a short sound's loud part: the mean of its 100 ms
+// K-weighted blocks within 10 dB of the loudest, in LUFS. A struck note
+// sounds as loud as its strike, which the integrated loudness (400 ms
+// blocks) would average away with the decay.
+double shortLoudness(const Samples& s, int rate);
+
+// Brings an instrument's notes to the same short loudness (their median),
+// none above `ceiling`, so no key of the keyboard jumps out.
+void evenNotes(std::vector<Samples>& notes, int rate, double ceiling);
 
 // Deterministic noise for recipes: the same seed always gives the same sound.
 class Noise {

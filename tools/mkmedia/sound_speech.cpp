@@ -4,18 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
-#include <functional>
-#include <memory>
 
 #include "output.h"
 #include "sound_dsp.h"
+#include "sound_tools.h"
 
 namespace mkmedia::snd {
 
@@ -33,44 +30,6 @@ QString schemeString(const QString& s) {
     out.replace(u'\\', QLatin1String("\\\\"));
     out.replace(u'"', QLatin1String("\\\""));
     return u'"' + out + u'"';
-}
-
-// Runs the commands, at most `parallel` at a time. False as soon as one
-// fails; *error then holds its command and what it printed.
-bool runAll(const std::vector<std::pair<QString, QStringList>>& jobs, int parallel, QString* error,
-            const std::function<void(size_t done)>& progress = {}) {
-    std::deque<size_t> queue;
-    for (size_t i = 0; i < jobs.size(); ++i) queue.push_back(i);
-    std::vector<std::pair<size_t, std::unique_ptr<QProcess>>> running;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && (!queue.empty() || !running.empty())) {
-        while (!queue.empty() && int(running.size()) < parallel) {
-            const size_t i = queue.front();
-            queue.pop_front();
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(jobs[i].first, jobs[i].second);
-            running.emplace_back(i, std::move(p));
-        }
-        // Wait for the oldest; the others keep running meanwhile.
-        auto& [index, proc] = running.front();
-        const bool started = proc->waitForStarted(-1) || proc->state() != QProcess::NotRunning;
-        proc->waitForFinished(-1);
-        if (!started || proc->exitStatus() != QProcess::NormalExit || proc->exitCode() != 0 ||
-            proc->error() == QProcess::FailedToStart) {
-            const QString out = QString::fromLocal8Bit(proc->readAll()).trimmed();
-            *error = proc->error() == QProcess::FailedToStart
-                         ? QStringLiteral("cannot run %1").arg(jobs[index].first)
-                         : QStringLiteral("%1 %2 failed:\n%3").arg(jobs[index].first, jobs[index].second.join(u' '), out);
-            ok = false;
-        }
-        running.erase(running.begin());
-        ++done;
-        if (ok && progress) progress(done);
-    }
-    for (auto& r : running) r.second->kill(), r.second->waitForFinished(2000);
-    return ok;
 }
 
 }  // namespace
@@ -98,6 +57,13 @@ bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString*
             e.file.contains(u'/') || e.file.contains(u'\\') || e.file.contains(QLatin1String("..")) ||
             e.file.contains(u'"'))
             return bad(QStringLiteral("\"%1\" is not a bare .wav file name").arg(e.file));
+        static const QRegularExpression pace(QStringLiteral("^\\[pace ([0-9.]+)\\]\\s*"));
+        if (const QRegularExpressionMatch m = pace.match(e.text); m.hasMatch()) {
+            bool ok = false;
+            e.pace = m.captured(1).toDouble(&ok);
+            if (!ok || e.pace < 0.5 || e.pace > 1.5) return bad(QStringLiteral("a pace is 0.5..1.5"));
+            e.text = e.text.mid(m.capturedLength());
+        }
         if (e.text.isEmpty()) return bad(QStringLiteral("no text for %1").arg(e.file));
         if (e.description.contains(u'"')) return bad(QStringLiteral("a description cannot hold a double quote"));
         if (seen.contains(e.file.toLower()))
@@ -118,7 +84,9 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
     // The voice's own output, cached by voice and text: the slow step is
     // done once per text, and a renamed entry costs nothing.
     auto rawPath = [&](const SpeechEntry& e) {
-        const QByteArray key = QCryptographicHash::hash((tools.voice + u'\n' + e.text).toUtf8(), QCryptographicHash::Sha1);
+        const QString paced = e.pace == 1.0 ? QString() : QStringLiteral("\n%1").arg(e.pace);
+        const QByteArray key =
+            QCryptographicHash::hash((tools.voice + u'\n' + e.text + paced).toUtf8(), QCryptographicHash::Sha1);
         return rawDir + u'/' + QString::fromLatin1(key.toHex()) + QStringLiteral(".wav");
     };
     std::vector<const SpeechEntry*> missing;
@@ -126,20 +94,23 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
     for (const SpeechEntry& e : list)
         if (!QFileInfo::exists(rawPath(e)) && !queued.contains(rawPath(e))) missing.push_back(&e), queued.insert(rawPath(e));
 
-    const int cores = std::max(1, QThread::idealThreadCount());
     QString error;
     if (!missing.empty()) {
         // One festival process per core, at most four, each with a share of
         // the list: the voice takes a moment to load, so a process per file
         // would spend most of its time starting up.
-        const int procs = int(std::clamp<size_t>((missing.size() + 19) / 20, 1, size_t(std::min(cores, 4))));
+        const int procs = int(std::clamp<size_t>((missing.size() + 19) / 20, 1, size_t(std::min(cores(), 4))));
         say(QStringLiteral("speech: speaking %1 texts with festival (%2 processes)").arg(missing.size()).arg(procs));
-        std::vector<std::pair<QString, QStringList>> jobs;
+        std::vector<Job> jobs;
         for (int p = 0; p < procs; ++p) {
             QString script = QStringLiteral("(voice_%1)\n").arg(tools.voice);
+            // The voice's synthesis engine takes the pace as its speed rate.
+            const QString params = QStringLiteral("%1::hts_engine_params").arg(tools.voice);
             for (size_t i = size_t(p); i < missing.size(); i += size_t(procs))
-                script += QStringLiteral("(utt.save.wave (SynthText %1) %2 'riff)\n")
-                              .arg(schemeString(missing[i]->text), schemeString(rawPath(*missing[i]) + QStringLiteral(".part")));
+                script += QStringLiteral("(set! hts_engine_params (append %1 (list '(\"-r\" %2))))\n"
+                                         "(utt.save.wave (SynthText %3) %4 'riff)\n")
+                              .arg(params, QString::number(missing[i]->pace), schemeString(missing[i]->text),
+                                   schemeString(rawPath(*missing[i]) + QStringLiteral(".part")));
             const QString scriptPath = tmpDir + QStringLiteral("/speak%1.scm").arg(p);
             QFile f(scriptPath);
             if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0) {
@@ -168,13 +139,10 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
 
     // sox converts the voice's rate to ours, reproducibly (-R); our own code
     // then trims, fades and evens the loudness, which needs the whole file.
-    std::vector<std::pair<QString, QStringList>> jobs;
+    std::vector<Job> jobs;
     auto floatPath = [&](const SpeechEntry& e) { return tmpDir + u'/' + e.file.toLower(); };
     for (const SpeechEntry& e : list)
-        jobs.push_back({tools.sox,
-                        {QStringLiteral("-R"), rawPath(e), QStringLiteral("-e"), QStringLiteral("floating-point"),
-                         QStringLiteral("-b"), QStringLiteral("32"), floatPath(e), QStringLiteral("channels"),
-                         QStringLiteral("1"), QStringLiteral("rate"), QStringLiteral("-v"), QString::number(kRate)}});
+        jobs.push_back({tools.sox, soxToFloat(rawPath(e), floatPath(e))});
     say(QStringLiteral("speech: %1 files").arg(list.size()));
     size_t lastShown = 0;
     auto progress = [&](size_t done) {
@@ -183,24 +151,26 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
             lastShown = done;
         }
     };
-    if (!runAll(jobs, cores, &error, progress)) {
+    if (!runAll(jobs, cores(), &error, progress)) {
         complain(error + QStringLiteral("\n(sox comes from the Debian package sox)"));
         return 1;
     }
     for (const SpeechEntry& e : list) {
-        QFile f(floatPath(e));
         int rate = 0;
-        Samples s = f.open(QIODevice::ReadOnly) ? readWave(f.readAll(), &rate) : Samples{};
-        f.close();
+        Samples s = readWaveFile(floatPath(e), &rate);
         QFile::remove(floatPath(e));
         if (s.empty() || rate != kRate) {
             complain(QStringLiteral("sox gave no usable sound for %1").arg(e.file));
             return 1;
         }
-        // Soft consonants ("f", "h") lie some 50 dB under the vowels: keep them.
+        // The trailing breath and soft endings ("f", "s") lie some 50 dB under
+        // the vowels: keep them. The start is cut close, so a tapped letter
+        // is heard at once; a soft first consonant is raised rather than cut.
         trimQuiet(s, rate, 60.0, 0.03, 0.06);
-        fadeEnds(s, rate, 0.008, 0.04);
+        softenBursts(s, rate);
         normalise(s, rate, kTargetLufs, kCeiling);
+        trimStart(s, rate, -55.0, -40.0, 0.003, 0.005, 18.0);
+        fadeEnds(s, rate, 0.003, 0.04);
         if (!writeIfChanged(outDir + u'/' + e.file, waveBytes(s))) {
             complain(QStringLiteral("cannot write %1/%2").arg(outDir, e.file));
             return 1;

@@ -13,10 +13,11 @@ struct SpeechEntry {
     QString text;         // what the voice says, spelled for the voice
     QString description;  // the sound editor's caption; empty: not listed
     int line = 0;
+    double pace = 1.0;  // speaking rate: "[pace 0.8] see" says "see" a fifth slower
 };
 
 // Tab-separated lines "file<TAB>text[<TAB>description]"; '#' starts a comment
-// line. Refuses (with the line number) names that are not bare .wav names,
+// line; a text may begin with "[pace RATE]" (0.5..1.5). Refuses (with the line number) names that are not bare .wav names,
 // names that differ only in case from an earlier one, empty texts and double
 // quotes where the sound editor's list could not hold them.
 bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString* error);
@@ -32,10 +33,5 @@ struct SpeechTools {
 // in workDir by text, so only new or changed texts are spoken again.
 int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, const QString& workDir,
                const SpeechTools& tools);
-
-// The loudness every spoken file is brought to, and the ceiling of its peaks;
-// the synthesised sounds use the same, so nothing jumps out.
-constexpr double kTargetLufs = -20.0;
-constexpr double kCeiling = 0.89;  // -1 dBFS
 
 }  // namespace mkmedia::snd

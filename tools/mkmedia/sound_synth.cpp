@@ -114,16 +114,7 @@ public:
     }
 
     double frequency(const QString& s) const {
-        static const QRegularExpression note(QStringLiteral("^([A-G])([#b]?)(-?\\d)$"));
-        const QRegularExpressionMatch m = note.match(s);
-        if (m.hasMatch()) {
-            static const int semis[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-            int n = semis[m.captured(1)[0].unicode() - 'A'];
-            if (m.captured(2) == QLatin1String("#")) ++n;
-            if (m.captured(2) == QLatin1String("b")) --n;
-            const int midi = 12 * (m.captured(3).toInt() + 1) + n;
-            return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-        }
+        if (const int midi = midiKey(s); midi >= 0) return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
         if (s.endsWith(u'x')) {
             if (noteHz_ <= 0) fail(QStringLiteral("\"%1\": multiples of the note only work in an instrument").arg(s));
             return number(s.chopped(1)) * noteHz_;
@@ -544,10 +535,25 @@ bool renderRecipe(const QString& text, const QString& name, double noteHz, Rende
     }
 }
 
-double noteFrequency(int note) {
+int midiKey(const QString& name) {
+    static const QRegularExpression note(QStringLiteral("^([A-G])([#b]?)(-?\\d)$"));
+    const QRegularExpressionMatch m = note.match(name);
+    if (!m.hasMatch()) return -1;
+    static const int semis[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    int n = semis[m.captured(1)[0].unicode() - 'A'];
+    if (m.captured(2) == QLatin1String("#")) ++n;
+    if (m.captured(2) == QLatin1String("b")) --n;
+    return std::max(0, 12 * (m.captured(3).toInt() + 1) + n);
+}
+
+int noteKey(int note) {
     static const int semis[17] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 1, 3, 6, 8, 10, 13, 15};
+    return note < 0 || note > 16 ? -1 : 60 + semis[note];
+}
+
+double noteFrequency(int note) {
     if (note < 0 || note > 16) return 0;
-    return 261.6255653005986 * std::pow(2.0, semis[note] / 12.0);
+    return 440.0 * std::pow(2.0, (noteKey(note) - 69) / 12.0);
 }
 
 }  // namespace mkmedia::snd

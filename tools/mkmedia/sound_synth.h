@@ -38,5 +38,9 @@ bool renderRecipe(const QString& text, const QString& name, double noteHz, Rende
 // The keyboard's notes 0..16: ten white keys from middle C, then the seven
 // black keys from C sharp.
 double noteFrequency(int note);
+// The same as a MIDI key (middle C is 60); -1 outside 0..16.
+int noteKey(int note);
+// A note name (C4, F#5, Bb3) as a MIDI key; -1 if it is not one.
+int midiKey(const QString& name);
 
 }  // namespace mkmedia::snd

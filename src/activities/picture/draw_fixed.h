@@ -1,6 +1,6 @@
 #pragma once
 // Drawing routines of the two fixed boards (Letters and Numbers): the framed
-// letter or number of a cell, the program-drawn xylophone, and the rows of
+// letter or number of a cell and the rows of
 // small shapes that count a number. They draw into a picture box's kept
 // drawing, in the box's current scale.
 #include <QColor>
@@ -22,10 +22,6 @@ void drawFramedLetter(platform::PictureBox& box, const QString& text, const QCol
 // A number cell: the text centred, then a 1-pixel black outline along all four
 // edges. The box measures in twips.
 void drawFramedNumber(platform::PictureBox& box, const QString& number);
-
-// The xylophone: two rails, six framed coloured bars and a mallet, drawn to
-// fill the box (any scale).
-void drawXylophone(platform::PictureBox& box);
 
 // The seven kinds of counting shapes.
 enum ShapeKind { kSquare = 0, kRectangle, kCircle, kOval, kTriangle, kDiamond, kStar, kShapeKinds };

@@ -2,6 +2,7 @@
 
 #include "activities/picture/board_parts.h"
 #include "activities/picture/draw_fixed.h"
+#include "activities/shared/xylophone.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"

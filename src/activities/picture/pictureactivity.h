@@ -183,9 +183,8 @@ protected:
 
     int N = 0;
 
-private:
     // Counts the running operations; the last one to end carries out a
-    // pending Exit.
+    // pending Exit. An activity's own operations hold one for their length.
     class Operation {
     public:
         explicit Operation(PictureActivity& w) : w_(w) { ++w_.busy_; }
@@ -197,6 +196,7 @@ private:
         PictureActivity& w_;
     };
 
+private:
     void repeat();
     void showRepeat();
 

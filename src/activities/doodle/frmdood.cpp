@@ -1,0 +1,493 @@
+#include "activities/doodle/frmdood.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <tuple>
+
+#include "activities/doodle/doodlefiles.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "shell/media.h"
+#include "shell/options.h"
+
+namespace activities {
+
+using platform::setTwipsGeometry;
+using platform::whole;
+
+namespace {
+
+// Colours 8..15 of the classic 16-colour palette.
+constexpr QRgb kSwatches[FrmDood::kColours] = {0x808080, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                               0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+const QColor kWindowBack(255, 255, 128);
+const QColor kPanelBack(0, 0, 192);
+
+// Design fonts, before the screen scale.
+constexpr double kBoardPoints = 24;
+constexpr double kFramePoints = 9;
+
+// The printed page: a scale of 850 x 1100 units (a hundredth of an inch on
+// letter paper), the heading at (100, 100), the picture from (100, 200) at
+// most 650 wide, keeping a margin of 100 below it.
+constexpr double kPageWidth = 850, kPageHeight = 1100;
+constexpr double kMargin = 100, kPictureTop = 200, kPictureWidth = 650;
+
+// The frame behind the board: a hatch over an opaque back.
+class HatchedShape : public platform::RectShape {
+public:
+    using RectShape::RectShape;
+    QColor back;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QPainter p(this);
+            p.fillRect(rect(), back);
+        }
+        RectShape::paintEvent(e);
+    }
+};
+
+QGroupBox* makeFrame(const QString& caption, QWidget* parent) {
+    auto* f = new QGroupBox(caption, parent);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+platform::Button3D* makeButton(const char* name, const char* picture, QWidget* parent) {
+    auto* b = new platform::Button3D(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setPicture(platform::Picture::fromResource(QLatin1String(picture)));
+    return b;
+}
+
+}  // namespace
+
+const char* const FrmDood::kHeading = "My Doodle - Plinkett, Version 4.0";
+
+QColor FrmDood::swatch(int i) { return QColor(kSwatches[std::clamp(i, 0, kColours - 1)]); }
+
+FrmDood::FrmDood() : shell::ActivityWindow(Kind::FullScreen) {
+    setObjectName(QStringLiteral("frmDood"));
+    setCaption(QStringLiteral("Plinkett - Doodle"));
+    setHelpTopic(8);
+    setBackColor(kWindowBack);
+
+    auto* back = new HatchedShape(this);
+    back->back = QColor(0, 0, 255);
+    back->setBorderColor(QColor(255, 255, 0));
+    back->setFill(platform::RectShape::Fill::DiagonalCross);
+    back->setFillColor(QColor(255, 255, 0));
+    shpBack = back;
+    shpBack->setObjectName(QStringLiteral("shpBack"));
+
+    picBoard = new platform::PictureBox(this);
+    picBoard->setObjectName(QStringLiteral("picBoard"));
+    connect(picBoard, &platform::PictureBox::mouseDown, this, [this](int b, int, double x, double y) { strokeStart(b, x, y); });
+    connect(picBoard, &platform::PictureBox::mouseMove, this, [this](int, int, double x, double y) { strokeMove(x, y); });
+    connect(picBoard, &platform::PictureBox::mouseUp, this, [this](int b, int, double, double) { strokeEnd(b); });
+    connect(picBoard, &platform::PictureBox::clicked, this, [this] {
+        // A press and release that drew a stroke is not a click on the board.
+        if (stroked_) return;
+        hidePanel();
+        picBoard->setFocus();
+    });
+
+    pnlChoice = new platform::Panel3D(this);
+    pnlChoice->setObjectName(QStringLiteral("pnlChoice"));
+    pnlChoice->setBackColor(kPanelBack);
+    picChoice = new platform::PictureBox(pnlChoice);
+    picChoice->setObjectName(QStringLiteral("picChoice"));
+    linChoice = new platform::LineShape(picChoice);
+    linChoice->setObjectName(QStringLiteral("linChoice"));
+    spnChoice = new platform::SpinButton(pnlChoice);
+    spnChoice->setObjectName(QStringLiteral("spnChoice"));
+    connect(spnChoice, &platform::SpinButton::spinUp, this, [this] { thicker(); });
+    connect(spnChoice, &platform::SpinButton::spinDown, this, [this] { thinner(); });
+
+    fraColor = makeFrame(QStringLiteral("Line Colors"), this);
+    fraColor->setObjectName(QStringLiteral("fraColor"));
+    QPalette pal = fraColor->palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    fraColor->setPalette(pal);
+    fraBColor = makeFrame(QStringLiteral("Back Colors"), this);
+    fraBColor->setObjectName(QStringLiteral("fraBColor"));
+    fraBColor->hide();
+    for (int i = 0; i < kColours; ++i) {
+        for (auto [frame, swatches, name] :
+             {std::tuple{fraColor, &lblColor, "lblColor"}, std::tuple{fraBColor, &lblBColor, "lblBColor"}}) {
+            auto* l = new platform::Label(frame);
+            l->setObjectName(QLatin1String(name) + QString::number(i));
+            l->setBackColor(swatch(i));
+            l->setBorder(true);
+            (*swatches)[size_t(i)] = l;
+        }
+        connect(lblColor[size_t(i)], &platform::Label::clicked, this, [this, i] { chooseLineColour(i); });
+        connect(lblBColor[size_t(i)], &platform::Label::clicked, this, [this, i] { chooseBackColour(i); });
+    }
+
+    fraOptions = new platform::Panel3D(this);
+    fraOptions->setObjectName(QStringLiteral("fraOptions"));
+    fraOptions->setBackColor(kPanelBack);
+    cmdOpen = makeButton("cmdOpen", ":/activities/doodle/open.svg", fraOptions);
+    cmdSave = makeButton("cmdSave", ":/activities/doodle/save.svg", fraOptions);
+    cmdErase = makeButton("cmdErase", ":/activities/doodle/erase.svg", fraOptions);
+    cmdExit = makeButton("cmdExit", ":/activities/icons/exit.svg", fraOptions);
+    cmdPrint = makeButton("cmdPrint", ":/activities/doodle/print.svg", this);
+    connect(cmdOpen, &QAbstractButton::clicked, this, [this] { openDrawing(); });
+    connect(cmdSave, &QAbstractButton::clicked, this, [this] { saveDrawing(); });
+    connect(cmdErase, &QAbstractButton::clicked, this, [this] { erase(); });
+    connect(cmdExit, &QAbstractButton::clicked, this, [this] { exit(); });
+    connect(cmdPrint, &QAbstractButton::clicked, this, [this] { printDrawing(); });
+}
+
+int FrmDood::backIndex() const { return std::clamp(shell::options().doodBack, 0, kColours - 1); }
+int FrmDood::lineIndex() const { return std::clamp(shell::options().doodLine, 0, kColours - 1); }
+int FrmDood::penWidth() const { return std::clamp(shell::options().doodPen, kMinPen, kMaxPen); }
+
+// ------------------------------------------------------------------ Open
+
+void FrmDood::open() {
+    // 1. Every sound is read now, so a key never waits for the disk.
+    ding = shell::readWhole(QStringLiteral("ding.wav"));
+    for (int i = 0; i < 26; ++i) charSound[size_t(i)] = shell::readWhole(QString(QChar('A' + i)) + QStringLiteral(".wav"));
+    for (int d = 0; d < 10; ++d) charSound[size_t(26 + d)] = shell::readWhole(QStringLiteral("n%1.wav").arg(d));
+    // 2-3.
+    makeFullScreen();
+    U = whole(clientWidth() / 40.0);
+    V = whole(clientHeight() / 25.0);
+    layout();
+    // 4.
+    drawing = false;
+    // 5.
+    picChoice->setBackColor(swatch(backIndex()));
+    picBoard->setBackColor(swatch(backIndex()));
+    // 6.
+    penSampleUpdate();
+    picBoard->setForeColor(swatch(lineIndex()));
+    // 7.
+    showForm();
+    picBoard->setFocus();
+    // 8. The child starts by choosing a background.
+    erase();
+    // 9.
+    shell::setFingerPointer();
+}
+
+void FrmDood::layout() {
+    const int scale = std::max(1, shell::options().scaleFactor);
+    setTwipsGeometry(shpBack, 0, 0, 32 * U, 25 * V);
+    setTwipsGeometry(picBoard, 0.5 * U, 0.5 * V, 31 * U, 24 * V);
+    picBoard->setFont(platform::FontSpec{QStringLiteral("Arial"), kBoardPoints * scale, false});
+
+    setTwipsGeometry(pnlChoice, 32.5 * U, 0.5 * V, 7 * U, 3 * V);
+    setTwipsGeometry(picChoice, U, 0.5 * V, 4 * U, 2 * V);
+    setTwipsGeometry(spnChoice, 5 * U, 0.5 * V, U, 2 * V);
+
+    setTwipsGeometry(fraColor, 32.5 * U, 4.5 * V, 7 * U, 11 * V);
+    setTwipsGeometry(fraBColor, 0, 0, 7 * U, 11 * V);
+    const QFont frameFont = platform::makeFont(platform::FontSpec{QStringLiteral("Arial"), kFramePoints * scale, true});
+    fraColor->setFont(frameFont);
+    fraBColor->setFont(frameFont);
+    // Two columns (U and 4U) and four rows.
+    double x = U, y = V;
+    for (int i = 0; i < kColours; ++i) {
+        setTwipsGeometry(lblColor[size_t(i)], x, y, 2 * U, 2 * V);
+        setTwipsGeometry(lblBColor[size_t(i)], x, y, 2 * U, 2 * V);
+        x += 3 * U;
+        if (x > 4 * U) {
+            x = U;
+            y = whole(y + 2.5 * V);
+        }
+    }
+
+    const double panelW = 7 * U, panelH = 6 * V;
+    setTwipsGeometry(fraOptions, 36 * U - panelW / 2, clientHeight() - panelH - 100, panelW, panelH);
+    setTwipsGeometry(cmdOpen, 0.5 * U, 0.5 * V, 3 * U, 2.5 * V);
+    setTwipsGeometry(cmdSave, 3.75 * U, 0.5 * V, 3 * U, 2.5 * V);
+    setTwipsGeometry(cmdErase, 0.5 * U, 3.25 * V, 3 * U, 2.5 * V);
+    setTwipsGeometry(cmdExit, 3.75 * U, 3.25 * V, 3 * U, 2.5 * V);
+    setTwipsGeometry(cmdPrint, 34.5 * U, 16 * V, 3 * U, 2.5 * V);
+}
+
+void FrmDood::penSampleUpdate() {
+    const platform::TRect box = platform::twipsGeometry(picChoice);
+    linChoice->setWidth(penWidth());
+    linChoice->setColor(swatch(lineIndex()));
+    // Centred in the box whatever the pen width.
+    linChoice->setLine(0, box.height / 2, box.width, box.height / 2);
+    picChoice->repaint();
+}
+
+// ------------------------------------------------------------ The panel
+
+void FrmDood::erase() {
+    fraBColor->hide();
+    const platform::TRect r = platform::twipsGeometry(fraBColor);
+    platform::moveTwips(fraBColor, 0.5 * (clientWidth() - r.width), 0.5 * (clientHeight() - r.height));
+    fraBColor->raise();
+    fraBColor->show();
+}
+
+void FrmDood::hidePanel() { fraBColor->hide(); }
+
+void FrmDood::mousePressEvent(QMouseEvent* e) {
+    // A click on the window beside the board: the child is done with the panel.
+    hidePanel();
+    picBoard->setFocus();
+    e->accept();
+}
+
+// ----------------------------------------------------------- The colours
+
+void FrmDood::chooseBackColour(int i) {
+    // 1.
+    shell::options().doodBack = std::clamp(i, 0, kColours - 1);
+    hidePanel();
+    // 2.
+    picChoice->setBackColor(swatch(i));
+    penSampleUpdate();
+    // 3. The whole board goes, an opened picture too.
+    picBoard->setPicture(platform::Picture());
+    picBoard->setBackColor(swatch(i));
+    // 4. The back colour also sent the text position to the top left.
+    picBoard->currentX = 0;
+    picBoard->currentY = 0;
+    picBoard->setFocus();
+}
+
+void FrmDood::chooseLineColour(int i) {
+    hidePanel();
+    shell::play(ding, platform::PlayMode::NoWait);
+    shell::options().doodLine = std::clamp(i, 0, kColours - 1);
+    picBoard->setForeColor(swatch(i));
+    penSampleUpdate();
+    picBoard->setFocus();
+}
+
+void FrmDood::thinner() {
+    hidePanel();
+    if (penWidth() > kMinPen) {
+        shell::options().doodPen = penWidth() - 1;
+        penSampleUpdate();
+    }
+    picBoard->setFocus();
+}
+
+void FrmDood::thicker() {
+    hidePanel();
+    if (penWidth() < kMaxPen) {
+        shell::options().doodPen = penWidth() + 1;
+        penSampleUpdate();
+    }
+    picBoard->setFocus();
+}
+
+// --------------------------------------------------------------- Strokes
+
+void FrmDood::strokeStart(int button, double x, double y) {
+    // Only the left button draws.
+    if (button != 1) return;
+    drawing = true;
+    stroked_ = false;
+    picBoard->setDrawWidth(penWidth());
+    picBoard->currentX = x;
+    picBoard->currentY = y;
+}
+
+void FrmDood::strokeMove(double x, double y) {
+    if (!drawing) return;
+    stroked_ = true;
+    // Fast movement gives straight segments between the reported positions.
+    picBoard->line(picBoard->currentX, picBoard->currentY, x, y, swatch(lineIndex()));
+}
+
+void FrmDood::strokeEnd(int button) {
+    if (button != 1) return;
+    drawing = false;
+}
+
+// ---------------------------------------------------------------- Typing
+
+bool FrmDood::eventFilter(QObject* o, QEvent* e) {
+    // A held key types one character, not a row of them. The window system's
+    // repeats come as a release and a press of the same key at the same
+    // moment; Qt flags them as repeats only when it sees both at once, which
+    // keys held during a spoken character defeat, so the moment is checked too.
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        const auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->window() == this) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (e->type() == QEvent::KeyRelease) {
+                lastRelease_ = {k->key(), k->timestamp()};
+            } else if (k->isAutoRepeat() || (k->key() == lastRelease_.key && k->timestamp() == lastRelease_.time)) {
+                return true;
+            }
+        }
+    }
+    return shell::ActivityWindow::eventFilter(o, e);
+}
+
+bool FrmDood::keyPress(QChar k) {
+    typeCharacter(k);
+    return true;
+}
+
+void FrmDood::newLine() {
+    picBoard->currentX = 0;
+    const double line = picBoard->textHeight(QStringLiteral("A"));
+    picBoard->currentY += line;
+    // Text that reaches the bottom goes on at the top.
+    if (picBoard->currentY + line > picBoard->scaleHeight()) picBoard->currentY = 0;
+}
+
+void FrmDood::typeCharacter(QChar k) {
+    // 1.
+    hidePanel();
+    // Enter starts a new line; the other control keys print nothing.
+    if (k == QLatin1Char('\r') || k == QLatin1Char('\n')) {
+        newLine();
+        return;
+    }
+    if (k.unicode() < 0x20 || k.unicode() == 0x7F || !k.isPrint()) return;
+    // 2.
+    if (k >= QLatin1Char('a') && k <= QLatin1Char('z')) k = k.toUpper();
+    // 3. A stroke may have left the position anywhere, even off the board;
+    // a glyph that would not fit goes to the next line before it is printed.
+    const QString glyph(k);
+    const double width = picBoard->textWidth(glyph);
+    const double boardW = picBoard->scaleWidth(), boardH = picBoard->scaleHeight();
+    const double lineH = picBoard->textHeight(glyph);
+    picBoard->currentX = std::clamp(picBoard->currentX, 0.0, boardW);
+    picBoard->currentY = std::max(picBoard->currentY, 0.0);
+    if (picBoard->currentX > 0 && picBoard->currentX + width > boardW) newLine();
+    if (picBoard->currentY + lineH > boardH) picBoard->currentY = 0;
+    const double x = picBoard->currentX, y = picBoard->currentY;
+    picBoard->print(glyph);
+    picBoard->currentX = x + width;
+    picBoard->currentY = y;
+    if (picBoard->currentX >= boardW) newLine();
+    // 4.
+    picBoard->repaint();
+    // 5.
+    if (shell::options().doodSay == 1) {
+        if (k >= QLatin1Char('A') && k <= QLatin1Char('Z'))
+            shell::play(charSound[size_t(k.unicode() - 'A')], platform::PlayMode::Wait);
+        else if (k >= QLatin1Char('0') && k <= QLatin1Char('9'))
+            shell::play(charSound[size_t(26 + k.unicode() - '0')], platform::PlayMode::Wait);
+    }
+}
+
+// ----------------------------------------------------------------- Files
+
+void FrmDood::tell(const QString& title, const QString& text) {
+    if (platform::MessageBox* m = platform::services().messages) m->show(text, title, platform::MessageBox::Ok);
+}
+
+void FrmDood::saveDrawing() {
+    // 1.
+    hidePanel();
+    // 2-3. The bitmap first: a failure there leaves both old files whole.
+    QString error;
+    shell::setHourglassPointer();
+    const bool saved = doodle::writeDrawing(picBoard->snapshot(), backIndex(), &error);
+    shell::setFingerPointer();
+    if (!saved) tell(QStringLiteral("Error Saving Doodle"), error);
+    // 4.
+    picBoard->setFocus();
+}
+
+void FrmDood::openDrawing() {
+    // 1.
+    hidePanel();
+    // 2. Both files are read and checked before the board is touched, so a
+    // bad file never costs the child the drawing on the board.
+    QString error;
+    const std::optional<doodle::Drawing> saved = doodle::readDrawing(&error);
+    if (!saved) {
+        tell(QStringLiteral("Error Opening Doodle"), error);
+        picBoard->setFocus();
+        return;
+    }
+    // 3-4.
+    chooseBackColour(saved->backIndex);
+    penSampleUpdate();
+    // 5. The saved picture from the top left corner at its own size; one
+    // saved on a larger screen is made smaller to fit, keeping its shape.
+    const QSize board = picBoard->size();
+    QImage shown(board.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    shown.fill(swatch(saved->backIndex));
+    {
+        QPainter p(&shown);
+        QSizeF size = saved->picture.size();
+        if (size.width() > board.width() || size.height() > board.height())
+            size = size.scaled(QSizeF(board), Qt::KeepAspectRatio);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), size), saved->picture);
+    }
+    picBoard->setPicture(platform::Picture::fromImage(shown));
+    // 6.
+    picBoard->setFocus();
+}
+
+// -------------------------------------------------------------- Printing
+
+void FrmDood::printDrawing() {
+    // 1. The child must choose a background first.
+    if (fraBColor->isVisible()) return;
+    // 2.
+    platform::MessageBox* ask = platform::services().messages;
+    if (ask && ask->show(QStringLiteral("Make sure printer is on-line and ready."), QStringLiteral("Print Doodle"),
+                         platform::MessageBox::OkCancel) != platform::MessageBox::ResultOk) {
+        picBoard->setFocus();
+        return;
+    }
+    platform::Printer* printer = platform::services().printer;
+    if (!printer) {
+        tell(QStringLiteral("Error Printing Doodle"), QStringLiteral("No printer is installed."));
+        picBoard->setFocus();
+        return;
+    }
+    // Sending a page to the printer takes a moment.
+    shell::setHourglassPointer();
+    // 3. One unit is the same length across and down on any paper.
+    printer->setFont(QStringLiteral("Courier New"), 12);
+    printer->setScale(kPageWidth, kPageHeight);
+    // 4.
+    printer->setPosition(kMargin, kMargin);
+    printer->print(QString::fromLatin1(kHeading));
+    printer->print(QString());
+    // 5-6. The picture keeps the board's proportions: 650 wide, or less
+    // when a tall board would otherwise run off the page.
+    const QImage picture = picBoard->snapshot();
+    const double w = std::max(1, picture.width()), h = std::max(1, picture.height());
+    double width = kPictureWidth, height = kPictureWidth * h / w;
+    const double room = kPageHeight - kPictureTop - kMargin;
+    if (height > room) {
+        height = room;
+        width = room * w / h;
+    }
+    const double left = kMargin + (kPictureWidth - width) / 2;
+    printer->setDrawWidth(1);
+    printer->paintPicture(picture, left, kPictureTop, width, height);
+    // The outline last, so the picture does not cover its inner half.
+    printer->setDrawWidth(2);
+    printer->box(left, kPictureTop, left + width, kPictureTop + height);
+    // 7.
+    const bool printed = printer->endDoc();
+    shell::setFingerPointer();
+    if (!printed) {
+        const QString why = printer->errorString();
+        tell(QStringLiteral("Error Printing Doodle"), why.isEmpty() ? QStringLiteral("The drawing could not be printed.") : why);
+    }
+    // 8.
+    picBoard->setFocus();
+}
+
+}  // namespace activities

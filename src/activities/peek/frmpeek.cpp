@@ -1,0 +1,413 @@
+#include "activities/peek/frmpeek.h"
+
+#include <algorithm>
+
+#include "activities/shared/xylophone.h"
+#include "platform/screen.h"
+#include "shell/media.h"
+#include "shell/options.h"
+
+namespace activities {
+
+using platform::setTwipsGeometry;
+using platform::TRect;
+using platform::twipsGeometry;
+using platform::whole;
+
+namespace {
+
+// The word is also the stem of the object's files, but for the fire truck
+// and the xylophone, whose names do not make file names.
+const std::array<FrmPeek::Object, FrmPeek::kObjects + 1> kObjectTable = {{
+    {"", "", ""},
+    {"APPLE", "APPLE.wav", "APPLE.wmf"},       {"BALL", "BALL.wav", "BALL.wmf"},
+    {"CAT", "CAT.wav", "CAT.wmf"},             {"DOG", "DOG.wav", "DOG.wmf"},
+    {"ELEPHANT", "ELEPHANT.wav", "ELEPHANT.wmf"}, {"FISH", "FISH.wav", "FISH.wmf"},
+    {"GRAPES", "GRAPES.wav", "GRAPES.wmf"},    {"HOUSE", "HOUSE.wav", "HOUSE.wmf"},
+    {"IGLOO", "IGLOO.wav", "IGLOO.wmf"},       {"JET", "JET.wav", "JET.wmf"},
+    {"KITE", "KITE.wav", "KITE.wmf"},          {"LEMON", "LEMON.wav", "LEMON.wmf"},
+    {"MONKEY", "MONKEY.wav", "MONKEY.wmf"},    {"NEST", "NEST.wav", "NEST.wmf"},
+    {"ORANGE", "ORANGE.wav", "ORANGE.wmf"},    {"PIANO", "PIANO.wav", "PIANO.wmf"},
+    {"QUARTER", "QUARTER.wav", "QUARTER.wmf"}, {"RACCOON", "RACCOON.wav", "RACCOON.wmf"},
+    {"SUN", "SUN.wav", "SUN.wmf"},             {"TREE", "TREE.wav", "TREE.wmf"},
+    {"UMBRELLA", "UMBRELLA.wav", "UMBRELLA.wmf"}, {"VIOLIN", "VIOLIN.wav", "VIOLIN.wmf"},
+    {"WAGON", "WAGON.wav", "WAGON.wmf"},       {"YOYO", "YOYO.wav", "YOYO.wmf"},
+    {"ZEBRA", "ZEBRA.wav", "ZEBRA.wmf"},
+    {"SHEEP", "SHEEP.wav", "SHEEP.wmf"},       {"HORSE", "HORSE.wav", "HORSE.wmf"},
+    {"COW", "COW.wav", "COW.wmf"},             {"ROOSTER", "ROOSTER.wav", "ROOSTER.wmf"},
+    {"DUCK", "DUCK.wav", "DUCK.wmf"},          {"PIG", "PIG.wav", "PIG.wmf"},
+    {"SEAL", "SEAL.wav", "SEAL.wmf"},          {"OWL", "OWL.wav", "OWL.wmf"},
+    {"TURKEY", "TURKEY.wav", "TURKEY.wmf"},    {"LION", "LION.wav", "LION.wmf"},
+    {"FROG", "FROG.wav", "FROG.wmf"},          {"CHICK", "CHICK.wav", "CHICK.wmf"},
+    {"SNAKE", "SNAKE.wav", "SNAKE.wmf"},
+    {"PHONE", "PHONE.wav", "PHONE.wmf"},       {"CAR", "CAR.wav", "CAR.wmf"},
+    {"DRUM", "DRUM.wav", "DRUM.wmf"},          {"TRAIN", "TRAIN.wav", "TRAIN.wmf"},
+    {"CLOCK", "CLOCK.wav", "CLOCK.wmf"},       {"WHISTLE", "WHISTLE.wav", "WHISTLE.wmf"},
+    {"BELL", "BELL.wav", "BELL.wmf"},          {"DOLL", "DOLL.wav", "DOLL.wmf"},
+    {"TRUMPET", "TRUMPET.wav", "TRUMPET.wmf"}, {"ROCKET", "ROCKET.wav", "ROCKET.wmf"},
+    {"RADIO", "RADIO.wav", "RADIO.wmf"},       {"FLUTE", "FLUTE.wav", "FLUTE.wmf"},
+    {"BOAT", "BOAT.wav", "BOAT.wmf"},
+    {"FIRE TRUCK", "fire.wav", "fire.wmf"},
+    {"XYLOPHONE", "XYLO.wav", ""},
+}};
+
+const QColor kBack(0xFF0000);
+const QColor kNameBack(0xFFFF80);
+const QColor kFrame(0x0000FF);
+const QColor kGround(0x00FFFF);
+const QColor kEdge(0xFFFF00);
+constexpr double kNamePoints = 9.75;
+
+PictureActivity::Setup setup() {
+    PictureActivity::Setup s;
+    s.caption = QStringLiteral("Plinkett - Peek-a-Boo");
+    s.helpTopic = 7;
+    s.backColor = kBack;
+    s.mode = &shell::options().peekMode;
+    s.board = PictureActivity::Board::Dealt;
+    s.cells = FrmPeek::kCells;
+    return s;
+}
+
+platform::Label* makeName(QWidget* parent, const QString& objectName) {
+    auto* l = new platform::Label(parent);
+    l->setObjectName(objectName);
+    l->setBackColor(kNameBack);
+    l->setForeColor(Qt::black);
+    l->setBorder(true);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(platform::FontSpec{QStringLiteral("Arial"), kNamePoints, false});
+    l->hide();
+    return l;
+}
+
+// A solid rectangle with the house's yellow edge, two pixels wide.
+platform::RectShape* makeFramed(QWidget* parent, const QString& objectName, const QColor& fill) {
+    auto* r = new platform::RectShape(parent);
+    r->setObjectName(objectName);
+    r->setFill(platform::RectShape::Fill::Solid);
+    r->setFillColor(fill);
+    r->setBorderColor(kEdge);
+    r->setBorderWidth(2);
+    return r;
+}
+
+bool on(int option) { return option == 1; }
+
+}  // namespace
+
+const std::array<FrmPeek::Object, FrmPeek::kObjects + 1>& FrmPeek::objects() { return kObjectTable; }
+
+FrmPeek::FrmPeek() : PictureActivity(setup()) {
+    setObjectName(QStringLiteral("frmPeek"));
+    setBackdrop(QStringLiteral(":/activities/peek/bricks.svg"));
+    // The mode and exit buttons stand on the house front itself, not in a panel.
+    for (platform::Button3D* b : {cmdAsk, cmdExit}) b->setParent(this);
+    fraOptions->hide();
+    cmdRepeat->hide();
+
+    const platform::Picture window = platform::Picture::fromResource(QStringLiteral(":/activities/peek/window.svg"));
+    // Created back to front, so a later control lies over an earlier one.
+    for (int p = 1; p <= kCells; ++p) {
+        shpBack[p] = makeFramed(this, QStringLiteral("shpBack%1").arg(p), kFrame);
+        Shape1[p] = makeFramed(this, QStringLiteral("Shape1%1").arg(p), kGround);
+        imgHidden[p] = new platform::ImageBox(this);
+        imgHidden[p]->setObjectName(QStringLiteral("imgHidden%1").arg(p));
+        connect(imgHidden[p], &platform::ImageBox::clicked, this, [this, p] { choose(p); });
+        lblName[p] = makeName(this, QStringLiteral("lblName%1").arg(p));
+        connect(lblName[p], &platform::Label::clicked, this, [this, p] { choose(p); });
+    }
+    for (int k = 0; k < 2; ++k) {
+        imgWindow[k] = new platform::ImageBox(this);
+        imgWindow[k]->setObjectName(QStringLiteral("imgWindow%1").arg(k));
+        imgWindow[k]->setPicture(window);
+    }
+    shpDisplay = makeFramed(this, QStringLiteral("shpDisplay"), kGround);
+    imgDisplay = new platform::ImageBox(this);
+    imgDisplay->setObjectName(QStringLiteral("imgDisplay"));
+    imgDisplay->hide();
+    connect(imgDisplay, &platform::ImageBox::clicked, this, [this] {
+        Operation op(*this);
+        sayTarget(0);
+    });
+    lblDisplay = makeName(this, QStringLiteral("lblDisplay"));
+    connect(lblDisplay, &platform::Label::clicked, this, [this] {
+        Operation op(*this);
+        sayTarget(0);
+    });
+    picDoor = new platform::PictureBox(this);
+    picDoor->setObjectName(QStringLiteral("picDoor"));
+    picDoor->setBackColor(kEdge);
+    picDoor->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/peek/door.svg")));
+    connect(picDoor, &platform::PictureBox::clicked, this, [this] { peek(); });
+    for (int p = 1; p <= kCells; ++p) {
+        picWindow[p] = new platform::PictureBox(this);
+        picWindow[p]->setObjectName(QStringLiteral("picWindow%1").arg(p));
+        picWindow[p]->setBackColor(kBack);
+        picWindow[p]->setPicture(window);
+        picWindow[p]->hide();
+        connect(picWindow[p], &platform::PictureBox::clicked, this, [this, p] { openWindow(p); });
+    }
+    picXylo = new platform::PictureBox(this);
+    picXylo->setObjectName(QStringLiteral("picXylo"));
+    picXylo->setBackColor(Qt::white);
+    picXylo->hide();
+}
+
+bool FrmPeek::shuffles() const { return on(shell::options().peekShuffle); }
+bool FrmPeek::hides() const { return on(shell::options().peekHide); }
+
+// ------------------------------------------------------------------- Open
+
+void FrmPeek::open() {
+    Operation op(*this);
+    // 1.
+    shell::seedRandom();
+    // 2-4.
+    loadItems();
+    // 5-9.
+    layout();
+    // 10.
+    showForm();
+    // 11.
+    shown();
+    repaintNow();
+    // 12.
+    deal();
+    // 13. The question is not asked aloud: the child peeks through the door.
+    if (mode == 1) {
+        setQuestionVisible(true);
+        newTarget();
+    } else {
+        lblDisplay->hide();
+    }
+    // 14.
+    shell::setFingerPointer();
+}
+
+void FrmPeek::loadItems() {
+    const shell::OptionState& o = shell::options();
+    xyloSlot = 0;
+    if (!on(o.peekCustom)) {
+        // Six different objects: the first six of a random order of all 53.
+        std::vector<int> a;
+        shell::randomOrder(a, kObjects);
+        for (int i = 1; i <= kCells; ++i) {
+            const Object& obj = kObjectTable[a[i]];
+            item[i].object = a[i];
+            item[i].word = QString::fromLatin1(obj.word);
+            item[i].name = shell::readWhole(QString::fromLatin1(obj.sound));
+            if (a[i] == kXylophoneObject) {
+                imgChoice[i] = platform::Picture();
+                xyloSlot = i;
+            } else {
+                imgChoice[i] = shell::loadPicture(QString::fromLatin1(obj.picture));
+            }
+        }
+    } else {
+        // A picture that will not load leaves its cell empty; the game goes on.
+        for (int i = 1; i <= kCells; ++i) {
+            item[i].object = 0;
+            item[i].word = o.customWord[i];
+            item[i].name = shell::readWhole(QStringLiteral("peek%1.wav").arg(i));
+            imgChoice[i] = o.customPicture[i].isEmpty() ? platform::Picture() : shell::loadPicture(o.customPicture[i]);
+        }
+    }
+    uhoh = shell::readWhole(QStringLiteral("uhoh.wav"));
+    tada = shell::readWhole(QStringLiteral("tada.wav"));
+    peekSound = shell::readWhole(QStringLiteral("peek.wav"));
+}
+
+void FrmPeek::layout() {
+    const shell::OptionState& o = shell::options();
+    layoutFrame();
+    const platform::FontSpec nameFont{QStringLiteral("Arial"), kNamePoints * o.scaleFactor, false};
+    // Cells 1..4 along the top, 5 and 6 at the lower corners.
+    double x = U, y = V;
+    for (int p = 1; p <= kCells; ++p) {
+        setTwipsGeometry(imgHidden[p], x, y, 8 * U, 8 * V);
+        setTwipsGeometry(shpBack[p], x - 0.5 * U, y - 0.5 * V, 9 * U, 9 * V);
+        setTwipsGeometry(Shape1[p], x, y, 8 * U, 8 * V);
+        Shape1[p]->raise();
+        imgHidden[p]->raise();
+        setTwipsGeometry(lblName[p], x, y + 8 * V, 8 * U, 1.25 * V);
+        lblName[p]->setFont(nameFont);
+        if (on(o.peekShowNames)) {
+            const double grow = twipsGeometry(lblName[p]).height;
+            const TRect b = twipsGeometry(shpBack[p]), g = twipsGeometry(Shape1[p]);
+            setTwipsGeometry(shpBack[p], b.left, b.top, b.width, b.height + grow);
+            setTwipsGeometry(Shape1[p], g.left, g.top, g.width, g.height + grow);
+            lblName[p]->show();
+            lblName[p]->raise();
+        } else {
+            lblName[p]->hide();
+        }
+        const TRect b = twipsGeometry(shpBack[p]);
+        setTwipsGeometry(picWindow[p], b.left, b.top, b.width, b.height);
+        if (mode == 1 && hides()) {
+            picWindow[p]->show();
+            picWindow[p]->raise();
+        } else {
+            picWindow[p]->hide();
+        }
+        x += 10 * U;
+        if (x > 40 * U) {
+            x = U;
+            y = whole(13.5 * V);
+        }
+        if (p == 5) x = 31 * U;
+    }
+
+    // The door and what it hides.
+    setTwipsGeometry(shpDisplay, 15.5 * U, 13 * V, 9 * U, 9 * V + (on(o.peekShowQuiz) ? 1.25 * V : 0));
+    const TRect cell1 = twipsGeometry(imgHidden[1]);
+    setTwipsGeometry(imgDisplay, 16 * U, 13.5 * V, cell1.width, cell1.height);
+    imgDisplay->raise();
+    const TRect name1 = twipsGeometry(lblName[1]);
+    const TRect shown = twipsGeometry(imgDisplay);
+    setTwipsGeometry(lblDisplay, shown.left, shown.top + shown.height, name1.width, name1.height);
+    lblDisplay->setFont(lblName[1]->fontSpec());
+    setTwipsGeometry(picDoor, 15 * U, 11.5 * V, 10 * U, 13.5 * V);
+    picDoor->raise();
+
+    setTwipsGeometry(imgWindow[0], 10 * U, 12 * V, 4 * U, 9 * V);
+    setTwipsGeometry(imgWindow[1], 26 * U, 12 * V, 4 * U, 9 * V);
+    placeButton(cmdAsk, 10.5 * U, 22 * V);
+    placeButton(cmdExit, 26.5 * U, 22 * V);
+    cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
+    cmdAsk->raise();
+    cmdExit->raise();
+}
+
+void FrmPeek::shown() {
+    if (xyloSlot == 0) return;
+    // Drawn at the cell's size, in the xylophone's own proportions, so it is
+    // as crisp as the other pictures.
+    const TRect cell = twipsGeometry(imgHidden[1]);
+    const double w = std::min<double>(cell.width, cell.height * kXylophoneAspect);
+    setTwipsGeometry(picXylo, 0, 0, w, w / kXylophoneAspect);
+    picXylo->cls();
+    drawXylophone(*picXylo);
+    imgChoice[xyloSlot] = platform::Picture::fromImage(picXylo->snapshot());
+}
+
+// ------------------------------------------------------------------- Deal
+
+void FrmPeek::drawCell(int p) {
+    imgHidden[p]->setPicture(imgChoice[order[p]]);
+    lblName[p]->setText(item[order[p]].word);
+    lblName[p]->repaint();
+}
+
+// ----------------------------------------------------------------- Choose
+
+void FrmPeek::choose(int p) {
+    if (p < 1 || p > kCells) return;
+    Operation op(*this);
+    if (mode != 1) {
+        answer(p);
+        return;
+    }
+    if (p == target) {
+        shell::playPraise();
+        shell::play(tada);
+        closeWindow(p);
+        if (shuffles()) deal();
+        // The next question is not announced: the child peeks to learn it.
+        newTarget();
+    } else {
+        shell::play(uhoh);
+        closeWindow(p);
+    }
+}
+
+void FrmPeek::answer(int p) { shell::play(item[order[p]].name); }
+
+void FrmPeek::closeWindow(int p) {
+    if (!hides()) return;
+    picWindow[p]->show();
+    picWindow[p]->raise();
+}
+
+void FrmPeek::openWindow(int p) {
+    if (p < 1 || p > kCells) return;
+    Operation op(*this);
+    picWindow[p]->hide();
+    imgHidden[p]->repaint();
+    choose(p);
+}
+
+// ------------------------------------------------------------------- Peek
+
+void FrmPeek::peek() {
+    // 1.
+    if (mode != 1 || target < 1 || target > kCells) return;
+    Operation op(*this);
+    const shell::OptionState& o = shell::options();
+    // 2.
+    const Item& it = item[order[target]];
+    imgDisplay->setPicture(imgChoice[order[target]]);
+    if (on(o.peekShowQuiz)) lblDisplay->setText(it.word);
+    // 3. The picture and its name are seen through the open door.
+    picDoor->hide();
+    imgDisplay->repaint();
+    if (on(o.peekShowQuiz)) lblDisplay->repaint();
+    // 4.
+    shell::play(peekSound);
+    if (on(o.peekSayQuiz)) shell::play(it.name);
+    // 5.
+    picDoor->show();
+    picDoor->raise();
+}
+
+// ------------------------------------------------------------- Say target
+
+void FrmPeek::sayTarget(double d) {
+    if (mode != 1 || !on(shell::options().peekSayQuiz)) return;
+    shell::pause(d);
+    speakQuestion();
+}
+
+void FrmPeek::speakQuestion() {
+    if (target >= 1 && target <= kCells) shell::play(item[order[target]].name);
+}
+
+// ------------------------------------------------------------ Toggle mode
+
+void FrmPeek::setQuestionVisible(bool quiz) {
+    const shell::OptionState& o = shell::options();
+    if (!quiz) {
+        imgDisplay->hide();
+        lblDisplay->hide();
+        for (int p = 1; p <= kCells; ++p) picWindow[p]->hide();
+        return;
+    }
+    imgDisplay->show();
+    imgDisplay->raise();
+    if (on(o.peekShowQuiz)) {
+        lblDisplay->show();
+        lblDisplay->raise();
+    }
+    if (hides())
+        for (int p = 1; p <= kCells; ++p) {
+            picWindow[p]->show();
+            picWindow[p]->raise();
+        }
+    // What stands behind the door stays behind it until the child peeks.
+    picDoor->raise();
+    cmdAsk->raise();
+    cmdExit->raise();
+}
+
+void FrmPeek::toggleMode() {
+    // 1.
+    mode = mode + 1;
+    if (mode > 1) mode = 0;
+    cmdAsk->setPicture(imgAsk[mode]);
+    cmdAsk->repaint();
+    // 2-3.
+    setQuestionVisible(mode == 1);
+    if (mode == 1) newTarget();
+}
+
+}  // namespace activities

@@ -1,0 +1,246 @@
+#include "shell/frmsedit.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "shell/activity.h"
+#include "shell/media.h"
+
+namespace shell {
+
+using platform::FontSpec;
+using platform::RecordResult;
+using platform::setTwipsGeometry;
+using platform::services;
+
+namespace {
+const QString kPlay = QStringLiteral("Play");
+const QString kPlaying = QStringLiteral("Playing ...");
+// What a parent sees when a recording comes to nothing.
+const QString kNoMicrophone = QStringLiteral("No microphone was found.");
+const QString kNothingRecorded = QStringLiteral("Nothing was recorded.");
+
+bool bareFileName(const QString& name) {
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String(".."))) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+bool isPraise(const QString& name) {
+    static const QRegularExpression rx(QStringLiteral("^praise[1-5]\\.wav$"), QRegularExpression::CaseInsensitiveOption);
+    return rx.match(name).hasMatch();
+}
+}  // namespace
+
+std::vector<SoundEntry> parseSoundList(const QByteArray& text) {
+    static const QRegularExpression line(QStringLiteral("^\\s*\"([^\"]*)\"\\s*,\\s*\"([^\"]*)\"\\s*$"));
+    std::vector<SoundEntry> out;
+    for (const QString& l : QString::fromUtf8(text).split(u'\n')) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (!m.hasMatch() || !bareFileName(m.captured(1))) continue;
+        out.push_back({m.captured(1), m.captured(2)});
+    }
+    return out;
+}
+
+FrmSEdit::FrmSEdit() : platform::Dialog(kDesignWidth, kDesignHeight, kSoundEditorHelpTopic) {
+    setObjectName(QStringLiteral("frmSEdit"));
+    setCaption(QStringLiteral("Plinkett Sound Editor"));
+    setBackColor(QColor(0xFFFFC0));
+    createControls();
+}
+
+FrmSEdit::~FrmSEdit() { dropTake(); }
+
+void FrmSEdit::createControls() {
+    auto label = [this](const char* name, const QString& caption, const FontSpec& font) {
+        auto* l = new platform::Label(caption, this);
+        l->setObjectName(QLatin1String(name));
+        l->setTransparent(true);
+        l->setFont(font);
+        return l;
+    };
+    auto button = [](const char* name, const char* picture, QWidget* parent) {
+        auto* b = new platform::Button3D(parent);
+        b->setObjectName(QLatin1String(name));
+        if (picture) b->setPicture(platform::Picture::fromResource(QLatin1String(picture)));
+        return b;
+    };
+    Label1 = label("Label1", QStringLiteral("Recordable Sounds:"), FontSpec{QStringLiteral("Arial"), 12, true});
+    setTwipsGeometry(Label1, 120, 0, 3600, 360);
+
+    lstFiles = new QListWidget(this);
+    lstFiles->setObjectName(QStringLiteral("lstFiles"));
+    lstFiles->setFont(platform::makeFont(FontSpec{QStringLiteral("Arial"), 12, false}));
+    lstFiles->setStyleSheet(QStringLiteral("QListWidget { background-color: #0000FF; color: #FFFFFF; }"
+                                           "QListWidget::item:selected { background-color: #FFFFC0; color: #000000; }"));
+    setTwipsGeometry(lstFiles, 120, 360, 4695, 3030);
+    connect(lstFiles, &QListWidget::currentRowChanged, this, &FrmSEdit::select);
+    connect(lstFiles, &QListWidget::itemDoubleClicked, this, [this] {
+        select();
+        play();
+    });
+
+    // The labels lie under their buttons; "Playing ..." is wider than "Play"
+    // and shows while the button is hidden.
+    lblPlay = label("lblPlay", kPlay, FontSpec{QStringLiteral("Arial"), 13.5, false});
+    setTwipsGeometry(lblPlay, 4920, 480, 1740, 375);
+    lblRecord = label("lblRecord", QStringLiteral("Record"), FontSpec{QStringLiteral("Arial"), 13.5, false});
+    setTwipsGeometry(lblRecord, 4920, 1200, 1050, 375);
+    cmdPlay = button("cmdPlay", ":/shell/icons/play.svg", this);
+    setTwipsGeometry(cmdPlay, 6000, 360, 600, 600);
+    connect(cmdPlay, &QAbstractButton::clicked, this, &FrmSEdit::play);
+    cmdRecord = button("cmdRecord", ":/shell/icons/record.svg", this);
+    setTwipsGeometry(cmdRecord, 6000, 1080, 600, 600);
+    connect(cmdRecord, &QAbstractButton::clicked, this, &FrmSEdit::record);
+    cmdStop = button("cmdStop", ":/shell/icons/stop_rec.svg", this);
+    setTwipsGeometry(cmdStop, 6000, 1080, 600, 600);
+    cmdStop->hide();
+    connect(cmdStop, &QAbstractButton::clicked, this, &FrmSEdit::stop);
+
+    fraChoice = new platform::Panel3D(this);
+    fraChoice->setObjectName(QStringLiteral("fraChoice"));
+    fraChoice->setBackColor(QColor(0, 0, 0xFF));
+    setTwipsGeometry(fraChoice, 5040, 1920, 1335, 1455);
+    const FontSpec buttons{QStringLiteral("Arial"), 8.25, true};
+    cmdHelp = button("cmdHelp", nullptr, fraChoice);
+    cmdHelp->setCaption(QStringLiteral("&Help"));
+    cmdHelp->setFont(buttons);
+    setTwipsGeometry(cmdHelp, 120, 180, 1095, 495);
+    connect(cmdHelp, &QAbstractButton::clicked, this, &FrmSEdit::help);
+    cmdExit = button("cmdExit", nullptr, fraChoice);
+    cmdExit->setCaption(QStringLiteral("E&xit"));
+    cmdExit->setFont(buttons);
+    setTwipsGeometry(cmdExit, 120, 780, 1095, 495);
+    connect(cmdExit, &QAbstractButton::clicked, this, &FrmSEdit::exit);
+
+    Timer1 = new platform::Timer(this);
+    Timer1->setInterval(kRecordLimitMs);
+    connect(Timer1, &platform::Timer::tick, this, &FrmSEdit::stop);
+}
+
+void FrmSEdit::open() {
+    // 1.
+    loading = true;
+    // 2. The list, in file order; a missing or damaged file gives what it can.
+    entries = parseSoundList(platform::readWholeFile(findData(QStringLiteral("pedit4.ini"))));
+    for (const SoundEntry& e : entries) lstFiles->addItem(e.description);
+    // 3. The first entry, without playing it.
+    selectedEntry = 0;
+    if (!entries.empty()) lstFiles->setCurrentRow(0);
+    // With nothing to act on, Play and Record have nothing to do.
+    cmdPlay->setEnabled(!entries.empty());
+    cmdRecord->setEnabled(!entries.empty());
+    // 4. Centring is the dialog's own. 5.
+    loading = false;
+}
+
+void FrmSEdit::select() {
+    if (loading || recording()) return;
+    const int row = lstFiles->currentRow();
+    if (row >= 0 && row < int(entries.size())) selectedEntry = row;
+}
+
+void FrmSEdit::play() {
+    if (recording()) return;
+    playEntry(selectedEntry);
+}
+
+void FrmSEdit::playEntry(int i) {
+    if (i < 0 || i >= int(entries.size())) return;
+    // 1.
+    cmdPlay->hide();
+    lblRecord->hide();
+    cmdRecord->hide();
+    lblPlay->setText(kPlaying);
+    lblPlay->repaint();
+    // 2. To its end; the window repaints meanwhile and takes clicks afterwards.
+    shell::play(readWhole(entries[size_t(i)].file), PlayMode::Wait);
+    // 3.
+    lblPlay->setText(kPlay);
+    lblPlay->repaint();
+    cmdPlay->show();
+    lblRecord->show();
+    cmdRecord->show();
+}
+
+void FrmSEdit::record() {
+    if (recording() || selectedEntry < 0 || selectedEntry >= int(entries.size())) return;
+    // The take is kept aside and replaces the file the activities play only
+    // when it holds samples, so a failure never costs the old sound. The
+    // entry is taken before the microphone opens: the sound system may
+    // deliver held clicks meanwhile, and they must not start a second take.
+    recordingEntry_ = selectedEntry;
+    platform::Recorder* r = services().recorder;
+    const QString target = userFilePath(entries[size_t(recordingEntry_)].file);
+    if (!r || target.isEmpty() || !r->start(target, findData(QStringLiteral("zzblank.wav")))) {
+        recordingEntry_ = -1;
+        tell(kNoMicrophone);
+        return;
+    }
+    Timer1->setEnabled(true);
+    lblPlay->hide();
+    cmdPlay->hide();
+    cmdRecord->hide();
+    setRecordingControls(true);
+    cmdStop->show();
+}
+
+void FrmSEdit::stop() {
+    if (!recording()) return;
+    // Idle before the recorder stops: closing the microphone may deliver
+    // held clicks, which must find nothing to stop twice.
+    const int entry = std::exchange(recordingEntry_, -1);
+    // 1.
+    Timer1->setEnabled(false);
+    // 3 (before 2, for the same reason).
+    cmdStop->hide();
+    // 2.
+    platform::Recorder* r = services().recorder;
+    const RecordResult result = r ? r->stop() : RecordResult::NothingCaptured;
+    lblPlay->show();
+    setRecordingControls(false);
+    // 4. The new recording, played back at once (Play brings the buttons back).
+    if (result == RecordResult::Saved) {
+        const QString& name = entries[size_t(entry)].file;
+        // The praise sounds are held in memory for the whole run.
+        if (isPraise(name)) readPraise();
+        playEntry(entry);
+        return;
+    }
+    cmdPlay->show();
+    cmdRecord->show();
+    if (result == RecordResult::NothingCaptured)
+        tell(kNothingRecorded);
+    else
+        tell(QStringLiteral("The recording could not be saved. %1").arg(r ? r->lastError() : QString()).trimmed());
+}
+
+void FrmSEdit::setRecordingControls(bool on) {
+    lstFiles->setEnabled(!on);
+    cmdHelp->setEnabled(!on);
+    cmdExit->setEnabled(!on);
+    setHelpTopic(on ? 0 : kSoundEditorHelpTopic);
+}
+
+void FrmSEdit::tell(const QString& text) {
+    if (platform::MessageBox* m = services().messages) m->show(text, windowTitle(), platform::MessageBox::Ok);
+}
+
+void FrmSEdit::dropTake() {
+    if (!recording()) return;
+    Timer1->setEnabled(false);
+    recordingEntry_ = -1;
+    if (platform::Recorder* r = services().recorder) r->cancel();
+}
+
+void FrmSEdit::exit() {
+    dropTake();
+    platform::Dialog::exit();
+}
+
+}  // namespace shell

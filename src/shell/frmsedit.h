@@ -1,0 +1,77 @@
+#pragma once
+// The sound editor: the adult replaces any of the program's recordable
+// sounds with a recording of their own, at most five seconds long.
+#include <QByteArray>
+#include <QListWidget>
+#include <QString>
+
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/timer.h"
+
+namespace shell {
+
+struct SoundEntry {
+    QString file;         // a bare file name, looked up and recorded in the user folder
+    QString description;  // shown in the list
+};
+
+// The list file "pedit4.ini": one entry per line, two comma-separated values
+// in double quotes (file name, description), in file order. Lines of any
+// other shape are skipped, and so is a name that is not a bare file name
+// (one holding a path separator or "..").
+std::vector<SoundEntry> parseSoundList(const QByteArray& text);
+
+class FrmSEdit : public platform::Dialog {
+    Q_OBJECT
+public:
+    static constexpr platform::Twips kDesignWidth = 6690;
+    static constexpr platform::Twips kDesignHeight = 3510;
+    static constexpr int kRecordLimitMs = 5000;
+    FrmSEdit();
+    ~FrmSEdit() override;
+
+    // List click.
+    void select();
+    // Plays the selected entry (cmdPlay, or a double click after Select).
+    void play();
+    void record();
+    // cmdStop or the five-second limit.
+    void stop();
+    // Unloads; a recording still running is stopped and thrown away.
+    void exit() override;
+
+    bool recording() const { return recordingEntry_ >= 0; }
+
+    std::vector<SoundEntry> entries;
+    int selectedEntry = 0;
+    bool loading = false;
+
+    platform::Label* Label1 = nullptr;
+    QListWidget* lstFiles = nullptr;
+    platform::Button3D* cmdPlay = nullptr;
+    platform::Label* lblPlay = nullptr;
+    platform::Button3D* cmdRecord = nullptr;
+    platform::Button3D* cmdStop = nullptr;
+    platform::Label* lblRecord = nullptr;
+    platform::Panel3D* fraChoice = nullptr;
+    platform::Button3D* cmdHelp = nullptr;
+    platform::Button3D* cmdExit = nullptr;
+    platform::Timer* Timer1 = nullptr;
+
+protected:
+    void open() override;
+
+private:
+    void createControls();
+    void playEntry(int i);
+    // While recording only Stop (and the window manager's close) is live.
+    void setRecordingControls(bool on);
+    void tell(const QString& text);
+    void dropTake();
+    int recordingEntry_ = -1;  // the entry a running recording replaces
+};
+
+}  // namespace shell

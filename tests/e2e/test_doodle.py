@@ -1,0 +1,404 @@
+"""A child's drawing on the Doodle board with real input, printed through a
+real CUPS: the test starts its own scheduler (its own folder and a free
+loopback port, so a CUPS of the machine's user is never touched) with a
+cups-pdf queue as the default printer, prints on A4 and on Letter, and reads
+the PDF that comes out (the backend writes it to ~/PDF; the test removes it)."""
+
+import glob
+import math
+import os
+import pwd
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+DOODLE = 8
+TITLE = "Plinkett - Doodle"
+PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+
+BLUE = (0, 0, 255)
+WHITE = (255, 255, 255)
+
+
+# ---------------------------------------------------------------- pictures
+
+def read_ppm(path):
+    """(width, height, rgb bytes) of a binary PPM file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    assert fields[0] == b"P6" and fields[3] == b"255", fields
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[pos + 1:pos + 1 + 3 * w * h]
+
+
+class Image:
+    def __init__(self, path):
+        self.w, self.h, self.rgb = read_ppm(path)
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.w + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def bounds(self, test, area=None):
+        """The smallest (left, top, right, bottom) holding every pixel for which test(r, g, b) holds."""
+        x0, y0, x1, y1 = area or (0, 0, self.w, self.h)
+        left = top = None
+        right = bottom = -1
+        for y in range(y0, y1):
+            row = self.rgb[3 * (y * self.w + x0):3 * (y * self.w + x1)]
+            for x in range(x1 - x0):
+                if test(row[3 * x], row[3 * x + 1], row[3 * x + 2]):
+                    xx = x0 + x
+                    left = xx if left is None else min(left, xx)
+                    right = max(right, xx)
+                    top = y if top is None else top
+                    bottom = y
+        return None if left is None else (left, top, right, bottom)
+
+
+def blue(r, g, b):
+    return b > 160 and r < 110 and g < 110
+
+
+def dark(r, g, b):
+    return r < 90 and g < 90 and b < 90
+
+
+# Printed ink of black or grey (the outline, the heading) but not the blue of
+# the circle, by the blue channel alone, for counting a whole row at once.
+NOT_INK = bytes(range(170, 256))
+
+
+def ink_in(channel_bytes):
+    return len(channel_bytes.translate(None, NOT_INK))
+
+
+def screen_image(root, name):
+    path = os.path.join(root, name + ".ppm")
+    subprocess.run(["import", "-window", "root", "-depth", "8", path], check=True, capture_output=True, timeout=30)
+    return Image(path)
+
+
+# ---------------------------------------------------------------- the scheduler
+
+class PrivateCups:
+    """A cupsd of its own: configuration, spool and logs in a temporary folder,
+    listening only on a free port of the loopback interface (printer drivers
+    are fetched by the printer's URI, which a socket path has none of).
+    Clients reach it through CUPS_SERVER."""
+
+    def __init__(self, queue=True):
+        # The filters run as the scheduler's own user, who must reach the spool.
+        self.dir = tempfile.mkdtemp(prefix="plinkett-cups-")
+        for d in ("spool", "cache", "state", "log", "tmp"):
+            os.makedirs(os.path.join(self.dir, d))
+        os.chmod(self.dir, 0o755)
+        os.chmod(os.path.join(self.dir, "tmp"), 0o1777)
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        self.server = "127.0.0.1:%d" % port
+        with open(os.path.join(self.dir, "cupsd.conf"), "w") as f:
+            f.write("Listen %s\nServerName 127.0.0.1\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                    "DefaultShared No\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" % self.server)
+        with open(os.path.join(self.dir, "cups-files.conf"), "w") as f:
+            f.write("ServerRoot {d}\nRequestRoot {d}/spool\nCacheDir {d}/cache\nStateDir {d}/state\n"
+                    "TempDir {d}/tmp\nErrorLog {d}/log/error_log\nAccessLog {d}/log/access_log\n"
+                    "PageLog {d}/log/page_log\nPrintcap {d}/printcap\nSystemGroup root\nFileDevice No\n"
+                    .format(d=self.dir))
+        self.env = dict(os.environ, CUPS_SERVER=self.server)
+        self.proc = harness.Process(["cupsd", "-f", "-c", os.path.join(self.dir, "cupsd.conf"),
+                                     "-s", os.path.join(self.dir, "cups-files.conf")])
+        if not harness.wait_for(lambda: self.run(["lpstat", "-r"]).returncode == 0, 10, 0.1):
+            self.stop()
+            raise RuntimeError("the private cupsd did not start")
+        if queue:
+            self.lpadmin("-p", "PDF", "-E", "-v", "cups-pdf:/", "-P", PPD)
+            self.lpadmin("-d", "PDF")
+
+    def run(self, argv):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+
+    def lpadmin(self, *args):
+        r = self.run(["lpadmin"] + list(args))
+        if r.returncode != 0:
+            raise RuntimeError("lpadmin %s: %s" % (" ".join(args), r.stderr))
+
+    def completed_jobs(self):
+        """Ids of the completed jobs."""
+        out = self.run(["lpstat", "-W", "completed", "-o"]).stdout
+        return [int(line.split()[0].rsplit("-", 1)[1]) for line in out.splitlines() if line.strip()]
+
+    def pending(self):
+        return self.run(["lpstat", "-o"]).stdout.strip()
+
+    def log(self):
+        with open(os.path.join(self.dir, "log", "error_log"), errors="replace") as f:
+            return f.read()[-4000:]
+
+    def stop(self):
+        self.proc.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def pdf_folder():
+    """Where the cups-pdf backend writes a job of ours: ~/PDF of the user's account."""
+    return os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
+
+
+# ---------------------------------------------------------------- the window
+
+class DoodleLayout(harness.Layout):
+    """Screen places of the Doodle window's controls (its 40 x 25 grid)."""
+
+    def board(self):
+        """(left, top, width, height) in pixels, edges rounded as the program places them."""
+        left, top = harness.whole(0.5 * self.U / self.tpp), harness.whole(0.5 * self.V / self.tpp)
+        right, bottom = harness.whole(31.5 * self.U / self.tpp), harness.whole(24.5 * self.V / self.tpp)
+        return left, top, right - left, bottom - top
+
+    def back_swatch(self, i, width_px, height_px):
+        # The 7U x 11V panel is centred in the window; swatch i is 2U x 2V at
+        # column U or 4U and rows from V, 2.5V apart (rounded as they are laid out).
+        left = 0.5 * (width_px * self.tpp - 7 * self.U)
+        top = 0.5 * (height_px * self.tpp - 11 * self.V)
+        y = self.V
+        for _ in range(i // 2):
+            y = harness.whole(y + 2.5 * self.V)
+        x = self.U if i % 2 == 0 else 4 * self.U
+        return self.centre(left + x, top + y, 2 * self.U, 2 * self.V)
+
+    def print_button(self):
+        return self.centre(34.5 * self.U, 16 * self.V, 3 * self.U, 2.5 * self.V)
+
+    def line_swatch(self, i):
+        # Inside the 7U x 11V frame at (32.5U, 4.5V), laid out like the back swatches.
+        y = self.V
+        for _ in range(i // 2):
+            y = harness.whole(y + 2.5 * self.V)
+        x = self.U if i % 2 == 0 else 4 * self.U
+        return self.centre(32.5 * self.U + x, 4.5 * self.V + y, 2 * self.U, 2 * self.V)
+
+    def spin(self, up):
+        # The spin button at (5U, 0.5V) in the 7U x 3V panel at (32.5U, 0.5V); U x 2V, two arrows.
+        return self.centre(37.5 * self.U, (1 if up else 2) * self.V, self.U, self.V)
+
+    def file_button(self, name, height_px):
+        # The 7U x 6V panel: left 36U - 3.5U, top = client height - 6V - 100.
+        left, top = 32.5 * self.U, height_px * self.tpp - 6 * self.V - 100
+        x, y = {"open": (0.5, 0.5), "save": (3.75, 0.5), "erase": (0.5, 3.25), "exit": (3.75, 3.25)}[name]
+        return self.centre(left + x * self.U, top + y * self.V, 3 * self.U, 2.5 * self.V)
+
+
+def xdo(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=20)
+
+
+def click(x, y):
+    """A real left click; unlike harness.click it also works where the pointer already is."""
+    xdo("mousemove", int(x), int(y))
+    time.sleep(0.05)
+    xdo("click", 1)
+
+
+def answer(title, key="Return"):
+    """Waits for the message box `title` and answers it with a key."""
+    ids = harness.wait_window(title, 20)
+    if not ids:
+        return False
+    # There is no window manager to give the box the keyboard.
+    xdo("windowfocus", "--sync", ids[0])
+    xdo("key", "--clearmodifiers", key)
+    return harness.wait_window_gone(title, 10)
+
+
+class Doodle(harness.TestCase):
+    def setUp(self):
+        super().setUp()
+        if not shutil.which("cupsd") or not os.path.exists(PPD) or not shutil.which("pdftoppm"):
+            self.skipTest("cupsd, cups-pdf or poppler-utils missing (scripts/deps.sh test installs them)")
+        self._cups = []
+        self._started = time.time()
+
+    def tearDown(self):
+        super().tearDown()
+        for c in self._cups:
+            c.stop()
+        # Every PDF our jobs left, the checked ones and any of a failed job.
+        for p in glob.glob(os.path.join(pdf_folder(), "*-job_*.pdf")):
+            if os.path.getmtime(p) >= self._started - 1:
+                os.remove(p)
+
+    def cups(self, queue=True):
+        c = PrivateCups(queue)
+        self._cups.append(c)
+        return c
+
+    def open_doodle(self, cups=None):
+        app = self.plinkett(extra_env={"CUPS_SERVER": cups.server} if cups else None)
+        w, h = harness.screen_size()
+        where = DoodleLayout(w, h)
+        harness.click(*where.menu_button(DOODLE))
+        self.assertTrue(harness.wait_window(TITLE, 20), "Doodle did not appear")
+        time.sleep(0.5)
+        # White back colour: the panel goes, the board is cleared.
+        click(*where.back_swatch(7, w, h))
+        time.sleep(0.3)
+        return app, where, w, h
+
+    def draw_circle(self, cx, cy, r, button=1):
+        xdo("mousemove", "--sync", cx + r, cy)
+        xdo("mousedown", button)
+        for k in range(1, 97):
+            a = 2 * math.pi * k / 96
+            xdo("mousemove", int(round(cx + r * math.cos(a))), int(round(cy + r * math.sin(a))))
+        xdo("mouseup", button)
+
+    def print_page(self, cups, where):
+        """Prints the board; returns the path of the job's PDF."""
+        before = set(cups.completed_jobs())
+        started = time.time()
+        click(*where.print_button())
+        self.assertTrue(answer("Print Doodle"), "the printer question did not come or go")
+        done = harness.wait_for(lambda: set(cups.completed_jobs()) - before, 60, 0.2)
+        self.assertTrue(done, "no job completed; pending: %s\n%s" % (cups.pending(), cups.log()))
+        job = max(done)
+
+        def pdf():
+            for p in glob.glob(os.path.join(pdf_folder(), "*-job_%d.pdf" % job)):
+                if os.path.getmtime(p) >= started - 1:
+                    return p
+            return None
+
+        path = harness.wait_for(pdf, 30, 0.2)
+        self.assertTrue(path, "job %d left no PDF in %s" % (job, pdf_folder()))
+        return path
+
+    def check_page(self, path, board_w, board_h, paper):
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, timeout=30).stdout
+        self.assertRegex(info, r"Pages:\s+1\n", info)
+        size = [l for l in info.splitlines() if l.startswith("Page size:")][0]
+        self.assertIn(paper, size.lower())
+        out = os.path.join(self.root, "page")
+        subprocess.run(["pdftoppm", "-r", "150", "-singlefile", path, out], check=True, timeout=60)
+        page = Image(out + ".ppm")
+        w = page.w
+        blue_of_row = [page.rgb[3 * w * y + 2:3 * w * (y + 1):3] for y in range(page.h)]
+        # The board's outline: its top and bottom edges are the rows with the
+        # longest runs of ink, its sides the columns between them.
+        rows = [y for y in range(page.h) if ink_in(blue_of_row[y]) > w // 4]
+        self.assertTrue(rows, "no outline on the page")
+        top, bottom = rows[0], rows[-1]
+        inside = bottom - top
+        cols = [x for x in range(w) if ink_in(bytes(blue_of_row[y][x] for y in range(top, bottom + 1, 3))) > inside // 6]
+        left, right = cols[0], cols[-1]
+        printed = (right - left) / (bottom - top)
+        self.assertAlmostEqual(printed / (board_w / board_h), 1, delta=0.01,
+                               msg="outline %s on a %dx%d board" % ((left, top, right, bottom), board_w, board_h))
+        # The heading: dark print above the outline.
+        self.assertTrue(any(ink_in(blue_of_row[y]) for y in range(top - 5)), "no heading above the picture")
+        # The circle is round.
+        c = page.bounds(blue, (left + 3, top + 3, right - 2, bottom - 2))
+        self.assertTrue(c, "no circle in the picture")
+        cw, ch = c[2] - c[0], c[3] - c[1]
+        self.assertAlmostEqual(cw / ch, 1, delta=0.02, msg="the circle printed %dx%d" % (cw, ch))
+
+    def test_a_drawing_prints_as_drawn_on_a4_and_letter(self):
+        cups = self.cups()
+        for paper in ("A4", "Letter"):
+            with self.subTest(paper=paper):
+                # The program takes the printer's paper when it starts.
+                cups.lpadmin("-p", "PDF", "-o", "PageSize=" + paper)
+                app, where, w, h = self.open_doodle(cups)
+                bx, by, bw, bh = where.board()
+                cx, cy, r = bx + bw // 2, by + bh // 2, bh // 4
+                self.draw_circle(cx, cy, r)
+                if paper == "A4":
+                    # The right and middle buttons do not draw.
+                    self.draw_circle(bx + 80, by + 80, 40, button=3)
+                    self.draw_circle(bx + 80, by + bh - 80, 40, button=2)
+                    time.sleep(0.3)
+                    screen = screen_image(self.root, "screen")
+                    self.assertEqual(screen.pixel(cx + r, cy), BLUE, "the left-button circle is not on the board")
+                    self.assertIsNone(screen.bounds(blue, (bx, by, bx + 130, by + 130)), "the right button drew")
+                    self.assertIsNone(screen.bounds(blue, (bx, by + bh - 130, bx + 130, by + bh)),
+                                      "the middle button drew")
+                self.check_page(self.print_page(cups, where), bw, bh, paper.lower())
+                self.assertTrue(app.running())
+                app.stop()
+
+    def test_without_a_printer_the_parent_is_told_and_the_drawing_stays(self):
+        cups = self.cups(queue=False)
+        app, where, w, h = self.open_doodle(cups)
+        bx, by, bw, bh = where.board()
+        cx, cy, r = bx + bw // 2, by + bh // 2, bh // 4
+        self.draw_circle(cx, cy, r)
+        time.sleep(0.3)
+        before = screen_image(self.root, "before")
+        click(*where.print_button())
+        self.assertTrue(answer("Print Doodle"), "the printer question did not come or go")
+        self.assertTrue(answer("Error Printing Doodle"), "no message that nothing could be printed")
+        time.sleep(0.3)
+        after = screen_image(self.root, "after")
+        self.assertEqual(after.rgb, before.rgb, "the board changed")
+        self.assertTrue(app.running())
+
+    def test_keys_speak_once_and_a_burst_of_clicks_with_every_button_is_harmless(self):
+        app, where, w, h = self.open_doodle()
+        start = len(app.sounds())
+        xdo("type", "--delay", "80", "a7+")
+        self.assertTrue(app.wait_sound(r"play n7\.wav wait", start=start, timeout=15), app.sounds()[start:])
+        time.sleep(1)
+        self.assertEqual([x for x in app.sounds()[start:] if x.startswith("play")],
+                         ["play A.wav wait", "play n7.wav wait"])
+        # A held key types and speaks once.
+        start = len(app.sounds())
+        xdo("keydown", "b")
+        time.sleep(1.5)
+        xdo("keyup", "b")
+        time.sleep(1.5)
+        self.assertEqual([x for x in app.sounds()[start:] if x.startswith("play")], ["play B.wav wait"])
+
+        # Every control, fast, with each button; Save comes before Open, so
+        # Open finds a drawing and no message box is left up.
+        controls = [where.line_swatch(i) for i in range(8)] + [where.spin(True), where.spin(False)]
+        controls += [where.file_button("save", h), where.file_button("open", h), where.file_button("erase", h),
+                     where.back_swatch(3, w, h)]
+        for button in (1, 3, 2):
+            for x, y in controls:
+                xdo("mousemove", int(x), int(y), "click", button)
+        time.sleep(1.5)
+        self.assertTrue(app.running(), "the program ended")
+        for title in ("Error Opening Doodle", "Error Saving Doodle", "Print Doodle"):
+            self.assertFalse(harness.find_windows(title), "%s is up" % title)
+        self.assertTrue(harness.find_windows(TITLE))
+        saved = [d for d in (app.run_dir, os.path.join(os.environ.get("XDG_DATA_HOME", "/nonexistent"), "plinkett"))
+                 if os.path.exists(os.path.join(d, "doodle.bmp"))]
+        self.assertTrue(saved, "Save wrote no doodle.bmp")
+        with open(os.path.join(saved[0], "doodle.ini"), "rb") as f:
+            self.assertRegex(f.read(), rb"^[0-7]\r\n$")
+        click(*where.file_button("exit", h))
+        self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "the menu did not come back")
+
+
+if __name__ == "__main__":
+    harness.main()
