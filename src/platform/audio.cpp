@@ -256,8 +256,49 @@ Live& live() {
 
 // ---------------------------------------------------------------------------
 
-// Qt's sound sink processes every pending event, the user's input included,
-// as it is destroyed. Done inside a play or a wait, that delivers held clicks
+// Plays under way (a wait inside one runs timers).
+int g_playsUnderWay = 0;
+
+// Qt's sound sinks and sources process every pending event, the user's input
+// included, as they are destroyed. Done inside a play, a wait or a click's
+// answer, that delivers held clicks and keys in the middle of the answer (and
+// their answers inside it, in reverse order). So they are destroyed here, from
+// the main event loop, when no wait runs and no play is under way.
+class Disposal : public QObject {
+public:
+    static Disposal& instance() {
+        static Disposal* d = new Disposal;  // never destroyed: the program ends with _exit
+        return *d;
+    }
+    void later(std::unique_ptr<QObject> o) {
+        if (!o) return;
+        QObject::disconnect(o.get(), nullptr, nullptr, nullptr);
+        items_.push_back(std::move(o));
+        if (!timer_.isActive()) timer_.start(0);
+    }
+    // At the program's end (input dropped by then).
+    void now() {
+        auto old = std::move(items_);
+        items_.clear();
+        old.clear();
+    }
+
+private:
+    Disposal() {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (!Wait::active() && g_playsUnderWay == 0) now();  // else when the waits end
+        });
+        QObject::connect(&WaitNotifier::instance(), &WaitNotifier::waitsEnded, this, [this] {
+            if (!items_.empty()) timer_.start(0);
+        });
+    }
+    std::vector<std::unique_ptr<QObject>> items_;
+    QTimer timer_;
+};
+
+// A sink that failed or is no longer wanted is handed to the Disposal, and a
+// new stream is opened from the main event loop too, never inside a play. Done inside a play or a wait, that delivers held clicks
 // and keys in the middle of an answer (and the answer to them inside it, in
 // reverse order). So a sink that failed or is no longer wanted is set aside
 // and destroyed only from the main event loop, when no wait runs and no play
@@ -298,9 +339,8 @@ public:
         if (sink_) {
             QObject::disconnect(sink_.get(), nullptr, nullptr, nullptr);
             sink_->stop();
-            retired_.push_back(std::move(sink_));
+            sink_.reset();
         }
-        retired_.clear();
         if (feed_.isOpen()) feed_.close();
         devices_.reset();
         reconnect_.reset();
@@ -308,7 +348,7 @@ public:
 
 protected:
     void doPlay(const SoundData& data, PlayMode mode) override {
-        const PlayGuard guard(playing_);
+        const PlayGuard guard(g_playsUnderWay);
         auto pcm = std::make_shared<const Pcm>(parseWave(data.bytes));
         if (pcm->empty()) {
             // Like the system call given data it cannot play: the old sound
@@ -381,35 +421,22 @@ private:
     // From the main event loop only: sets aside a failed or outdated sink,
     // destroys the ones set aside, and opens a new stream if one is wanted.
     void upkeep() {
-        if (Wait::active() || playing_ > 0) return;  // again when the waits end
+        if (Wait::active() || g_playsUnderWay > 0) return;  // again when the waits end
         upkeepDue_ = false;
         if (sink_ && (sinkFailed() || (stale_ && !feed_.busy()))) retire();
-        // Destroying a sink may deliver pending input, whose answer may play:
-        // the player is whole by now, and any sink it opens is a new one.
-        destroyRetired();
         if (sink_ || !reopen_) return;
         // A stream that fails as soon as it opens is not tried again at once.
         if (lastOpen_.isValid() && lastOpen_.elapsed() < kRetryMs) {
             if (!retry_.isActive()) retry_.start(int(kRetryMs - lastOpen_.elapsed()));
             return;
         }
-        if (!openSink() && reconnect_ && reconnect_->tryAgain()) {
-            destroyRetired();
-            openSink();
-        }
+        if (!openSink() && reconnect_ && reconnect_->tryAgain()) openSink();
         if (!sink_ && !retry_.isActive()) retry_.start();
     }
 
-    void destroyRetired() {
-        auto old = std::move(retired_);
-        retired_.clear();
-        old.clear();
-    }
-
     void retire() {
-        QObject::disconnect(sink_.get(), nullptr, nullptr, nullptr);
         feed_.clear();
-        retired_.push_back(std::move(sink_));
+        Disposal::instance().later(std::move(sink_));
         reopen_ = true;
     }
 
@@ -524,7 +551,6 @@ private:
     Feed feed_;
     std::shared_ptr<const Pcm> pending_;  // waiting for the stream to open
     std::unique_ptr<QAudioSink> sink_;
-    std::vector<std::unique_ptr<QAudioSink>> retired_;  // to destroy from the event loop
     std::unique_ptr<QMediaDevices> devices_;
     std::unique_ptr<ServerReconnect> reconnect_;
     QAudioDevice device_;
@@ -532,7 +558,6 @@ private:
     bool stale_ = false;    // the default output changed: replace the sink when quiet
     bool reopen_ = false;   // a sink was set aside: the upkeep opens the next
     bool upkeepDue_ = false;
-    int playing_ = 0;       // plays under way (a wait inside one may run timers)
     QTimer idle_;
     QTimer upkeep_;
     QTimer retry_;
@@ -629,7 +654,7 @@ public:
         io_ = nullptr;
         if (source_) {
             source_->stop();
-            source_.reset();
+            Disposal::instance().later(std::move(source_));
         }
     }
 
@@ -692,6 +717,7 @@ void shutdownAudio() {
     const DropInput dropInput;
     for (AudioRecorder* r : live().recorders) r->abandon();
     for (AudioPlayer* p : live().players) p->release();
+    Disposal::instance().now();
     if (!std::exchange(live().opened, false) || !QCoreApplication::instance()) return;
     // Qt's sound-server teardown finishes on the event loop; quitting at once
     // crashed now and then.
