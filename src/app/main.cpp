@@ -1,15 +1,11 @@
 // Plinkett: wires the real services and starts the main menu.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
-#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,32 +69,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     leave(0);
 }
 
-// Start-up timing for the benchmark (PLINKETT_EXIT_AFTER_FIRST_PAINT): once the
-// menu has painted on an exposed window and that paint has reached the screen,
-// print "first-paint MS" and leave at once.
-class FirstPaintProbe : public QObject {
-public:
-    explicit FirstPaintProbe(const QElapsedTimer& t) : t_(t) {}
-    bool eventFilter(QObject* o, QEvent* e) override {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (e->type() == QEvent::Paint && w && w->windowHandle() && w->windowHandle()->isExposed())
-            QTimer::singleShot(0, [this] {
-                std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(t_.elapsed()));
-                std::fflush(stderr);
-                std::_Exit(0);
-            });
-        return false;
-    }
-
-private:
-    const QElapsedTimer& t_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     // The compiled-in pictures sit in static libraries: naming their
     // registration keeps the linker from dropping it.
     Q_INIT_RESOURCE(shell);
@@ -115,8 +88,6 @@ int main(int argc, char** argv) {
 
     shell::FrmMenu menu;
     watchTerminationSignals(&menu);
-    FirstPaintProbe firstPaint(sinceStart);
-    if (qEnvironmentVariableIsSet("PLINKETT_EXIT_AFTER_FIRST_PAINT")) menu.installEventFilter(&firstPaint);
     // The desktop session ending saves the settings as Exit does.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) { menu.exitProgram(); });
     menu.load();
