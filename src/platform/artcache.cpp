@@ -4,17 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
+
+#include "platform/safefile.h"
 
 namespace platform {
 
 namespace {
 
-constexpr char kMagic[8] = {'P', 'L', 'K', 'A', 'R', 'T', '1', '\n'};
+constexpr char kMagic[8] = {'P', 'L', 'K', 'A', 'R', 'T', '2', '\n'};
 constexpr int kMaxSide = 8192;
+constexpr qint64 kHeadBytes = 8 + 8 + 4;
+constexpr qint64 kImageHeadBytes = 1 + 8;  // present, checksum
 
 // FNV-1a over everything that decides the images.
 struct Hash {
@@ -30,14 +33,33 @@ struct Hash {
     }
 };
 
+// A checksum of an image's pixels, a word at a time in four lanes so that it
+// costs little next to reading the file: any flipped bit changes it.
+quint64 pixelChecksum(const char* data, qint64 n) {
+    constexpr quint64 kPrime = 0x100000001B3ULL;
+    quint64 lane[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL, 0x27D4EB2F165667C5ULL};
+    qint64 i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            const quint64 w = qFromLittleEndian<quint64>(data + i + 8 * k);
+            lane[k] = (lane[k] ^ w) * kPrime;
+            lane[k] ^= lane[k] >> 29;
+        }
+    quint64 h = quint64(n);
+    for (; i < n; ++i) h = (h ^ uchar(data[i])) * kPrime;
+    for (quint64 l : lane) h = ((h ^ l) * kPrime) ^ (h >> 31);
+    return h;
+}
+
 QByteArray resourceBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-quint64 keyOf(const std::vector<ArtJob>& jobs, std::vector<QByteArray>& bytes) {
+quint64 keyOf(const std::vector<ArtJob>& jobs, double dpr, std::vector<QByteArray>& bytes) {
     Hash h;
     h.add(QByteArray(QT_VERSION_STR));
+    h.add(&dpr, sizeof dpr);
     for (size_t i = 0; i < jobs.size(); ++i) {
         bytes.push_back(resourceBytes(jobs[i].resource));
         h.add(jobs[i].resource.toUtf8());
@@ -48,62 +70,87 @@ quint64 keyOf(const std::vector<ArtJob>& jobs, std::vector<QByteArray>& bytes) {
     return h.h;
 }
 
+// The pixel size of job i's image in the file (empty for an empty job).
+QSize storedSize(const ArtJob& j, double dpr) { return j.size.isEmpty() ? QSize() : devicePixelSize(j.size, dpr); }
+
 // Reads the cached images straight into their buffers; false when the file
-// is not exactly what these jobs would write.
-bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, std::vector<Picture>& out) {
+// is not exactly what these jobs would write, or any image's pixels no
+// longer match their checksum (a damaged disk, a half-copied file).
+bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, double dpr, std::vector<Picture>& out) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    char head[8 + 8 + 4];
+    char head[kHeadBytes];
     if (f.read(head, sizeof head) != qint64(sizeof head) || std::memcmp(head, kMagic, 8) != 0) return false;
     if (qFromLittleEndian<quint64>(head + 8) != key || qFromLittleEndian<quint32>(head + 16) != jobs.size())
         return false;
-    qint64 expected = sizeof head;
-    for (const ArtJob& j : jobs) expected += 1 + (j.size.isEmpty() ? 0 : qint64(j.size.width()) * j.size.height() * 4);
+    qint64 expected = kHeadBytes;
+    for (const ArtJob& j : jobs) {
+        const QSize s = storedSize(j, dpr);
+        expected += kImageHeadBytes + (s.isEmpty() ? 0 : qint64(s.width()) * s.height() * 4);
+    }
     if (f.size() != expected) return false;
     out.assign(jobs.size(), Picture());
     for (size_t i = 0; i < jobs.size(); ++i) {
-        char present = 0;
-        if (f.read(&present, 1) != 1) return false;
-        if (jobs[i].size.isEmpty()) continue;
-        QImage img(jobs[i].size, QImage::Format_ARGB32_Premultiplied);
+        char imageHead[kImageHeadBytes];
+        if (f.read(imageHead, kImageHeadBytes) != kImageHeadBytes) return false;
+        const QSize s = storedSize(jobs[i], dpr);
+        if (s.isEmpty()) continue;
+        QImage img(s, QImage::Format_ARGB32_Premultiplied);
         const qint64 n = qint64(img.width()) * img.height() * 4;
-        if (img.bytesPerLine() != img.width() * 4 || f.read(reinterpret_cast<char*>(img.bits()), n) != n) return false;
-        if (present) out[i] = Picture::fromImage(img);
+        char* bits = reinterpret_cast<char*>(img.bits());
+        if (img.bytesPerLine() != img.width() * 4 || f.read(bits, n) != n) return false;
+        if (pixelChecksum(bits, n) != qFromLittleEndian<quint64>(imageHead + 1)) return false;
+        img.setDevicePixelRatio(dpr);
+        if (imageHead[0]) out[i] = Picture::fromImage(img);
     }
     return true;
 }
 
-void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, const std::vector<Picture>& pics) {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    char head[8 + 8 + 4];
+void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, double dpr,
+                const std::vector<Picture>& pics) {
+    QByteArray data;
+    data.reserve(kHeadBytes);
+    char head[kHeadBytes];
     std::memcpy(head, kMagic, 8);
     qToLittleEndian<quint64>(key, head + 8);
     qToLittleEndian<quint32>(quint32(jobs.size()), head + 16);
-    f.write(head, sizeof head);
+    data.append(head, sizeof head);
     for (size_t i = 0; i < jobs.size(); ++i) {
         const bool present = !pics[i].isNull();
-        f.write(present ? "\1" : "\0", 1);
-        if (jobs[i].size.isEmpty()) continue;
-        QImage img = present ? pics[i].image().convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                             : QImage(jobs[i].size, QImage::Format_ARGB32_Premultiplied);
-        if (!present) img.fill(Qt::transparent);
-        for (int y = 0; y < img.height(); ++y) f.write(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
+        const QSize s = storedSize(jobs[i], dpr);
+        QImage img;
+        if (!s.isEmpty()) {
+            img = present ? pics[i].image().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                          : QImage(s, QImage::Format_ARGB32_Premultiplied);
+            if (!present) img.fill(Qt::transparent);
+        }
+        QByteArray pixels;
+        pixels.reserve(qsizetype(s.width()) * s.height() * 4);
+        for (int y = 0; y < img.height(); ++y) pixels.append(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
+        char imageHead[kImageHeadBytes];
+        imageHead[0] = present ? 1 : 0;
+        qToLittleEndian<quint64>(pixelChecksum(pixels.constData(), pixels.size()), imageHead + 1);
+        data.append(imageHead, kImageHeadBytes);
+        data.append(pixels);
     }
-    f.commit();  // a failure leaves no file, and the next start draws again
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // A failure leaves the old file or none, and the next start draws again.
+    writeFileSafely(file, data);
 }
 
 }  // namespace
 
-std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cacheFile) {
+std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cacheFile, double devicePixelRatio) {
+    const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     std::vector<ArtJob> sane = jobs;
-    for (ArtJob& j : sane)
-        if (j.size.width() > kMaxSide || j.size.height() > kMaxSide) j.size = QSize();
+    for (ArtJob& j : sane) {
+        const QSize px = devicePixelSize(j.size, dpr);
+        if (px.width() > kMaxSide || px.height() > kMaxSide) j.size = QSize();
+    }
     std::vector<QByteArray> bytes;
-    const quint64 key = keyOf(sane, bytes);
+    const quint64 key = keyOf(sane, dpr, bytes);
     std::vector<Picture> out;
-    if (!cacheFile.isEmpty() && readCache(cacheFile, key, sane, out)) return out;
+    if (!cacheFile.isEmpty() && readCache(cacheFile, key, sane, dpr, out)) return out;
 
     std::vector<std::pair<Picture, QSize>> toDraw;
     for (size_t i = 0; i < sane.size(); ++i) {
@@ -111,8 +158,8 @@ std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cac
         if (!bytes[i].isEmpty()) p = Picture::fromResource(sane[i].resource);
         toDraw.emplace_back(p, sane[i].size);
     }
-    out = rasterize(toDraw);
-    if (!cacheFile.isEmpty()) writeCache(cacheFile, key, sane, out);
+    out = rasterize(toDraw, dpr);
+    if (!cacheFile.isEmpty()) writeCache(cacheFile, key, sane, dpr, out);
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/bmpfile.h"
 
-#include "platform/bytereader.h"
+#include "platform/littleendian.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-using Bytes = ByteReader;
+using Bytes = LeBytes;
 
 QString tr(const char* text) { return QCoreApplication::translate("platform::Bitmap", text); }
 
@@ -80,7 +80,7 @@ bool decodeRle(const Bytes& b, qint64 pos, const Header& h, QImage& img) {
 
 void decodeRows(const Bytes& b, qint64 pos, qint64 stride, const Header& h, QImage& img) {
     for (qint64 r = 0; r < h.height; ++r) {
-        const uchar* s = b.p + pos + r * stride;
+        const uchar* s = b.d + pos + r * stride;
         QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(int(h.topDown ? r : h.height - 1 - r)));
         for (qint64 x = 0; x < h.width; ++x) {
             switch (h.bpp) {
@@ -113,7 +113,7 @@ QImage readBitmap(const QByteArray& file, QString* error) {
     const QString endsTooSoon = tr("The picture file is damaged: it ends too soon.");
     const QString damaged = tr("The picture file is damaged.");
     const Bytes b{reinterpret_cast<const uchar*>(file.constData()), file.size()};
-    if (!b.has(0, 2) || b.p[0] != 'B' || b.p[1] != 'M') return bad(tr("The file is not a bitmap picture."));
+    if (!b.has(0, 2) || b.d[0] != 'B' || b.d[1] != 'M') return bad(tr("The file is not a bitmap picture."));
     if (!b.has(0, 18)) return bad(endsTooSoon);
 
     Header h;

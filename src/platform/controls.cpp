@@ -81,26 +81,37 @@ double PictureBox::scaleTop() const { return userScale_ ? st_ : 0; }
 double PictureBox::scaleWidth() const { return userScale_ ? sw_ : twipsGeometry(this).width; }
 double PictureBox::scaleHeight() const { return userScale_ ? sh_ : twipsGeometry(this).height; }
 
+// In twips the scale spans the box's twips size over its pixels, as a user
+// scale spans them: the box's edges convert to whole pixels on the screen,
+// so its last twip is its last pixel, not a fraction of a pixel short of it.
+double PictureBox::pxPerUnitX() const {
+    if (userScale_) return width() / sw_;
+    const Twips w = twipsGeometry(this).width;
+    return w > 0 ? width() / double(w) : 1.0 / Screen::instance().twipsPerPixelX();
+}
+
+double PictureBox::pxPerUnitY() const {
+    if (userScale_) return height() / sh_;
+    const Twips h = twipsGeometry(this).height;
+    return h > 0 ? height() / double(h) : 1.0 / Screen::instance().twipsPerPixelY();
+}
+
 QPointF PictureBox::toPx(double x, double y) const {
-    if (!userScale_) {
-        const double tpp = Screen::instance().twipsPerPixelX();
-        return QPointF(x / tpp, y / tpp);
-    }
-    return QPointF((x - sl_) * width() / sw_, (y - st_) * height() / sh_);
+    return QPointF((x - scaleLeft()) * pxPerUnitX(), (y - scaleTop()) * pxPerUnitY());
 }
 
-double PictureBox::toPxW(double w) const {
-    return userScale_ ? w * width() / sw_ : w / Screen::instance().twipsPerPixelX();
-}
+double PictureBox::toPxW(double w) const { return w * pxPerUnitX(); }
 
-double PictureBox::toPxH(double h) const {
-    return userScale_ ? h * height() / sh_ : h / Screen::instance().twipsPerPixelY();
-}
+double PictureBox::toPxH(double h) const { return h * pxPerUnitY(); }
 
 void PictureBox::ensureImage() {
-    const QSize s(std::max(1, width()), std::max(1, height()));
-    if (drawing_.size() == s) return;
+    // The drawing is kept at device pixels, so lines and shapes stay sharp on
+    // a high-density screen; drawing on it still measures in logical pixels.
+    const double dpr = devicePixelRatioF();
+    const QSize s = devicePixelSize(QSize(std::max(1, width()), std::max(1, height())), dpr);
+    if (drawing_.size() == s && drawing_.devicePixelRatio() == dpr) return;
     QImage img(s, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
     if (!drawing_.isNull()) {
         QPainter p(&img);
@@ -349,7 +360,7 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
 
 void ImageBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    picture_.draw(p, QRectF(0, 0, width(), height()));
+    picture_.draw(p, QRectF(0, 0, width(), height()), stretch_ ? Picture::Fit::Stretch : Picture::Fit::Keep);
 }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* e) {

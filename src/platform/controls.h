@@ -26,7 +26,8 @@ struct FontSpec {
 QFont makeFont(const FontSpec& font);
 
 // A picture box that keeps what is drawn on it (lines, rectangles, circles,
-// polygons, text) in an off-screen image over its back colour and picture.
+// polygons, text) in an off-screen image at device pixels, over its back
+// colour and its picture (which keeps its own shape, centred).
 // Drawing coordinates are in the box's scale: twips unless setScale() gave
 // the box a scale of its own.
 class PictureBox : public QWidget {
@@ -106,6 +107,8 @@ private:
     // Back colour, picture, drawing and border: the screen and snapshot() alike.
     void paintOn(QPainter& p) const;
     QPen pen(const QColor& c) const;
+    double pxPerUnitX() const;
+    double pxPerUnitY() const;
     // A pixel position in the box's scale.
     QPointF toScale(const QPointF& px) const;
     QImage drawing_;
@@ -148,13 +151,16 @@ private:
     bool border_ = false, transparent_ = false, pressed_ = false;
 };
 
-// An image control: its picture stretched over its box.
+// An image control: its picture in its box, keeping its shape, or stretched
+// over the box when the window draws it to a shape on purpose.
 class ImageBox : public QWidget {
     Q_OBJECT
 public:
     explicit ImageBox(QWidget* parent = nullptr);
     void setPicture(const Picture& p) { picture_ = p; update(); }
     const Picture& picture() const { return picture_; }
+    void setStretch(bool s) { stretch_ = s; update(); }
+    bool stretch() const { return stretch_; }
 signals:
     void clicked();
 
@@ -164,6 +170,7 @@ protected:
 
 private:
     Picture picture_;
+    bool stretch_ = false;
 };
 
 // A rectangle shape: border, fill and hatch. Clicks go through it.

@@ -30,6 +30,10 @@ public:
     // or the first record that could not be read.
     int recordCount() const;
 
+    // The size of the picture's box in the file's own units (empty for a
+    // metafile that draws nothing): what draw() stretches over its target.
+    QSizeF frameSize() const;
+
     struct Impl;
     explicit Metafile(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "platform/files.h"
@@ -48,28 +49,64 @@ Picture Picture::fromImage(const QImage& image) {
     return p;
 }
 
-void Picture::draw(QPainter& painter, const QRectF& target) const {
-    if (target.isEmpty()) return;
+QSizeF Picture::naturalSize() const {
+    if (wmf_) return wmf_->frameSize();
+    if (svg_) return svg_->viewBoxF().size();
+    if (!image_.isNull()) return image_.deviceIndependentSize();
+    return QSizeF();
+}
+
+QRectF Picture::placeIn(const QRectF& box, Fit fit) const {
+    const QSizeF own = naturalSize();
+    if (fit == Fit::Stretch || own.isEmpty() || box.isEmpty()) return box;
+    const double sx = box.width() / own.width(), sy = box.height() / own.height();
+    const double s = fit == Fit::Keep ? std::min(sx, sy) : std::max(sx, sy);
+    QSizeF size(own.width() * s, own.height() * s);
+    // The side that fits is the box's own, exactly, so a picture of the box's
+    // shape is not shifted by rounding.
+    if (fit == Fit::Keep ? sx <= sy : sx >= sy)
+        size.setWidth(box.width());
+    else
+        size.setHeight(box.height());
+    return QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(), size.height());
+}
+
+void Picture::draw(QPainter& painter, const QRectF& box, Fit fit) const {
+    if (box.isEmpty() || isNull()) return;
+    const QRectF target = placeIn(box, fit);
+    const bool clip = fit == Fit::Cover && target != box;
+    if (clip) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
     if (wmf_) {
         wmf_->draw(painter, target);
     } else if (svg_) {
         svg_->render(&painter, target);
-    } else if (!image_.isNull()) {
+    } else {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, image_);
         painter.restore();
     }
+    if (clip) painter.restore();
 }
 
-std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs) {
+QSize devicePixelSize(const QSize& logical, double devicePixelRatio) {
+    const double r = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    return QSize(int(std::ceil(logical.width() * r - 1e-9)), int(std::ceil(logical.height() * r - 1e-9)));
+}
+
+std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs, double devicePixelRatio) {
+    const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     std::vector<Picture> out(jobs.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
             const auto& [picture, size] = jobs[i];
             if (picture.isNull() || size.isEmpty()) continue;
-            QImage img(size, QImage::Format_ARGB32_Premultiplied);
+            QImage img(devicePixelSize(size, dpr), QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
             img.fill(Qt::transparent);
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,8 @@
 #pragma once
-// A picture a control shows: a metafile, a bitmap or a compiled-in SVG,
-// always drawn stretched to fill its box. Cheap to copy (shared data).
+// A picture a control shows: a metafile, a bitmap or a compiled-in SVG.
+// It keeps its own shape in a box of any other shape (centred, the box's
+// colour around it) unless the window asks for it to be stretched or to
+// cover the box. Cheap to copy (shared data).
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -18,6 +20,13 @@ class Metafile;
 
 class Picture {
 public:
+    // How a picture goes into a box of another shape.
+    enum class Fit {
+        Keep,     // as large as fits, its shape kept, centred
+        Stretch,  // fills the box exactly, whatever the two shapes
+        Cover,    // fills the box, its shape kept; what overhangs is cut off
+    };
+
     Picture() = default;
     // A data file: Windows metafile or bitmap (or anything QImage reads).
     // Missing or unreadable: a null picture, which draws nothing.
@@ -30,7 +39,13 @@ public:
     // The bitmap of a picture made from an image (null for the other kinds).
     const QImage& image() const { return image_; }
     bool isNull() const { return !wmf_ && image_.isNull() && !svg_; }
-    void draw(QPainter& painter, const QRectF& target) const;
+    // Its own size in any unit: only the ratio of width to height counts.
+    // Empty for a null picture.
+    QSizeF naturalSize() const;
+    // Where the picture lands in `box` (for Cover, larger than the box).
+    QRectF placeIn(const QRectF& box, Fit fit) const;
+    // Draws into `box` (painter coordinates); nothing lands outside it.
+    void draw(QPainter& painter, const QRectF& box, Fit fit = Fit::Keep) const;
     bool operator==(const Picture& o) const { return wmf_ == o.wmf_ && svg_ == o.svg_ && image_.cacheKey() == o.image_.cacheKey(); }
 
 private:
@@ -39,10 +54,15 @@ private:
     QImage image_;
 };
 
-// Draws each picture into an image of the given pixel size, spread over the
+// Draws each picture (keeping its shape) into an image of the given size in
+// logical pixels, made at `devicePixelRatio` device pixels per logical pixel
+// so that it stays crisp on a high-density screen; spread over the
 // processor's cores. The images draw the same as the pictures at that size
 // but cost only a copy when painted, so a window can prepare its art before
 // it is first shown.
-std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs);
+std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs, double devicePixelRatio = 1.0);
+
+// The pixel size of an image of `logical` size at that ratio.
+QSize devicePixelSize(const QSize& logical, double devicePixelRatio);
 
 }  // namespace platform

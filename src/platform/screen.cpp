@@ -65,9 +65,28 @@ void Screen::apply() {
 
 static const char* kTwipsProperty = "plinkettTwips";
 
+namespace {
+// Where a widget's children are measured from, in twips from its window:
+// the sum of the twips positions its ancestors were given.
+QPoint twipsOrigin(const QWidget* parent) {
+    QPoint o;
+    for (const QWidget* p = parent; p && !p->isWindow(); p = p->parentWidget()) {
+        const TRect r = twipsGeometry(p);
+        o += QPoint(r.left, r.top);
+    }
+    return o;
+}
+}  // namespace
+
 void setTwipsGeometry(QWidget* w, const TRect& r) {
     w->setProperty(kTwipsProperty, QRect(r.left, r.top, r.width, r.height));
-    w->setGeometry(Screen::instance().toPx(r));
+    // Each edge is converted once, from its place in the window: a child's
+    // edge and its parent's (or a neighbour's in another parent) that lie on
+    // the same twip land on the same pixel.
+    const QPoint o = twipsOrigin(w->parentWidget());
+    const Screen& s = Screen::instance();
+    const QRect abs = s.toPx(TRect{o.x() + r.left, o.y() + r.top, r.width, r.height});
+    w->setGeometry(abs.translated(-s.toPx(o.x()), -s.toPx(o.y())));
 }
 
 void setTwipsGeometry(QWidget* w, double left, double top, double width, double height) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/littleendian.h"
+
 namespace platform {
 
 namespace {
@@ -18,17 +20,6 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 // hold the window for hours, and a zero rate divides by nothing.
 constexpr std::uint32_t kMinRate = 1000;
 constexpr std::uint32_t kMaxRate = 1000000;
-
-std::uint16_t u16(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return std::uint16_t(b[0] | (b[1] << 8));
-}
-
-std::uint32_t u32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
-           (std::uint32_t(b[3]) << 24);
-}
 
 struct Layout {
     WaveFormat format;
@@ -45,16 +36,16 @@ struct Chunks {
 
 std::optional<Layout> readFmt(const char* p, qsizetype size) {
     if (size < 16) return std::nullopt;
-    std::uint16_t tag = u16(p);
-    const std::uint16_t channels = u16(p + 2);
-    const std::uint32_t rate = u32(p + 4);
-    const std::uint16_t blockAlign = u16(p + 12);
-    const std::uint16_t bits = u16(p + 14);
+    std::uint16_t tag = le16(p);
+    const std::uint16_t channels = le16(p + 2);
+    const std::uint32_t rate = le32(p + 4);
+    const std::uint16_t blockAlign = le16(p + 12);
+    const std::uint16_t bits = le16(p + 14);
     if (tag == kFormatExtensible) {
         // cbSize, valid bits, channel mask, then the sub-format GUID whose
         // first two bytes are the plain format tag.
         if (size < 40) return std::nullopt;
-        tag = u16(p + 24);
+        tag = le16(p + 24);
     }
     if (tag != kFormatPcm && tag != kFormatFloat) return std::nullopt;
     if (channels == 0 || rate < kMinRate || rate > kMaxRate) return std::nullopt;
@@ -88,7 +79,7 @@ Chunks scan(const QByteArray& file) {
     qsizetype pos = 12;
     while (pos + 8 <= n) {
         const char* id = d + pos;
-        const qsizetype size = qsizetype(u32(d + pos + 4));
+        const qsizetype size = qsizetype(le32(d + pos + 4));
         const qsizetype body = pos + 8;
         const qsizetype avail = std::min(size, n - body);
         if (std::memcmp(id, "fmt ", 4) == 0) {
@@ -112,11 +103,11 @@ float sampleAt(const char* p, const Layout& l) {
         double v;
         if (l.bytesPerSample == 4) {
             float f;
-            const std::uint32_t bits = u32(p);
+            const std::uint32_t bits = le32(p);
             std::memcpy(&f, &bits, 4);
             v = f;
         } else {
-            const std::uint64_t bits = std::uint64_t(u32(p)) | (std::uint64_t(u32(p + 4)) << 32);
+            const std::uint64_t bits = std::uint64_t(le32(p)) | (std::uint64_t(le32(p + 4)) << 32);
             std::memcpy(&v, &bits, 8);
         }
         if (!std::isfinite(v)) return 0.0f;
@@ -127,14 +118,14 @@ float sampleAt(const char* p, const Layout& l) {
     case 1:
         return float((int(b[0]) - 128) / 128.0);
     case 2:
-        return float(std::int16_t(u16(p)) / 32768.0);
+        return float(std::int16_t(le16(p)) / 32768.0);
     case 3: {
         std::int32_t v = std::int32_t(b[0] | (b[1] << 8) | (b[2] << 16));
         if (v & 0x800000) v -= 0x1000000;
         return float(v / 8388608.0);
     }
     default:
-        return float(std::int32_t(u32(p)) / 2147483648.0);
+        return float(std::int32_t(le32(p)) / 2147483648.0);
     }
 }
 

@@ -181,7 +181,10 @@ void FrmMenu::drawPictures() {
     for (int i = 1; i <= 9; ++i)
         jobs.push_back({QStringLiteral(":/shell/menu/button%1.svg").arg(i),
                         i == 4 ? QSize(band.width(), 3 * band.height()) : picButton[i]->size()});
-    const std::vector<platform::Picture> drawn = platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")));
+    // At device pixels: crisp on a high-density screen.
+    const double dpr = devicePixelRatioF();
+    const std::vector<platform::Picture> drawn =
+        platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr);
     for (int i = 0; i <= 9; ++i) imgHead[i]->setPicture(drawn[i]);
     for (int i = 1; i <= 9; ++i) {
         const platform::Picture& p = drawn[10 + i - 1];
@@ -189,8 +192,16 @@ void FrmMenu::drawPictures() {
             picButton[i]->setPicture(p);
             continue;
         }
-        for (int k = 0; k < 3; ++k)
-            picShape[k]->setPicture(p.isNull() ? p : platform::Picture::fromImage(p.image().copy(0, k * band.height(), band.width(), band.height())));
+        const QSize bandPx = platform::devicePixelSize(band, dpr);
+        for (int k = 0; k < 3; ++k) {
+            if (p.isNull()) {
+                picShape[k]->setPicture(p);
+                continue;
+            }
+            QImage third = p.image().copy(0, k * bandPx.height(), bandPx.width(), bandPx.height());
+            third.setDevicePixelRatio(dpr);
+            picShape[k]->setPicture(platform::Picture::fromImage(third));
+        }
     }
 }
 

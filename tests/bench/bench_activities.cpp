@@ -144,7 +144,7 @@ void BM_OpenShapes(benchmark::State& state) {
     testing_support::FakeServices fakes;
     const QByteArray wave = waveOfOneSecond();
     for (int k = 1; k <= activities::FrmShape::kCells; ++k)
-        folder.write(QString::fromLatin1(activities::FrmShape::table()[k].nameSound), wave);
+        folder.write(QString::fromLatin1(activities::shapeName(activities::FrmShape::shapeOf(k)).sound), wave);
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
     platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "platform/cursorfile.h"
 #include "platform/files.h"
@@ -356,4 +357,35 @@ TEST(ArtResources, EveryCompiledInPictureIsThereAndDraws) {
             for (int x = 0; x < img.width(); ++x) inked += img.pixel(x, y) != qRgb(255, 255, 255);
         EXPECT_GT(inked, 48 * 48 / 20);
     }
+}
+
+TEST(ArtResources, TheColorsCentrePictureShowsNoneOfTheColoursTheQuizAsksFor) {
+    // A child asked for "red" who clicks a red patch in the centre gets no
+    // answer at all: the centre keeps to browns, tan and pink.
+    QSvgRenderer r(QStringLiteral(":/activities/colors/center.svg"));
+    ASSERT_TRUE(r.isValid());
+    QImage img(200, 192, QImage::Format_RGB32);
+    img.fill(QColor(0xC0FFFF));  // the centre box's colour
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        r.render(&p);
+    }
+    auto quizColour = [](const QColor& c) {
+        const float h = c.hsvHueF() * 360, s = c.hsvSaturationF(), v = c.valueF();
+        if (v < 0.15f) return "black";
+        if (v > 0.92f && s < 0.08f) return "white";
+        if (s < 0.4f || v < 0.3f) return "";
+        if (h < 12 || h >= 348) return "red";
+        if (h >= 45 && h < 70) return "yellow";
+        if (h >= 85 && h < 165) return "green";
+        if (h >= 200 && h < 255) return "blue";
+        if (h >= 260 && h < 310) return "purple";
+        return "";
+    };
+    std::map<std::string, int> found;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (const char* name = quizColour(img.pixelColor(x, y)); *name) ++found[name];
+    for (const auto& [name, n] : found) EXPECT_LT(n, img.width() * img.height() / 200) << name;
 }

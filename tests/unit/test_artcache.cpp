@@ -1,5 +1,5 @@
 // The art cache: what it gives back must be what drawing gives, and a
-// truncated, foreign or stale cache file is drawn anew, never misread.
+// truncated, damaged, foreign or stale cache file is drawn anew, never misread.
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -46,6 +46,14 @@ TEST(ArtCache, CachedPicturesMatchFreshlyDrawnOnesAndBadFilesAreRedrawn) {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.resize(f.size() / 2);
+         }},
+        {"one byte in a hundred of the pixels flipped", [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             QByteArray d = f.readAll();
+             for (qsizetype i = 64; i < d.size(); i += 100) d[i] = char(~d[i]);
+             f.seek(0);
+             f.write(d);
          }},
         {"a foreign file", [&] {
              QFile f(file);

@@ -285,6 +285,20 @@ TEST_F(AnimalsTest, LayoutOnTwoScreens) {
     }
 }
 
+TEST_F(AnimalsTest, TheBackdropCoversTheWholeBoardOnAnyScreen) {
+    // The farm is drawn 4 : 3 over a board of any shape: it reaches every
+    // edge (cut to fit), so no band of the plain back colour shows below it.
+    for (const auto& [w, h] : {std::pair{1024, 768}, {1920, 1080}, {1280, 1024}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        useScreen(w, h, 1);
+        setOptions(Activity::Animals, 0, 2, 0);
+        FrmAnim& a = openInOrder(Activity::Animals);
+        const QImage shown = a.grab().toImage();
+        for (const QPoint at : {QPoint(2, h - 2), QPoint(w - 3, h - 2), QPoint(w / 2, h - 2)})
+            EXPECT_NE(shown.pixelColor(at), a.backColor()) << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(AnimalsTest, SoundsLeavesTheCentreCellEmpty) {
     setOptions(Activity::Sounds, 1, 2, 0, 1, 1);
     FrmAnim& w = openInOrder(Activity::Sounds, {pick(1, 8)});

@@ -280,19 +280,4 @@ TEST_F(ColorsTest, LayoutOnTwoScreens) {
     }
 }
 
-TEST_F(ColorsTest, WithoutWaveFilesEverythingAnswersSilently) {
-    shell::options().praise = {};
-    setOptions(1, 1);
-    openWindow();
-    ASSERT_TRUE(window->isVisible());
-    for (int p = 1; p <= 7; ++p) click(window->picHidden[p]);
-    click(window->picSun[0]);
-    click(window->cmdRepeat);
-    click(window->cmdAsk);
-    for (int p = 1; p <= 7; ++p) click(window->lblName[p]);
-    click(window->picChoice[1]);
-    EXPECT_TRUE(fakes.trace.only({"play"}).isEmpty()) << str(fakes.trace.only({"play"}).join(", "));
-    EXPECT_FALSE(fakes.trace.only({"pause"}).isEmpty());
-}
-
 }  // namespace

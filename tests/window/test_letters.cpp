@@ -130,20 +130,6 @@ TEST_F(LettersTest, ClicksKeysQuestionsAndModeButtonPlayInOrder) {
     }
 }
 
-TEST_F(LettersTest, WithEveryWaveMissingItOpensAndAnswersSilently) {
-    for (int k = 1; k <= 5; ++k) shell::options().praise[k] = {};
-    setOptions(1, 2);
-    FrmLet& w = open({ask('B'), pick(1, 5), ask('C')});
-    click(w.picHidden[1]);  // wrong
-    click(w.picHidden[2]);  // right
-    click(w.cmdRepeat);
-    click(w.cmdAsk);
-    click(w.picHidden[24]);
-    EXPECT_TRUE(fakes.trace.only({"play"}).isEmpty());
-    EXPECT_EQ(w.target, 3);
-    EXPECT_EQ(shell::options().letMode, 0);
-}
-
 // ------------------------------------------------------------ What is shown
 
 TEST_F(LettersTest, PictureChoiceDecidesWhatTheCellsAndBigCellShow) {
@@ -347,7 +333,9 @@ TEST_F(LettersTest, XylophoneIsDrawnInTheXCellAndTwiceAsLargeInTheBigCell) {
         EXPECT_EQ(at(0.1, 0.85), QColor(0xFF0000));
         EXPECT_EQ(at(0.5, 0.85), QColor(128, 128, 0));
     }
-    EXPECT_NEAR(w.picObjectBig->width(), 2 * w.picObject[24]->width(), 1);
+    // Twice the cell's twips, each rounded to pixels where it lies: up to a
+    // pixel either way of twice the cell's pixels.
+    EXPECT_NEAR(w.picObjectBig->width(), 2 * w.picObject[24]->width(), 2);
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ using testing_support::str;
 // The RNDs that give a box colour index r (0..5) and shape kind s (0..6).
 double colour(int r) { return (r + 0.5) / 6; }
 double kind(int s) { return (s + 0.5) / 7; }
+double kind(activities::Shape s) { return kind(int(s)); }
 
-enum Kind { Square, Rectangle, Circle, Oval, Triangle, Diamond, Star };
+using enum activities::Shape;
 
 // Layout's RNDs when cell i (1..n) gets colour index 0 and kind (i - 1) mod 7:
 // 1 square, 2 rectangle, 3 circle, 4 oval, 5 triangle, 6 diamond, 7 star...
@@ -161,19 +162,6 @@ TEST_F(NumbersTest, ClicksQuestionsAndModeButtonPlayInOrder) {
     }
 }
 
-TEST_F(NumbersTest, WithEveryWaveMissingItOpensAndAnswersSilently) {
-    for (int k = 1; k <= 5; ++k) shell::options().praise[k] = {};
-    FrmNum& w = open({1, 20});
-    const int asked = w.target;
-    click(w.picHidden[asked == 1 ? 2 : 1]);  // wrong
-    click(w.picHidden[asked]);               // right
-    click(w.cmdRepeat);
-    click(w.cmdAsk);
-    click(w.picObject[20]);
-    EXPECT_TRUE(fakes.trace.only({"play"}).isEmpty());
-    EXPECT_EQ(shell::options().numMode, 0);
-}
-
 // ------------------------------------------------------------ What is shown
 
 TEST_F(NumbersTest, OptionsDecideWhatTheCellsAndQuizShow) {
@@ -280,6 +268,24 @@ TEST_F(NumbersTest, LayoutAndBigCellOnTwoScreens) {
     }
 }
 
+TEST_F(NumbersTest, NeighbouringEdgesMeetOnTheSamePixelOnAWideScreen) {
+    // At 1920 x 1080 a cell is 205.2 pixels high: a number box rounded on its
+    // own used to end a pixel above its cell under row 3, showing a line of
+    // the cell's colour. Every cell's last pixel row is its box's black frame.
+    useScreen(1920, 1080, 3);
+    FrmNum& w = open({0, 20});
+    const QImage shown = w.grab().toImage();
+    for (int i = 1; i <= 20; i += 5) {
+        SCOPED_TRACE(testing::Message() << "row of number " << i);
+        const QRect cell = w.picHidden[i]->geometry();
+        for (QWidget* box : {static_cast<QWidget*>(w.picLetter[i]), static_cast<QWidget*>(w.picObject[i])}) {
+            const QRect r(box->mapTo(&w, QPoint(0, 0)), box->size());
+            EXPECT_EQ(r.bottom(), cell.bottom());
+            EXPECT_EQ(shown.pixelColor(r.center().x(), cell.bottom()), QColor(Qt::black));
+        }
+    }
+}
+
 // ----------------------------------------------------------------- Drawing
 
 // The centre of shape slot j (1..20) of a box W x H pixels.
@@ -302,7 +308,7 @@ bool framedOnAllEdges(const QImage& img) {
 TEST_F(NumbersTest, EachShapeKindHasItsGeometry) {
     // A 200 x 200 pixel box: slot 1 at (14, 5), a = 30 wide, c = 40 high.
     struct Probe {
-        int kind;
+        activities::Shape kind;
         std::vector<QPoint> filled, clear, ink;
     };
     const std::vector<Probe> probes = {
@@ -316,7 +322,7 @@ TEST_F(NumbersTest, EachShapeKindHasItsGeometry) {
     };
     const QColor fill(0x00FF00);
     for (const Probe& p : probes) {
-        SCOPED_TRACE(testing::Message() << "kind " << p.kind);
+        SCOPED_TRACE(testing::Message() << "kind " << int(p.kind));
         platform::PictureBox box;
         platform::setTwipsGeometry(&box, 0, 0, 200 * 15, 200 * 15);
         box.setScale(0, 0, 200, 200);

@@ -2,6 +2,7 @@
 // silence without wave files, help, the finger pointer, and every way out
 // of the window leading back to the menu.
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "activities/picture/frmanim.h"
+#include "activities/picture/frmcolor.h"
+#include "activities/picture/frmlet.h"
+#include "activities/picture/frmnum.h"
+#include "activities/picture/frmshape.h"
 #include "activities/register.h"
 #include "platform/screen.h"
 #include "shell/activity.h"
@@ -78,19 +83,44 @@ TEST_F(FrameworkTest, FixedBoardShowsTheBigCellForARightAnswer) {
     EXPECT_EQ(platform::Screen::instance().pointer(), platform::Screen::Pointer::Custom);
 }
 
-TEST_F(FrameworkTest, WithoutWaveFilesEverythingAnswersSilently) {
+TEST_F(FrameworkTest, WithoutWaveFilesEveryActivityOpensAndAnswersSilently) {
     // The run folder holds no wave file at all, so the praise is silent too.
-    shell::options().praise = {};
-    for (FrmAnim::Activity a : {FrmAnim::Activity::Animals, FrmAnim::Activity::Sounds}) {
-        shell::options().aniMode = shell::options().souMode = 1;
-        FrmAnim w(a);
-        w.open();
-        ASSERT_TRUE(w.isVisible());
-        for (int p = 1; p <= 8; ++p) click(w.picHidden[p]);
-        click(w.cmdRepeat);
-        click(w.cmdAsk);
-        for (int p = 1; p <= 8; ++p) click(w.lblName[p]);
-        click(w.cmdAsk);
+    shell::OptionState& o = shell::options();
+    o.praise = {};
+    struct Case {
+        const char* name;
+        int& mode;
+        std::function<std::unique_ptr<PictureActivity>()> make;
+    };
+    const Case cases[] = {
+        {"Letters", o.letMode, [] { return std::make_unique<activities::FrmLet>(); }},
+        {"Numbers", o.numMode, [] { return std::make_unique<activities::FrmNum>(); }},
+        {"Shapes", o.shaMode, [] { return std::make_unique<activities::FrmShape>(); }},
+        {"Colors", o.colMode, [] { return std::make_unique<activities::FrmColor>(); }},
+        {"Animals", o.aniMode, [] { return std::make_unique<FrmAnim>(FrmAnim::Activity::Animals); }},
+        {"Sounds", o.souMode, [] { return std::make_unique<FrmAnim>(FrmAnim::Activity::Sounds); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.trace.clear();
+        c.mode = 1;
+        const std::unique_ptr<PictureActivity> w = c.make();
+        w->open();
+        ASSERT_TRUE(w->isVisible());
+        // Every part of every cell that shows (cells, names, letters, pictures,
+        // the sky's clouds), in quiz mode and again in browse mode.
+        auto clickEveryCell = [&] {
+            for (QWidget* part : w->findChildren<QWidget*>()) {
+                static const QRegularExpression cellPart(QStringLiteral("^(picHidden|lblName|picLetter|picObject|picSun|picChoice)\\d+$"));
+                if (cellPart.match(part->objectName()).hasMatch() && part->isVisibleTo(w.get())) click(part);
+            }
+        };
+        clickEveryCell();
+        click(w->cmdRepeat);
+        click(w->cmdAsk);
+        clickEveryCell();
+        EXPECT_EQ(c.mode, 0);
+        EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(fakes.trace.only({"play"}).isEmpty()) << fakes.trace.only({"play"}).join(", ").toStdString();
         EXPECT_FALSE(fakes.trace.only({"pause"}).isEmpty());  // the questions were still asked
     }

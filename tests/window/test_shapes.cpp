@@ -33,7 +33,7 @@ protected:
     // case: the window asks for "reCTANG.wav".
     void writeWaves() {
         for (int k = 1; k <= FrmShape::kCells; ++k)
-            folder.write(QString::fromLatin1(FrmShape::table()[k].nameSound).toLower(), "RIFF");
+            folder.write(QString::fromLatin1(activities::shapeName(FrmShape::shapeOf(k)).sound).toLower(), "RIFF");
         writeQuizWaves();
     }
 
@@ -129,11 +129,11 @@ TEST_F(ShapesTest, BoardChangesAfterARightAnswerOnlyWithShuffle) {
         for (int p = 1; p <= 7; ++p) {
             const int k = shuffle ? p % 7 + 1 : p;
             EXPECT_EQ(w.order[p], k) << p;
-            EXPECT_EQ(str(w.lblName[p]->text()), FrmShape::table()[k].name) << p;
+            EXPECT_EQ(str(w.lblName[p]->text()), activities::shapeName(FrmShape::shapeOf(k)).word) << p;
             EXPECT_EQ(w.cellColor[p], FrmShape::colorTable()[shuffle ? 0 : 5]) << p;
         }
         // Position 3 now shows another shape, and the question names it.
-        EXPECT_EQ(str(w.lblDisplay->text()), FrmShape::table()[shuffle ? 4 : 3].name);
+        EXPECT_EQ(str(w.lblDisplay->text()), activities::shapeName(FrmShape::shapeOf(shuffle ? 4 : 3)).word);
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(ShapesTest, DealShowsEveryShapeOnceInItsDrawnColour) {
         // Every shape covers its cell's centre.
         const QImage shown = window->picHidden[p]->snapshot();
         EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), fill) << p;
-        EXPECT_EQ(str(window->lblName[p]->text()), FrmShape::table()[window->order[p]].name);
+        EXPECT_EQ(str(window->lblName[p]->text()), activities::shapeName(FrmShape::shapeOf(window->order[p])).word);
     }
     EXPECT_EQ(kinds.size(), 7);
 }
@@ -252,26 +252,13 @@ TEST_F(ShapesTest, LayoutOnTwoScreens) {
     }
 }
 
-TEST_F(ShapesTest, WithoutWaveFilesEverythingAnswersSilently) {
-    shell::options().praise = {};
-    setOptions(1, 1);
-    openWindow();
-    ASSERT_TRUE(window->isVisible());
-    for (int p = 1; p <= 7; ++p) click(window->picHidden[p]);
-    click(window->cmdRepeat);
-    click(window->cmdAsk);
-    for (int p = 1; p <= 7; ++p) click(window->lblName[p]);
-    EXPECT_TRUE(fakes.trace.only({"play"}).isEmpty()) << str(fakes.trace.only({"play"}).join(", "));
-    EXPECT_FALSE(fakes.trace.only({"pause"}).isEmpty());  // the questions were still asked
-}
-
 // ----------------------------------------------------------------- Drawing
 
 enum class Px { Fill, Back, Ink };
 
 struct DrawCase {
     const char* name;
-    int kind;
+    activities::Shape kind;
     int w, h;
     std::vector<std::tuple<int, int, Px>> points;  // pixel -> what it shows
 };
@@ -281,53 +268,53 @@ TEST_F(ShapesTest, ShapesKeepTheirGeometryInWideAndTallCells) {
     // Wide 240 x 120 and tall 120 x 240 pixels.
     const std::vector<DrawCase> cases = {
         // Side 108, centred: (66, 6)-(174, 114).
-        {"wide square", activities::kShapeSquare, 240, 120,
+        {"wide square", activities::Shape::Square, 240, 120,
          {{120, 60, Px::Fill}, {70, 60, Px::Fill}, {170, 60, Px::Fill}, {62, 60, Px::Back}, {178, 60, Px::Back},
           {120, 3, Px::Back}, {120, 117, Px::Back}}},
         // (6, 66)-(114, 174).
-        {"tall square", activities::kShapeSquare, 120, 240,
+        {"tall square", activities::Shape::Square, 120, 240,
          {{60, 120, Px::Fill}, {10, 120, Px::Fill}, {60, 70, Px::Fill}, {3, 120, Px::Back}, {60, 62, Px::Back},
           {60, 178, Px::Back}}},
         // 0.4 W by 0.9 H, upright: (72, 6)-(168, 114).
-        {"wide rectangle", activities::kShapeRectangle, 240, 120,
+        {"wide rectangle", activities::Shape::Rectangle, 240, 120,
          {{75, 60, Px::Fill}, {165, 60, Px::Fill}, {120, 10, Px::Fill}, {68, 60, Px::Back}, {172, 60, Px::Back},
           {120, 3, Px::Back}}},
-        {"tall rectangle", activities::kShapeRectangle, 120, 240,
+        {"tall rectangle", activities::Shape::Rectangle, 120, 240,
          {{40, 120, Px::Fill}, {60, 20, Px::Fill}, {32, 120, Px::Back}, {88, 120, Px::Back}, {60, 8, Px::Back}}},
         // Radius 54 about (120, 60).
-        {"wide circle", activities::kShapeCircle, 240, 120,
+        {"wide circle", activities::Shape::Circle, 240, 120,
          {{120, 60, Px::Fill}, {120, 10, Px::Fill}, {70, 60, Px::Fill}, {170, 60, Px::Fill}, {62, 60, Px::Back},
           {178, 60, Px::Back}, {120, 3, Px::Back}, {80, 20, Px::Back}}},
         // Sized from the width, so it keeps clear of the sides.
-        {"tall circle", activities::kShapeCircle, 120, 240,
+        {"tall circle", activities::Shape::Circle, 120, 240,
          {{60, 120, Px::Fill}, {10, 120, Px::Fill}, {60, 70, Px::Fill}, {3, 120, Px::Back}, {116, 120, Px::Back},
           {60, 62, Px::Back}, {60, 20, Px::Back}}},
         // 72 wide, 108 high.
-        {"wide oval", activities::kShapeOval, 240, 120,
+        {"wide oval", activities::Shape::Oval, 240, 120,
          {{120, 60, Px::Fill}, {120, 10, Px::Fill}, {90, 60, Px::Fill}, {150, 60, Px::Fill}, {80, 60, Px::Back},
           {160, 60, Px::Back}, {120, 3, Px::Back}}},
         // Still upright and whole: 108 wide, 162 high.
-        {"tall oval", activities::kShapeOval, 120, 240,
+        {"tall oval", activities::Shape::Oval, 120, 240,
          {{60, 120, Px::Fill}, {60, 44, Px::Fill}, {8, 120, Px::Fill}, {60, 34, Px::Back}, {3, 120, Px::Back},
           {116, 120, Px::Back}}},
         // (12, 114), (120, 6), (228, 114).
-        {"wide triangle", activities::kShapeTriangle, 240, 120,
+        {"wide triangle", activities::Shape::Triangle, 240, 120,
          {{120, 100, Px::Fill}, {120, 20, Px::Fill}, {20, 110, Px::Fill}, {220, 110, Px::Fill}, {30, 30, Px::Back},
           {210, 30, Px::Back}, {120, 118, Px::Back}}},
-        {"tall triangle", activities::kShapeTriangle, 120, 240,
+        {"tall triangle", activities::Shape::Triangle, 120, 240,
          {{60, 200, Px::Fill}, {10, 225, Px::Fill}, {60, 30, Px::Fill}, {60, 8, Px::Back}, {10, 100, Px::Back}}},
         // (12, 60), (120, 6), (228, 60), (120, 114).
-        {"wide diamond", activities::kShapeDiamond, 240, 120,
+        {"wide diamond", activities::Shape::Diamond, 240, 120,
          {{120, 60, Px::Fill}, {20, 60, Px::Fill}, {220, 60, Px::Fill}, {120, 110, Px::Fill}, {30, 20, Px::Back},
           {210, 100, Px::Back}, {5, 60, Px::Back}}},
-        {"tall diamond", activities::kShapeDiamond, 120, 240,
+        {"tall diamond", activities::Shape::Diamond, 120, 240,
          {{60, 120, Px::Fill}, {10, 120, Px::Fill}, {60, 20, Px::Fill}, {20, 30, Px::Back}, {100, 210, Px::Back}}},
         // Centred, first point straight up: outer radius 57, inner 18.
-        {"wide star", activities::kShapeStar, 240, 120,
+        {"wide star", activities::Shape::Star, 240, 120,
          {{120, 60, Px::Fill}, {120, 20, Px::Fill}, {75, 44, Px::Fill}, {165, 44, Px::Fill}, {100, 20, Px::Back},
           {120, 95, Px::Back}, {60, 60, Px::Back}, {180, 60, Px::Back}}},
         // Sized from the width, at the top of the cell.
-        {"tall star", activities::kShapeStar, 120, 240,
+        {"tall star", activities::Shape::Star, 120, 240,
          {{60, 60, Px::Fill}, {60, 20, Px::Fill}, {40, 20, Px::Back}, {60, 180, Px::Back}, {60, 130, Px::Back}}},
     };
     for (const DrawCase& c : cases) {
@@ -346,7 +333,7 @@ TEST_F(ShapesTest, ShapesKeepTheirGeometryInWideAndTallCells) {
         }
         // Outlined in the fore colour: along the centre row of the shape's
         // filled part, the first pixel that is not the back colour is black.
-        const int row = c.kind == activities::kShapeStar ? std::min(c.w, c.h) / 2 + 10 : c.h / 2;
+        const int row = c.kind == activities::Shape::Star ? std::min(c.w, c.h) / 2 + 10 : c.h / 2;
         for (int x = 0; x < c.w; ++x)
             if (img.pixelColor(x, row) != back) {
                 EXPECT_EQ(str(img.pixelColor(x, row).name()), "#000000") << "row " << row << " at " << x;
@@ -360,11 +347,12 @@ TEST_F(ShapesTest, DrawingClearsTheCellFirst) {
     box.resize(200, 100);
     box.setScale(0, 0, 200, 100);
     box.setBackColor(QColor(0x80FFFF));
-    activities::drawShapeCell(box, activities::kShapeRectangle, Qt::red);
-    activities::drawShapeCell(box, activities::kShapeCircle, Qt::blue);
+    activities::drawShapeCell(box, activities::Shape::Rectangle, Qt::red);
+    activities::drawShapeCell(box, activities::Shape::Circle, Qt::blue);
     // The rectangle reached (64, 10); the circle does not.
     EXPECT_EQ(box.snapshot().pixelColor(64, 10), QColor(0x80FFFF));
-    activities::drawShapeCell(box, 0, Qt::blue);
+    // No such shape: cleared, nothing drawn.
+    activities::drawShapeCell(box, static_cast<activities::Shape>(activities::kShapeCount), Qt::blue);
     EXPECT_EQ(box.snapshot().pixelColor(100, 50), QColor(0x80FFFF));
 }
 

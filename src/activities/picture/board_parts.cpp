@@ -31,11 +31,13 @@ std::array<platform::ImageBox*, 2> makeBorderStrips(QWidget* parent, const QStri
         strips[k] = new platform::ImageBox(parent);
         strips[k]->setObjectName(QStringLiteral("imgBorder%1").arg(k));
         strips[k]->setPicture(border);
+        // A strip runs the full height of the window whatever its shape.
+        strips[k]->setStretch(true);
     }
     return strips;
 }
 
-void showQuizWord(bool quiz, bool option, std::initializer_list<QWidget*> parts) {
+void showQuizWord(bool quiz, bool option, const std::vector<QWidget*>& parts) {
     if (quiz && !option) return;
     for (QWidget* w : parts)
         if (w) w->setVisible(quiz);

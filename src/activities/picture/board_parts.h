@@ -1,13 +1,13 @@
 #pragma once
-// Controls several picture boards build alike: the white name labels of the
-// dealt boards and their written quiz word, solid rectangles, and the pair of
+// Controls several picture boards build alike, fixed and dealt: the white
+// name labels and written quiz words, solid rectangles, and the pair of
 // border strips down the sides of the window. Each board still creates them
 // in its own order, which is also their stacking order.
 #include <QColor>
 #include <QString>
 
 #include <array>
-#include <initializer_list>
+#include <vector>
 
 class QWidget;
 
@@ -37,7 +37,7 @@ std::array<platform::ImageBox*, 2> makeBorderStrips(QWidget* parent, const QStri
 // drawn count) and whatever stands behind it (null parts are skipped):
 // hidden in browse mode; in quiz mode shown only when the board's
 // show-in-quiz option is on, and otherwise left hidden as it is.
-void showQuizWord(bool quiz, bool option, std::initializer_list<QWidget*> parts);
+void showQuizWord(bool quiz, bool option, const std::vector<QWidget*>& parts);
 
 // Writes the question into the quiz word, repainted at once, when the
 // show-in-quiz option is on.

@@ -21,10 +21,12 @@ namespace {
 // both ends included. PictureBox::box stops its outline one pixel short of
 // its far corner, so it is given the corner of the next pixel: a frame drawn
 // to the box's last pixel then lies on all four edges. A box whose size in
-// twips is not a whole number of pixels ends within its last pixel.
+// twips is not a whole number of pixels ends within its last pixel; a corner
+// a hair short of a pixel's edge (the box's twips spread over its pixels)
+// counts as that pixel.
 void outline(PictureBox& box, double x2, double y2, const QColor& c) {
-    const double px = std::min(std::floor(box.toPxW(x2) + 1e-6) + 1, double(std::max(1, box.width())));
-    const double py = std::min(std::floor(box.toPxH(y2) + 1e-6) + 1, double(std::max(1, box.height())));
+    const double px = std::min(std::floor(box.toPxW(x2) + 0.05) + 1, double(std::max(1, box.width())));
+    const double py = std::min(std::floor(box.toPxH(y2) + 0.05) + 1, double(std::max(1, box.height())));
     box.box(0, 0, px / box.toPxW(1.0), py / box.toPxH(1.0), c);
 }
 }  // namespace
@@ -60,35 +62,35 @@ QColor objectColor(int colourNumber) {
     }
 }
 
-void drawShape(PictureBox& box, int kind, int x, int y, int a, int c) {
+void drawShape(PictureBox& box, Shape shape, int x, int y, int a, int c) {
     const QColor ink = box.foreColor();
-    switch (kind) {
-    case kSquare: {
+    switch (shape) {
+    case Shape::Square: {
         const int m = whole((c - a) / 2.0);
         box.box(x, y + m, x + a, y + m + a, ink);
         break;
     }
-    case kRectangle: {
+    case Shape::Rectangle: {
         const int m = whole(0.1 * a);
         box.box(x + m, y, x + a - m, y + c, ink);
         break;
     }
-    case kCircle: box.circle(x + 0.5 * a, y + 0.5 * c, 0.5 * a, ink); break;
-    case kOval: box.circle(x + 0.5 * a, y + 0.5 * c, 0.5 * c, ink, 2.0); break;
-    case kTriangle: {
+    case Shape::Circle: box.circle(x + 0.5 * a, y + 0.5 * c, 0.5 * a, ink); break;
+    case Shape::Oval: box.circle(x + 0.5 * a, y + 0.5 * c, 0.5 * c, ink, 2.0); break;
+    case Shape::Triangle: {
         QPolygon p;
         p << QPoint(x, y + c) << QPoint(whole(x + 0.5 * a), y) << QPoint(x + a, y + c);
         box.polygonPx(p);
         break;
     }
-    case kDiamond: {
+    case Shape::Diamond: {
         QPolygon p;
         p << QPoint(x, whole(y + 0.5 * c)) << QPoint(whole(x + 0.5 * a), y) << QPoint(x + a, whole(y + 0.5 * c))
           << QPoint(whole(x + 0.5 * a), y + c);
         box.polygonPx(p);
         break;
     }
-    case kStar: {
+    case Shape::Star: {
         const double d = a;
         const int m = whole((c - a) / 2.0);
         const double outer = 0.6 * d;
@@ -105,11 +107,10 @@ void drawShape(PictureBox& box, int kind, int x, int y, int a, int c) {
         box.polygonPx(p);
         break;
     }
-    default: break;
     }
 }
 
-void drawObjectRows(PictureBox& box, int n, int kind, const QColor& fill) {
+void drawObjectRows(PictureBox& box, int n, Shape shape, const QColor& fill) {
     const double W = box.scaleWidth(), H = box.scaleHeight();
     const int a = intFloor(0.15 * W), b = intFloor(0.175 * W), c = intFloor(0.2 * H);
     int x = whole(0.07 * W), y = whole(0.025 * H);
@@ -121,7 +122,7 @@ void drawObjectRows(PictureBox& box, int n, int kind, const QColor& fill) {
     // At most twenty: four rows of five fill the box.
     n = std::clamp(n, 0, 20);
     for (int j = 1; j <= n; ++j) {
-        drawShape(box, kind, x, y, a, c);
+        drawShape(box, shape, x, y, a, c);
         x += b;
         if (j % 5 == 0) {
             x = whole(0.07 * W);

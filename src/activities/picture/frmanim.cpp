@@ -74,13 +74,20 @@ PictureActivity::Setup setupFor(FrmAnim::Activity a) {
     return s;
 }
 
+DealtBoard::Options optionsFor(FrmAnim::Activity a) {
+    shell::OptionState& o = shell::options();
+    if (a == FrmAnim::Activity::Animals) return {&o.aniShowNames, &o.aniShowQuiz, &o.aniShuffle};
+    return {&o.souShowNames, &o.souShowQuiz, &o.souShuffle};
+}
+
 }  // namespace
 
 const std::array<FrmAnim::Item, FrmAnim::kItems + 1>& FrmAnim::table(Activity a) {
     return a == Activity::Animals ? kAnimals : kSounds;
 }
 
-FrmAnim::FrmAnim(Activity activity) : PictureActivity(setupFor(activity)), activity_(activity) {
+FrmAnim::FrmAnim(Activity activity)
+    : DealtBoard(setupFor(activity), optionsFor(activity)), activity_(activity) {
     const bool animals = activity == Activity::Animals;
     setObjectName(animals ? QStringLiteral("frmAnim") : QStringLiteral("frmSound"));
     // Created back to front: the pen and the border strips lie behind the board.
@@ -91,24 +98,18 @@ FrmAnim::FrmAnim(Activity activity) : PictureActivity(setupFor(activity)), activ
     } else {
         imgBorder = makeBorderStrips(this, QStringLiteral(":/activities/sounds/border.svg"));
     }
-    const QColor cellBack = animals ? QColor(0x80FFFF) : QColor(0xC0C0FF);
-    const QColor nameText = animals ? QColor(0x0000C0) : QColor(0xFF0000);
-    for (int p = 1; p <= kCells; ++p) {
-        picHidden[p] = makeCell(p, cellBack);
-
+    makeCells(animals ? QColor(0x80FFFF) : QColor(0xC0C0FF), animals ? QColor(0x0000C0) : QColor(0xFF0000));
+    for (int s = 1; s <= kCells; ++s) {
         auto* store = new platform::PictureBox(this);
-        store->setObjectName(QStringLiteral("picChoice%1").arg(p));
+        store->setObjectName(QStringLiteral("picChoice%1").arg(s));
         store->hide();
-        picChoice[p] = store;
-
-        lblName[p] = makeNameLabel(this, QStringLiteral("lblName%1").arg(p), nameText);
-        chooseOnClick(lblName[p], p);
+        picChoice[s] = store;
     }
     if (animals) {
         shpDisplay = makeSolidRect(this, QStringLiteral("shpDisplay"), QColor(0x00C0C0));
         shpDisplay->hide();
     }
-    lblDisplay = makeNameLabel(this, QStringLiteral("lblDisplay"));
+    makeQuestionDisplay(this, {shpDisplay});
 }
 
 // ---------------------------------------------------------------- Options
@@ -116,21 +117,6 @@ FrmAnim::FrmAnim(Activity activity) : PictureActivity(setupFor(activity)), activ
 int FrmAnim::soundChoice() const {
     const shell::OptionState& o = shell::options();
     return activity_ == Activity::Animals ? o.aniSound : o.souSound;
-}
-
-bool FrmAnim::showNames() const {
-    const shell::OptionState& o = shell::options();
-    return (activity_ == Activity::Animals ? o.aniShowNames : o.souShowNames) == 1;
-}
-
-bool FrmAnim::showNameInQuiz() const {
-    const shell::OptionState& o = shell::options();
-    return (activity_ == Activity::Animals ? o.aniShowQuiz : o.souShowQuiz) == 1;
-}
-
-bool FrmAnim::shuffles() const {
-    const shell::OptionState& o = shell::options();
-    return (activity_ == Activity::Animals ? o.aniShuffle : o.souShuffle) != 0;
 }
 
 // ------------------------------------------------------------------- Open
@@ -165,23 +151,18 @@ void FrmAnim::layout() {
 void FrmAnim::layoutAnimals() {
     const bool names = showNames();
     const double labelPoints = kNameLabelPoints * shell::options().scaleFactor;
-    const double PW = 8 * U;
-    const double PH = names ? whole(6.5 * V) : 8 * V;
+    const double cellWidth = 8 * U;
+    const double cellHeight = names ? whole(6.5 * V) : 8 * V;
     double x = whole(2.5 * U), y = whole(2.5 * V);
     setTwipsGeometry(shpPen, x - 0.75 * U, y - 0.75 * V, 36.5 * U, 18 * V);
     for (int p = 1; p <= kCells; ++p) {
-        setTwipsGeometry(picHidden[p], x, y, PW, PH);
-        setTwipsGeometry(lblName[p], x, y + PH, twipsGeometry(picHidden[p]).width, 1.5 * V);
-        lblName[p]->setFont(platform::FontSpec{QStringLiteral("Arial"), labelPoints, false});
-        if (names) {
-            lblName[p]->show();
-            lblName[p]->raise();  // over the pen
-        }
-        x = x + PW + U;
-        if (x > 4 * PW) {
+        placeCell(p, x, y, cellWidth, cellHeight, labelPoints);
+        if (names) lblName[p]->raise();  // over the pen
+        x = x + cellWidth + U;
+        if (x > 4 * cellWidth) {
             // Four to a row: columns at 2.5U, 11.5U, 20.5U, 29.5U; rows at 2.5V and 11V.
             x = whole(2.5 * U);
-            y = whole(y + PH + 0.5 * V);
+            y = whole(y + cellHeight + 0.5 * V);
             if (names) y = whole(y + twipsGeometry(lblName[p]).height);
         }
     }
@@ -201,28 +182,14 @@ void FrmAnim::layoutAnimals() {
 }
 
 void FrmAnim::layoutSounds() {
-    const bool names = showNames();
-    const double labelPoints = kNameLabelPoints * shell::options().scaleFactor;
-    const double CH = clientHeight();
-    const double outerWidth = clientWidth();
-    const double PH = names ? whole(6.5 * V) : 8 * V;
-    setTwipsGeometry(imgBorder[0], U, 0, 3 * U, CH);
+    const double clientW = clientWidth(), clientH = clientHeight();
+    setTwipsGeometry(imgBorder[0], U, 0, 3 * U, clientH);
     const double borderWidth = twipsGeometry(imgBorder[0]).width;
-    setTwipsGeometry(imgBorder[1], outerWidth - borderWidth - U, 0, borderWidth, CH);
-    double y = whole(0.5 * V), x = 5 * U;
-    for (int p = 1; p <= kCells; ++p) {
-        setTwipsGeometry(picHidden[p], x, y, 10 * U, PH);
-        setTwipsGeometry(lblName[p], x, y + PH, twipsGeometry(picHidden[p]).width, 1.5 * V);
-        lblName[p]->setFont(platform::FontSpec{QStringLiteral("Arial"), labelPoints, false});
-        if (names) lblName[p]->show();
-        x = x + 10 * U;
-        if (p == 4) x = x + 10 * U;  // the centre cell stays empty
-        if (x > 25 * U) {
-            x = 5 * U;
-            y = whole(y + twipsGeometry(picHidden[p]).height);
-            if (names) y = whole(y + twipsGeometry(lblName[p]).height);
-        }
-    }
+    setTwipsGeometry(imgBorder[1], clientW - borderWidth - U, 0, borderWidth, clientH);
+    // Three to a row between the strips: columns at 5U, 15U and 25U round an
+    // empty centre cell.
+    layoutRing({5.0 * U, double(whole(0.5 * V)), 10.0 * U, showNames() ? double(whole(6.5 * V)) : 8.0 * V,
+                kNameLabelPoints * shell::options().scaleFactor, {{5, nullptr}}});
     // Panel, repeat button and quiz word share the empty centre cell.
     const platform::TRect bottom = twipsGeometry(picHidden[7]);
     const double panelW = 8 * U, panelH = 3 * V;
@@ -238,31 +205,22 @@ void FrmAnim::layoutSounds() {
     const platform::TRect name1 = twipsGeometry(lblName[1]);
     const double displayW = whole(0.9 * name1.width);
     lblDisplay->setFont(lblName[1]->fontSpec());
-    setTwipsGeometry(lblDisplay, (outerWidth - displayW) / 2.0, twipsGeometry(picHidden[4]).top + 50, displayW,
+    setTwipsGeometry(lblDisplay, (clientW - displayW) / 2.0, twipsGeometry(picHidden[4]).top + 50, displayW,
                      name1.height);
 }
 
 // ------------------------------------------------------------------- Deal
 
-void FrmAnim::drawCell(int p) {
-    const int s = order[p];
+void FrmAnim::drawItem(int p, int s) {
     picHidden[p]->setPicture(picChoice[s]->picture());
     picHidden[p]->repaint();
-    lblName[p]->setText(slot[s].name);
-    lblName[p]->repaint();
 }
 
 // ------------------------------------------------------- Quiz and answers
 
-void FrmAnim::setQuestionVisible(bool quiz) { showQuizWord(quiz, showNameInQuiz(), {shpDisplay, lblDisplay}); }
+QString FrmAnim::itemName(int s) const { return slot[s].name; }
 
-void FrmAnim::writeQuestion() { writeQuizWord(lblDisplay, slot[order[target]].name, showNameInQuiz()); }
-
-void FrmAnim::speakQuestion() { speak(order[target]); }
-
-void FrmAnim::answer(int p) { speak(order[p]); }
-
-void FrmAnim::speak(int s) {
+void FrmAnim::sayItem(int s) {
     if (s < 1 || s > kCells) return;
     const int choice = soundChoice();
     if (choice != 1) shell::play(slot[s].nameSound);

@@ -7,11 +7,11 @@
 // around an empty centre cell between two border strips.
 #include <array>
 
-#include "activities/picture/pictureactivity.h"
+#include "activities/picture/dealtboard.h"
 
 namespace activities {
 
-class FrmAnim : public PictureActivity {
+class FrmAnim : public DealtBoard {
     Q_OBJECT
 public:
     enum class Activity { Animals, Sounds };
@@ -33,11 +33,8 @@ public:
 
     void layout() override;
 
-    // Controls, indexed as the window indexes them (slot 0 unused).
-    std::array<platform::PictureBox*, kCells + 1> picHidden{};  // the board, clicked
-    std::array<platform::PictureBox*, kCells + 1> picChoice{};  // hidden store of the loaded pictures
-    std::array<platform::Label*, kCells + 1> lblName{};         // names under the pictures
-    platform::Label* lblDisplay = nullptr;                      // the written quiz word
+    // Controls besides the cells, their labels and the quiz word.
+    std::array<platform::PictureBox*, kCells + 1> picChoice{};  // hidden store of the loaded pictures, by load slot
     platform::RectShape* shpPen = nullptr;                      // Animals only: the pen behind the grid
     platform::RectShape* shpDisplay = nullptr;                  // Animals only: the box behind lblDisplay
     std::array<platform::ImageBox*, 2> imgBorder{};             // Sounds only: the border strips
@@ -50,25 +47,21 @@ public:
     };
     std::array<Slot, kCells + 1> slot;
 
-    // The options this window reads (Animals' or Sounds' own).
-    int soundChoice() const;  // 0 names only, 1 sounds only, 2 names then sounds
-    bool showNames() const;
-    bool showNameInQuiz() const;
+    // The sound option this window reads (Animals' or Sounds' own):
+    // 0 names only, 1 sounds only, 2 names then sounds.
+    int soundChoice() const;
 
 protected:
     void loadItems() override;
-    void setQuestionVisible(bool quiz) override;
-    void writeQuestion() override;
-    void speakQuestion() override;
-    void answer(int p) override;
-    void drawCell(int p) override;
-    bool shuffles() const override;
+    // Items are load slots: cell p shows slot order[p].
+    QString itemName(int s) const override;
+    // Name and/or sound of load slot s, by the sound choice.
+    void sayItem(int s) override;
+    void drawItem(int p, int s) override;
 
 private:
     void layoutAnimals();
     void layoutSounds();
-    // Name and/or sound of load slot s, by the sound choice.
-    void speak(int s);
 
     Activity activity_;
 };

@@ -37,11 +37,16 @@ PictureActivity::Setup setup() {
     return s;
 }
 
+DealtBoard::Options options() {
+    shell::OptionState& o = shell::options();
+    return {&o.colShowNames, &o.colShowQuiz, &o.colShuffle};
+}
+
 }  // namespace
 
 const std::array<FrmColor::Item, FrmColor::kCells + 1>& FrmColor::table() { return kItems; }
 
-FrmColor::FrmColor() : PictureActivity(setup()) {
+FrmColor::FrmColor() : DealtBoard(setup(), options()) {
     setObjectName(QStringLiteral("frmColor"));
     // Created back to front: the strips and the bottom centre rectangle lie
     // behind everything else.
@@ -53,13 +58,9 @@ FrmColor::FrmColor() : PictureActivity(setup()) {
     piccenter->setObjectName(QStringLiteral("piccenter"));
     piccenter->setBackColor(QColor(0xC0FFFF));
     piccenter->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/colors/center.svg")));
-    lblDisplay = makeNameLabel(piccenter, QStringLiteral("lblDisplay"));
+    makeQuestionDisplay(piccenter);
 
-    for (int p = 1; p <= kCells; ++p) {
-        picHidden[p] = makeCell(p, QColor(0x00FFFF));
-        lblName[p] = makeNameLabel(this, QStringLiteral("lblName%1").arg(p));
-        chooseOnClick(lblName[p], p);
-    }
+    makeCells(QColor(0x00FFFF));
 
     // The picture store. Only the sky box is ever shown, in the cell of the
     // sky; a click anywhere on it means that cell.
@@ -85,12 +86,6 @@ FrmColor::FrmColor() : PictureActivity(setup()) {
     }
 }
 
-// ---------------------------------------------------------------- Options
-
-bool FrmColor::showNames() const { return shell::options().colShowNames == 1; }
-bool FrmColor::showNameInQuiz() const { return shell::options().colShowQuiz == 1; }
-bool FrmColor::shuffles() const { return shell::options().colShuffle == 1; }
-
 // ------------------------------------------------------------------- Open
 
 void FrmColor::loadItems() {
@@ -106,36 +101,18 @@ void FrmColor::loadItems() {
 
 void FrmColor::layout() {
     layoutFrame();
-    const bool names = showNames();
-    const double labelPoints = 0.95 * shell::options().scaleFactor * kNameLabelPoints;
-    double PH = whole(25 * V / 3.0);
-    if (names) PH = whole(PH - 1.5 * V);
+    double cellHeight = whole(25 * V / 3.0);
+    if (showNames()) cellHeight = whole(cellHeight - 1.5 * V);
 
     setTwipsGeometry(imgBorder[0], 0.5 * U, 0, 4 * U, clientHeight());
     const platform::Twips borderW = twipsGeometry(imgBorder[0]).width;
     setTwipsGeometry(imgBorder[1], clientWidth() - borderW - 0.5 * U, 0, borderW, clientHeight());
 
-    double x = 5 * U, y = 10;
-    for (int p = 1; p <= kCells; ++p) {
-        setTwipsGeometry(picHidden[p], x, y, 10 * U, PH);
-        setTwipsGeometry(lblName[p], x, y + PH, twipsGeometry(picHidden[p]).width, 1.5 * V);
-        lblName[p]->setFont(platform::FontSpec{QStringLiteral("Arial"), labelPoints, false});
-        lblName[p]->setVisible(names);
-        x = x + 10 * U;
-        if (p == 4) {
-            setTwipsGeometry(piccenter, x, y, twipsGeometry(picHidden[3]).width, 8 * V);
-            x = x + 10 * U;
-        } else if (p == 6) {
-            setTwipsGeometry(shpCenter, x, y, twipsGeometry(picHidden[3]).width, 8 * V);
-            x = x + 10 * U;
-        }
-        if (x > 25 * U) {
-            // Three to a row: columns at 5U, 15U and 25U.
-            x = 5 * U;
-            y = whole(y + twipsGeometry(picHidden[p]).height);
-            if (names) y = whole(y + twipsGeometry(lblName[p]).height);
-        }
-    }
+    // Three to a row between the strips: columns at 5U, 15U and 25U, the
+    // centre picture in the middle of the second row and the buttons' box in
+    // the middle of the third.
+    layoutRing({5.0 * U, 10, 10.0 * U, cellHeight, 0.95 * shell::options().scaleFactor * kNameLabelPoints,
+                {{5, piccenter}, {8, shpCenter}}});
 
     // The sky box takes a cell's size; Deal moves it into the sky's cell.
     const platform::TRect cell1 = twipsGeometry(picHidden[1]);
@@ -147,28 +124,12 @@ void FrmColor::layout() {
     const platform::TRect sun = twipsGeometry(picSun[0]);
     setTwipsGeometry(picSun[1], 0.05 * cell1.width, 0.1 * cell1.height, sun.width, sun.height);
 
-    // The panel sits at the foot of the bottom centre cell, the repeat button
-    // near its top.
-    const platform::TRect shape = twipsGeometry(shpCenter);
-    const double panelW = 8 * U, panelH = 3 * V;
-    setTwipsGeometry(fraOptions, shape.left + (shape.width - panelW) / 2, shape.top + shape.height - panelH - 100,
-                     panelW, panelH);
-    placePanelButtons();
-    const platform::TRect repeat = twipsGeometry(cmdRepeat);
-    placeButton(cmdRepeat, shape.left + (shape.width - repeat.width) / 2.0, shape.top + 0.5 * repeat.height);
-
-    const platform::TRect name1 = twipsGeometry(lblName[1]);
-    const platform::TRect centre = twipsGeometry(piccenter);
-    const double displayW = 0.6 * name1.width;
-    lblDisplay->setFont(lblName[1]->fontSpec());
-    setTwipsGeometry(lblDisplay, (centre.width - displayW) / 2, (centre.height - name1.height) / 2.0, displayW,
-                     name1.height);
+    placeQuizControls(shpCenter, piccenter, 0.6);
 }
 
 // ------------------------------------------------------------------- Deal
 
-void FrmColor::drawCell(int p) {
-    const int k = order[p];
+void FrmColor::drawItem(int p, int k) {
     if (k != kSky) {
         // The cell may have held the sky before this deal.
         picHidden[p]->show();
@@ -183,8 +144,6 @@ void FrmColor::drawCell(int p) {
         picChoice[kSky]->show();
         picChoice[kSky]->repaint();
     }
-    lblName[p]->setText(colour[k].name);
-    lblName[p]->repaint();
 }
 
 // ------------------------------------------------------- Quiz and answers
@@ -197,12 +156,6 @@ void FrmColor::sayColour(int k) {
     shell::play(colour[k].exampleSound);
 }
 
-void FrmColor::setQuestionVisible(bool quiz) { showQuizWord(quiz, showNameInQuiz(), {lblDisplay}); }
-
-void FrmColor::writeQuestion() { writeQuizWord(lblDisplay, colour[order[target]].name, showNameInQuiz()); }
-
-void FrmColor::speakQuestion() { sayColour(order[target]); }
-
-void FrmColor::answer(int p) { sayColour(order[p]); }
+QString FrmColor::itemName(int k) const { return colour[k].name; }
 
 }  // namespace activities

@@ -11,11 +11,11 @@
 
 #include <array>
 
-#include "activities/picture/pictureactivity.h"
+#include "activities/picture/dealtboard.h"
 
 namespace activities {
 
-class FrmColor : public PictureActivity {
+class FrmColor : public DealtBoard {
     Q_OBJECT
 public:
     static constexpr int kCells = 7;
@@ -34,14 +34,11 @@ public:
 
     void layout() override;
 
-    // Controls, indexed as the window indexes them (slot 0 unused).
-    std::array<platform::PictureBox*, kCells + 1> picHidden{};  // the visible cells
-    std::array<platform::PictureBox*, kCells + 1> picChoice{};  // picture store; 1 is the sky box
+    // Controls besides the cells, their labels and the quiz word.
+    std::array<platform::PictureBox*, kCells + 1> picChoice{};  // picture store, by colour; 1 is the sky box
     platform::RectShape* shpSky = nullptr;                      // the blue of the sky box
-    std::array<platform::PictureBox*, 2> picSun{};              // the small pictures on the sky
-    std::array<platform::Label*, kCells + 1> lblName{};         // names under the cells
-    platform::PictureBox* piccenter = nullptr;                  // the centre cell
-    platform::Label* lblDisplay = nullptr;                      // the written question, in piccenter
+    std::array<platform::PictureBox*, 2> picSun{};              // the two clouds on the sky
+    platform::PictureBox* piccenter = nullptr;                  // the centre picture of the middle row
     platform::RectShape* shpCenter = nullptr;                   // bottom centre, behind the buttons
     std::array<platform::ImageBox*, 2> imgBorder{};             // left and right border strips
 
@@ -54,20 +51,14 @@ public:
     // The cell the sky box stands in.
     int skyPosition = 0;
 
-    bool showNames() const;
-    bool showNameInQuiz() const;
-
     // Name, half a second, name again, then the example word.
     void sayColour(int k);
 
 protected:
     void loadItems() override;
-    void setQuestionVisible(bool quiz) override;
-    void writeQuestion() override;
-    void speakQuestion() override;
-    void answer(int p) override;
-    void drawCell(int p) override;
-    bool shuffles() const override;
+    QString itemName(int k) const override;
+    void sayItem(int k) override { sayColour(k); }
+    void drawItem(int p, int k) override;
 };
 
 }  // namespace activities

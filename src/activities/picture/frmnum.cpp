@@ -19,18 +19,11 @@ using platform::whole;
 
 namespace {
 
-// The shapes' names by kind (square, rectangle, circle, oval, triangle,
-// diamond, star), as the files are named.
-const char* const kSingular[kShapeKinds] = {"SQUARE.wav", "reCTANG.wav", "CIRCLE.wav", "OVAL.wav",
-                                  "TRIANGLE.wav", "DIAMOND.wav", "STAR.wav"};
-const char* const kPlural[kShapeKinds] = {"SQUAREs.wav", "reCTANGs.wav", "CIRCLEs.wav", "OVALs.wav",
-                                "TRIANGs.wav", "DIAMONDs.wav", "STARs.wav"};
-
 // The fill colours the shapes are drawn in, by int(RND * 6).
 constexpr int kColours[6] = {10, 11, 13, 7, 9, 12};
 
 // int(RND * 7): a shape kind.
-int randomKind() { return std::clamp(intFloor(shell::rnd() * int(kShapeKinds)), 0, kShapeKinds - 1); }
+Shape randomShape() { return shapeFromIndex(intFloor(shell::rnd() * kShapeCount)); }
 
 const QColor kBack(0x8080FF);
 const QColor kCellBack(0x00FFFF);
@@ -103,9 +96,9 @@ bool FrmNum::showObjects() const { return shell::options().numShowObjects == 1; 
 void FrmNum::loadItems() {
     readQuizSounds();
     for (int k = 1; k <= N; ++k) numberSound[k] = shell::readWhole(QStringLiteral("N%1.wav").arg(k));
-    for (int s = 0; s < kShapeKinds; ++s) {
-        objectSound[s] = shell::readWhole(QString::fromLatin1(kSingular[s]));
-        objectsSound[s] = shell::readWhole(QString::fromLatin1(kPlural[s]));
+    for (int s = 0; s < kShapeCount; ++s) {
+        objectSound[s] = shell::readWhole(QString::fromLatin1(shapeName(Shape(s)).sound));
+        objectsSound[s] = shell::readWhole(QString::fromLatin1(shapeName(Shape(s)).pluralSound));
     }
 }
 
@@ -189,7 +182,7 @@ void FrmNum::drawObjects(int k) {
     platform::PictureBox& box = *picObject[k];
     int colour = kColours[std::clamp(intFloor(shell::rnd() * 6), 0, 5)];
     objectColour[k] = colour;
-    int s = randomKind();
+    Shape s = randomShape();
     objectKind[k] = s;
     int n = k;
     if (k == kQuizBox || k == kBigBox) {
@@ -198,7 +191,7 @@ void FrmNum::drawObjects(int k) {
         n = target;
         if (target >= 1 && target <= kMaxCells) {
             if (!showObjects()) {
-                s = randomKind();
+                s = randomShape();
                 objectKind[target] = s;
             } else {
                 colour = objectColour[target];
@@ -247,10 +240,9 @@ void FrmNum::answer(int i) {
     repaintNow();
 }
 
-void FrmNum::sayObjects(int i, int s) {
-    if (s < 0 || s >= kShapeKinds) return;
+void FrmNum::sayObjects(int i, Shape s) {
     shell::play(numberSound[i]);
-    shell::play(i == 1 ? objectSound[s] : objectsSound[s]);
+    shell::play(i == 1 ? objectSound[int(s)] : objectsSound[int(s)]);
 }
 
 void FrmNum::setQuestionVisible(bool quiz) {

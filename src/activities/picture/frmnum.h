@@ -35,13 +35,13 @@ public:
     platform::PictureBox* picLetterBig = nullptr;
     platform::PictureBox* picdisplay = nullptr;                    // the written quiz number
 
-    // Per object box: the shapes' kind (0..6, a ShapeKind) and colour number (7, 9..13).
-    std::array<int, kBigBox + 1> objectKind{};
+    // Per object box: its shape and colour number (7, 9..13).
+    std::array<Shape, kBigBox + 1> objectKind{};
     std::array<int, kBigBox + 1> objectColour{};
 
-    // Sounds: number k (1..N); singular and plural names of shape kind s (0..6).
+    // Sounds: number k (1..N); singular and plural names of each shape, by Shape.
     std::array<platform::SoundData, kMaxCells + 1> numberSound;
-    std::array<platform::SoundData, kShapeKinds> objectSound, objectsSound;
+    std::array<platform::SoundData, kShapeCount> objectSound, objectsSound;
 
     // Cell width and height, set by layout().
     platform::Twips CW = 0, CH = 0;
@@ -55,8 +55,8 @@ protected:
     void hideBig() override;
 
 private:
-    // The number i again, then the singular (i = 1) or plural name of shape kind s.
-    void sayObjects(int i, int s);
+    // The number i again, then the singular (i = 1) or plural name of shape s.
+    void sayObjects(int i, Shape s);
     bool showObjects() const;
 };
 

@@ -10,23 +10,9 @@
 
 namespace activities {
 
-using platform::setTwipsGeometry;
-using platform::twipsGeometry;
 using platform::whole;
 
 namespace {
-
-// "reCTANG.wav" is found whatever the case of the file on disk.
-const std::array<FrmShape::Item, FrmShape::kCells + 1> kItems = {{
-    {"", ""},
-    {"SQUARE", "SQUARE.wav"},
-    {"RECTANGLE", "reCTANG.wav"},
-    {"CIRCLE", "CIRCLE.wav"},
-    {"OVAL", "OVAL.wav"},
-    {"TRIANGLE", "TRIANGLE.wav"},
-    {"DIAMOND", "DIAMOND.wav"},
-    {"STAR", "STAR.wav"},
-}};
 
 const std::array<QColor, FrmShape::kColors> kColorTable = {
     QColor(0x0000FF), QColor(0xFF0000), QColor(0xFFFF00), QColor(0x00C000), QColor(0xC000C0), QColor(0xFFFFFF),
@@ -43,13 +29,16 @@ PictureActivity::Setup setup() {
     return s;
 }
 
-}  // namespace
+DealtBoard::Options options() {
+    shell::OptionState& o = shell::options();
+    return {&o.shaShowNames, &o.shaShowQuiz, &o.shaShuffle};
+}
 
-const std::array<FrmShape::Item, FrmShape::kCells + 1>& FrmShape::table() { return kItems; }
+}  // namespace
 
 const std::array<QColor, FrmShape::kColors>& FrmShape::colorTable() { return kColorTable; }
 
-FrmShape::FrmShape() : PictureActivity(setup()) {
+FrmShape::FrmShape() : DealtBoard(setup(), options()) {
     setObjectName(QStringLiteral("frmShape"));
     fraOptions->setBackColor(QColor(0x0000FF));
 
@@ -60,100 +49,47 @@ FrmShape::FrmShape() : PictureActivity(setup()) {
     piccenter->setObjectName(QStringLiteral("piccenter"));
     piccenter->setBackColor(Qt::black);
     piccenter->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/shapes/center.svg")));
-    lblDisplay = makeNameLabel(piccenter, QStringLiteral("lblDisplay"));
+    makeQuestionDisplay(piccenter);
 
-    for (int p = 1; p <= kCells; ++p) {
-        picHidden[p] = makeCell(p, QColor(0x80FFFF));
-        picHidden[p]->setForeColor(Qt::black);
-        lblName[p] = makeNameLabel(this, QStringLiteral("lblName%1").arg(p));
-        chooseOnClick(lblName[p], p);
-    }
+    makeCells(QColor(0x80FFFF));
+    for (int p = 1; p <= kCells; ++p) picHidden[p]->setForeColor(Qt::black);
 }
-
-// ---------------------------------------------------------------- Options
-
-bool FrmShape::showNames() const { return shell::options().shaShowNames == 1; }
-bool FrmShape::showNameInQuiz() const { return shell::options().shaShowQuiz == 1; }
-bool FrmShape::shuffles() const { return shell::options().shaShuffle == 1; }
 
 // ------------------------------------------------------------------- Open
 
 void FrmShape::loadItems() {
     readQuizSounds();
-    for (int k = 1; k <= kCells; ++k) {
-        nameText[k] = QString::fromLatin1(kItems[k].name);
-        nameSound[k] = shell::readWhole(QString::fromLatin1(kItems[k].nameSound));
-    }
+    for (int k = 1; k <= kCells; ++k) nameSound[k] = shell::readWhole(QString::fromLatin1(shapeName(shapeOf(k)).sound));
 }
 
 // ----------------------------------------------------------------- Layout
 
 void FrmShape::layout() {
     layoutFrame();
-    const bool names = showNames();
-    const double labelPoints = 0.95 * shell::options().scaleFactor * kNameLabelPoints;
-    const double CH = names ? whole(6.5 * V) : 8 * V;
-    double x = 2 * U, y = whole(0.5 * V);
-    for (int i = 1; i <= kCells; ++i) {
-        setTwipsGeometry(picHidden[i], x, y, 12 * U, CH);
-        // The shapes are drawn in pixels.
-        picHidden[i]->setScale(0, 0, picHidden[i]->width(), picHidden[i]->height());
-        setTwipsGeometry(lblName[i], x, y + CH, twipsGeometry(picHidden[i]).width, 1.5 * V);
-        lblName[i]->setFont(platform::FontSpec{QStringLiteral("Arial"), labelPoints, false});
-        lblName[i]->setVisible(names);
-        x = x + 12 * U;
-        if (i == 4) {
-            setTwipsGeometry(piccenter, x, y, twipsGeometry(picHidden[3]).width, 8 * V);
-            x = x + 12 * U;
-        } else if (i == 6) {
-            setTwipsGeometry(shpCenter, x, y, twipsGeometry(picHidden[3]).width, 8 * V);
-            x = x + 12 * U;
-        }
-        if (x > 31 * U) {
-            // Three to a row: columns at 2U, 14U and 26U, rows 8V apart.
-            x = 2 * U;
-            y = whole(y + twipsGeometry(picHidden[i]).height);
-            if (names) y = whole(y + twipsGeometry(lblName[i]).height);
-        }
-    }
-
-    // The panel sits at the foot of the bottom centre cell, the repeat button
-    // near its top.
-    const platform::TRect shape = twipsGeometry(shpCenter);
-    const double panelW = 8 * U, panelH = 3 * V;
-    setTwipsGeometry(fraOptions, shape.left + 0.5 * (shape.width - panelW), shape.top + shape.height - panelH - 100,
-                     panelW, panelH);
-    placePanelButtons();
-    const platform::TRect repeat = twipsGeometry(cmdRepeat);
-    placeButton(cmdRepeat, shape.left + 0.5 * (shape.width - repeat.width), shape.top + 0.5 * repeat.height);
-
-    const platform::TRect name1 = twipsGeometry(lblName[1]);
-    const platform::TRect centre = twipsGeometry(piccenter);
-    const double displayW = 0.75 * name1.width;
-    lblDisplay->setFont(lblName[1]->fontSpec());
-    setTwipsGeometry(lblDisplay, 0.5 * (centre.width - displayW), 0.5 * (centre.height - name1.height), displayW,
-                     name1.height);
+    // Three to a row: columns at 2U, 14U and 26U, the centre picture in the
+    // middle of the second row and the buttons' box in the middle of the third.
+    const double cellHeight = showNames() ? whole(6.5 * V) : 8 * V;
+    layoutRing({2.0 * U, double(whole(0.5 * V)), 12.0 * U, cellHeight,
+                0.95 * shell::options().scaleFactor * kNameLabelPoints, {{5, piccenter}, {8, shpCenter}}});
+    // The shapes are drawn in pixels.
+    for (int p = 1; p <= kCells; ++p) picHidden[p]->setScale(0, 0, picHidden[p]->width(), picHidden[p]->height());
+    placeQuizControls(shpCenter, piccenter, 0.75);
 }
 
 // ------------------------------------------------------------------- Deal
 
-void FrmShape::drawCell(int p) {
-    const int k = order[p];
+void FrmShape::drawItem(int p, int k) {
     // A fresh colour for every cell: two cells may share one.
     cellColor[p] = kColorTable[std::clamp(platform::intFloor(shell::rnd() * kColors), 0, kColors - 1)];
-    drawShapeCell(*picHidden[p], k, cellColor[p]);
-    lblName[p]->setText(nameText[k]);
-    lblName[p]->repaint();
+    drawShapeCell(*picHidden[p], shapeOf(k), cellColor[p]);
 }
 
 // ------------------------------------------------------- Quiz and answers
 
-void FrmShape::setQuestionVisible(bool quiz) { showQuizWord(quiz, showNameInQuiz(), {lblDisplay}); }
+QString FrmShape::itemName(int k) const { return QString::fromLatin1(shapeName(shapeOf(k)).word); }
 
-void FrmShape::writeQuestion() { writeQuizWord(lblDisplay, nameText[order[target]], showNameInQuiz()); }
-
-void FrmShape::speakQuestion() { shell::play(nameSound[order[target]]); }
-
-void FrmShape::answer(int p) { shell::play(nameSound[order[p]]); }
+void FrmShape::sayItem(int k) {
+    if (k >= 1 && k <= kCells) shell::play(nameSound[k]);
+}
 
 }  // namespace activities

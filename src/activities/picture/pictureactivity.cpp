@@ -1,8 +1,6 @@
 #include "activities/picture/pictureactivity.h"
 
-#include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include "platform/screen.h"
 #include "shell/media.h"
@@ -249,22 +247,15 @@ void PictureActivity::layoutBigCell(platform::PictureBox* big, platform::Picture
 }
 
 void PictureActivity::setBackdrop(const QString& resourcePath) {
-    backdrop_.reset();
-    if (QFile::exists(resourcePath)) {
-        auto r = std::make_shared<QSvgRenderer>(resourcePath);
-        if (r->isValid()) backdrop_ = r;
-    }
+    backdrop_ = platform::Picture::fromResource(resourcePath);
     update();
 }
 
 void PictureActivity::paintEvent(QPaintEvent* e) {
     shell::ActivityWindow::paintEvent(e);
-    if (!backdrop_) return;
-    // The art's own size is its pixel size at 15 twips per pixel (96 dpi).
-    const platform::Screen& s = platform::Screen::instance();
-    const QSizeF own = backdrop_->defaultSize();
+    if (backdrop_.isNull()) return;
     QPainter p(this);
-    backdrop_->render(&p, QRectF(0, 0, s.toPxF(own.width() * 15.0), s.toPxF(own.height() * 15.0)));
+    backdrop_.draw(p, QRectF(rect()), platform::Picture::Fit::Cover);
 }
 
 }  // namespace activities

@@ -19,8 +19,9 @@
 //     item table; load pictures), layout() (start with layoutFrame(), then
 //     place everything from U and V; the panel and the three buttons too),
 //     setQuestionVisible(), writeQuestion(), speakQuestion() and answer().
-//   - Dealt boards: drawCell(p) shows item order[p] in cell p, and shuffles()
-//     returns the "Shuffle Pictures in Quiz" option.
+//   - Dealt boards derive from DealtBoard (dealtboard.h), which builds their
+//     cells, labels, ring layout and quiz word and does drawCell(p),
+//     shuffles() and the question from the item each cell shows.
 //   - Fixed boards: showBig(i) and hideBig().
 //   - Override an operation itself (open(), choose(), sayTarget(),
 //     toggleMode(), deal()) only where the activity's steps differ.
@@ -46,8 +47,6 @@
 #include "platform/picture.h"
 #include "platform/sound.h"
 #include "shell/activity.h"
-
-class QSvgRenderer;
 
 namespace activities {
 
@@ -175,8 +174,8 @@ protected:
     // Calls choose(p) when w is clicked (picture boxes, labels, images).
     void chooseOnClick(platform::PictureBox* w, int p);
     void chooseOnClick(platform::Label* w, int p);
-    // A picture stored with the window, drawn at its own size from the
-    // top-left corner over the back colour.
+    // A picture stored with the window that covers the whole board over the
+    // back colour, keeping its shape: what does not fit is cut off.
     void setBackdrop(const QString& resourcePath);
 
     void paintEvent(QPaintEvent* e) override;
@@ -204,7 +203,7 @@ private:
     int busy_ = 0;
     bool exitPending_ = false;
     bool exited_ = false;
-    std::shared_ptr<QSvgRenderer> backdrop_;
+    platform::Picture backdrop_;
 };
 
 }  // namespace activities

@@ -14,7 +14,7 @@ namespace activities {
 using platform::PictureBox;
 using platform::whole;
 
-void drawShapeCell(PictureBox& box, int kind, const QColor& fill) {
+void drawShapeCell(PictureBox& box, Shape shape, const QColor& fill) {
     const double W = box.scaleWidth(), H = box.scaleHeight();
     const double S = std::min(W, H);
     box.cls();
@@ -23,8 +23,8 @@ void drawShapeCell(PictureBox& box, int kind, const QColor& fill) {
     box.setFillStyle(PictureBox::FillStyle::Solid);
     const QColor ink = box.foreColor();
 
-    switch (kind) {
-    case kShapeSquare: {
+    switch (shape) {
+    case Shape::Square: {
         // A square of side 0.9 S, centred in the cell.
         int left, top;
         if (W < H) {
@@ -39,30 +39,30 @@ void drawShapeCell(PictureBox& box, int kind, const QColor& fill) {
         box.box(left, top, W - left, H - top, ink);
         break;
     }
-    case kShapeRectangle: {
+    case Shape::Rectangle: {
         // Upright: 0.4 W wide, 0.9 H high.
         const int left = whole(0.3 * W), top = whole(0.05 * H);
         box.box(left, top, W - left, H - top, ink);
         break;
     }
-    case kShapeCircle:
+    case Shape::Circle:
         // Radius 0.45 H in a wide cell; a tall cell takes it from its width,
         // so the circle is never cut off at the sides.
         box.circle(0.5 * W, 0.5 * H, 0.45 * S, ink);
         break;
-    case kShapeOval:
+    case Shape::Oval:
         // An upright ellipse 0.6 H wide and 0.9 H high, shrunk the same way
         // only where a very tall cell could not hold its width.
         box.circle(0.5 * W, 0.5 * H, 0.45 * std::min(H, 1.5 * W), ink, 1.5);
         break;
-    case kShapeTriangle: {
+    case Shape::Triangle: {
         const int l = whole(0.05 * W), t = whole(0.05 * H);
         QPolygon p;
         p << QPoint(l, whole(H - t)) << QPoint(whole(0.5 * W), t) << QPoint(whole(W - l), whole(H - t));
         box.polygonPx(p);
         break;
     }
-    case kShapeDiamond: {
+    case Shape::Diamond: {
         const int l = whole(0.05 * W), t = whole(0.05 * H);
         QPolygon p;
         p << QPoint(l, whole(0.5 * H)) << QPoint(whole(0.5 * W), t) << QPoint(whole(W - l), whole(0.5 * H))
@@ -70,7 +70,7 @@ void drawShapeCell(PictureBox& box, int kind, const QColor& fill) {
         box.polygonPx(p);
         break;
     }
-    case kShapeStar: {
+    case Shape::Star: {
         // Five outer and five inner points, the first straight up.
         const int d = whole(S);
         const int o = H < W ? whole((W - H) / 2) : 0;
@@ -86,7 +86,6 @@ void drawShapeCell(PictureBox& box, int kind, const QColor& fill) {
         box.polygonPx(p);
         break;
     }
-    default: break;
     }
     box.repaint();
 }

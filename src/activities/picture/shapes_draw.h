@@ -1,6 +1,8 @@
 #pragma once
-// The seven shapes of the Shapes board, drawn by the program into a cell.
+// The seven shapes as the Shapes board draws them, one to a cell.
 #include <QColor>
+
+#include "activities/picture/shapes.h"
 
 namespace platform {
 class PictureBox;
@@ -8,12 +10,9 @@ class PictureBox;
 
 namespace activities {
 
-// Item numbers of the Shapes board, in table order.
-enum ShapeItem { kShapeSquare = 1, kShapeRectangle, kShapeCircle, kShapeOval, kShapeTriangle, kShapeDiamond, kShapeStar };
-
-// Clears the box and draws shape `kind` (1..7) filled with `fill` and outlined
-// in the box's fore colour. The box must measure in pixels (its scale is its
-// pixel size). An unknown kind leaves the box empty.
-void drawShapeCell(platform::PictureBox& box, int kind, const QColor& fill);
+// Clears the box and draws `shape` filled with `fill` and outlined in the
+// box's fore colour, as large as the cell allows. The box must measure in
+// pixels (its scale is its pixel size).
+void drawShapeCell(platform::PictureBox& box, Shape shape, const QColor& fill);
 
 }  // namespace activities

@@ -1,0 +1,109 @@
+"""A parent's own Peek-a-Boo picture, set up and played for real: the menu's
+"?" opens Options, "Pictures/Names" opens the Peek-a-Boo editor, a tone played
+into the test microphone is recorded for item 1 and a word typed for it; in
+the game (custom pictures, browse mode) the cell of item 1 plays that
+recording at the speakers, and the word is kept in the settings file."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from test_sound_editor import OPTIONS, TONE_HZ, at, dialog_origin, pitch, tone_player  # noqa: E402
+
+EDITOR = "Plinkett - Peek-a-Boo - Edit Pictures/Words"
+GAME = "Plinkett - Peek-a-Boo"
+WORD = "GRANDMA"
+
+
+def custom_browse(lines):
+    # Settings line 8 is Peek-a-Boo: browse mode, "Custom Pictures" on.
+    fields = lines[7].split(",")
+    fields[0] = "0"
+    fields[5] = "1"
+    lines[7] = ",".join(fields)
+    return lines
+
+
+class PeekABoo(harness.TestCase):
+    def test_a_recorded_custom_word_is_heard_in_the_game(self):
+        data_home = os.path.join(self.root, "data")
+        app = self.plinkett(settings=custom_browse, extra_env={"XDG_DATA_HOME": data_home})
+        where = harness.layout()
+        U, V = where.U, where.V
+
+        harness.click(*where.centre(1.5 * U, 22 * V, 3 * U, 2.5 * V))
+        self.assertTrue(harness.wait_window(OPTIONS, 10), "the Options window did not open")
+        options = dialog_origin(9465, 6660)
+        # The Peek-a-Boo frame (0, 5640) holds "Pictures/Names" at (840, 600).
+        harness.click(*at(options, 840, 5640 + 600, 1815, 375))
+        self.assertTrue(harness.wait_window(EDITOR, 10), "the Peek-a-Boo editor did not open")
+        time.sleep(0.3)
+
+        # Inside the editor: the item's frame at (U, V); its Record button at
+        # (5.75U, 13V) and its word box at (U, 11V) within the frame.
+        editor = dialog_origin(32 * U, 22 * V)
+        record = at(editor, U + 5.75 * U, V + 13 * V, 2.5 * U, 2 * V)
+        tone = tone_player(4.0)
+        time.sleep(0.5)
+        harness.click(*record)
+        time.sleep(2.0)
+        start = len(app.sounds())
+        subprocess.run(["xdotool", "click", "1"], check=True, timeout=10)  # Stop, where Record was
+        played = app.wait_sound(r"play (peek1\.wav) wait", start=start, timeout=10)
+        tone.wait(10)
+        self.assertTrue(played, "Stop did not play the new recording back: %s" % app.sounds()[start:])
+        self.assertTrue(any(os.path.exists(os.path.join(d, "peek1.wav"))
+                            for d in (os.path.join(data_home, "plinkett"), app.run_dir)),
+                        "the recording is not in the user folder")
+
+        harness.click(*at(editor, U + U, V + 11 * V, 8 * U, 1.25 * V))
+        subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=10)
+        subprocess.run(["xdotool", "type", "--delay", "30", WORD], check=True, timeout=10)
+        window = harness.find_windows(EDITOR)[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10)
+        subprocess.run(["xdotool", "key", "alt+x"], check=True, timeout=10)
+        self.assertTrue(harness.wait_window_gone(EDITOR, 10), "Alt+X did not close the editor")
+        harness.click(*at(options, 1560, 4320, 1095, 495))
+        self.assertTrue(harness.wait_window(harness.MENU_TITLE, 10), "the menu did not come back")
+
+        monitor = self.monitor()
+        monitor.wait_silence(0.3)
+        harness.click(*where.menu_button(7))
+        self.assertTrue(harness.wait_window(GAME, 20), "Peek-a-Boo did not open")
+        time.sleep(0.5)
+
+        # The six cells: four along the top, two at the lower corners, 8U x 8V.
+        cells = [(U, V), (11 * U, V), (21 * U, V), (31 * U, V), (U, 13.5 * V), (31 * U, 13.5 * V)]
+        heard = None
+        for left, top in cells:
+            start = len(app.sounds())
+            clicked = harness.now()
+            harness.click(*where.centre(left, top, 8 * U, 8 * V))
+            m = app.wait_sound(r"play (peek\d\.wav) wait", start=start, timeout=10)
+            self.assertTrue(m, "a custom cell played nothing: %s" % app.sounds()[start:])
+            if m.group(1) == "peek1.wav":
+                first = monitor.first_sound(after=clicked, timeout=10, threshold=1000)
+                self.assertIsNotNone(first, "nothing reached the speakers")
+                end = first + monitor.RATE // 2
+                harness.wait_for(lambda: monitor.samples() >= end, 5)
+                heard = pitch(monitor._window(first, end), monitor.RATE)
+                break
+            monitor.wait_silence(0.3)
+        self.assertIsNotNone(heard, "no cell played the recording, or it was silent")
+        self.assertAlmostEqual(heard, TONE_HZ, delta=TONE_HZ * 0.03)
+
+        harness.click(*where.centre(26.5 * U, 22 * V, 3 * U, 2.5 * V))
+        self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "the menu did not come back")
+        harness.click(*where.menu_exit())
+        self.assertEqual(app.wait_exit(20), 0)
+        candidates = [os.path.join(data_home, "plinkett", harness.SETTINGS_FILE), app.settings_path]
+        saved = next((p for p in candidates if os.path.exists(p)), None)
+        with open(saved, "rb") as f:
+            self.assertIn(WORD.encode(), f.read(), "the typed word was not kept")
+
+
+if __name__ == "__main__":
+    harness.main()
