@@ -553,4 +553,15 @@ void SpinButton::mouseReleaseEvent(QMouseEvent*) { release(); }
 // A press whose release never comes (the window hidden under the pointer) stops repeating.
 void SpinButton::hideEvent(QHideEvent*) { release(); }
 
+QGroupBox* makeFrame(QWidget* parent, const QString& objectName, const QString& caption, const QColor& back,
+                     const QColor& captionColour) {
+    auto* g = new QGroupBox(caption, parent);
+    g->setObjectName(objectName);
+    g->setStyleSheet(QStringLiteral("QGroupBox#%1 { background-color: %2; border: 1px solid #808080; margin: 0px; }"
+                                    "QGroupBox#%1::title { subcontrol-origin: border; subcontrol-position: top left;"
+                                    " left: 6px; top: 0px; color: %3; }")
+                         .arg(objectName, back.name(), captionColour.name()));
+    return g;
+}
+
 }  // namespace platform

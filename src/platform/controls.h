@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFrame>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPolygon>
@@ -237,6 +238,11 @@ private:
     Picture picture_;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };
+
+// A frame: a box filled with `back` whose caption (may be empty) stands
+// inside its top border in `captionColour`, in the frame's own font.
+QGroupBox* makeFrame(QWidget* parent, const QString& objectName, const QString& caption, const QColor& back,
+                     const QColor& captionColour = QColor(0xFF, 0xFF, 0x00));
 
 // A 3-D panel that holds buttons.
 class Panel3D : public QFrame {

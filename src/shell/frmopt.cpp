@@ -98,13 +98,9 @@ void FrmOpt::createControls() {
     const QFont caption = platform::makeFont(FontSpec{QStringLiteral("Arial"), 9.75, true});
     const QFont text = platform::makeFont(FontSpec{QStringLiteral("Arial"), 9.75, false});
     for (const FrameSpec& f : kFrames) {
-        auto* g = new QGroupBox(f.caption ? QString::fromLatin1(f.caption) : QString(), this);
-        g->setObjectName(QStringLiteral("Frame%1").arg(f.number));
+        auto* g = platform::makeFrame(this, QStringLiteral("Frame%1").arg(f.number),
+                                      f.caption ? QString::fromLatin1(f.caption) : QString(), f.colour);
         g->setFont(caption);
-        g->setStyleSheet(QStringLiteral("QGroupBox { background-color: %1; border: 1px solid #808080; margin: 0px; }"
-                                        "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left;"
-                                        " left: 6px; top: 0px; color: #FFFF00; }")
-                             .arg(f.colour.name()));
         setTwipsGeometry(g, f.rect);
         Frame[f.number] = g;
     }

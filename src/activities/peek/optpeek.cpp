@@ -38,25 +38,6 @@ constexpr int kRecordMs = 5000;
 
 QString caption() { return QStringLiteral("Plinkett - Peek-a-Boo - Edit Pictures/Words"); }
 
-QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption) {
-    auto* f = new QGroupBox(caption, parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFlat(true);
-    return f;
-}
-
-// The frame's colours and caption font, as a style sheet (a group box draws
-// its own caption).
-void styleFrame(QGroupBox* f, double points) {
-    const int px = std::max(1, whole(points * 20.0 / platform::Screen::instance().twipsPerPixelY()));
-    f->setStyleSheet(QStringLiteral("QGroupBox#%1 { background: %2; border: 1px solid black; margin-top: %3px; }"
-                                    "QGroupBox#%1::title { color: %4; subcontrol-origin: margin; left: 6px;"
-                                    " font: bold %3px \"Arial\"; }")
-                         .arg(f->objectName(), kFrame.name())
-                         .arg(px)
-                         .arg(kCaption.name()));
-}
-
 platform::Label* makeLabel(QWidget* parent, const char* name, const QColor& back, const QColor& text) {
     auto* l = new platform::Label(parent);
     l->setObjectName(QLatin1String(name));
@@ -87,7 +68,7 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     setCaption(caption());
     setBackColor(kBack);
 
-    fraPicture = makeFrame(this, "fraPicture", QStringLiteral("Picture #1"));
+    fraPicture = platform::makeFrame(this, QStringLiteral("fraPicture"), QStringLiteral("Picture #1"), kFrame, kCaption);
     hsbPeek = new QScrollBar(Qt::Horizontal, fraPicture);
     hsbPeek->setObjectName(QStringLiteral("hsbPeek"));
     hsbPeek->setRange(1, 6);
@@ -112,7 +93,7 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     lblRecord = makeLabel(fraPicture, "lblRecord", kFrame, Qt::white);
     lblRecord->setText(QStringLiteral("Record"));
 
-    fraDisplay = makeFrame(this, "fraDisplay", QStringLiteral("Available Pictures"));
+    fraDisplay = platform::makeFrame(this, QStringLiteral("fraDisplay"), QStringLiteral("Available Pictures"), kFrame, kCaption);
     filDisplay = new QListWidget(fraDisplay);
     filDisplay->setObjectName(QStringLiteral("filDisplay"));
     Shape1[0] = new platform::RectShape(fraDisplay);
@@ -124,7 +105,7 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     lblSize = makeLabel(fraDisplay, "lblSize", Qt::white, Qt::black);
     lblSize->setBorder(true);
 
-    fraChoice = makeFrame(this, "fraChoice", QString());
+    fraChoice = platform::makeFrame(this, QStringLiteral("fraChoice"), QString(), kFrame, kCaption);
     cmdHelp = makeButton(fraChoice, "cmdHelp", QString());
     cmdHelp->setCaption(QStringLiteral("&Help"));
     cmdExit = makeButton(fraChoice, "cmdExit", QString());
@@ -204,7 +185,7 @@ void OptPeek::layout() {
     const double scale = 0.9 * std::max(1, o.scaleFactor);
     const FontSpec small{QStringLiteral("Arial"), 9.75 * scale, false};
     const FontSpec smallBold{QStringLiteral("Arial"), 9.75 * scale, true};
-    for (QGroupBox* f : {fraPicture, fraDisplay, fraChoice}) styleFrame(f, 12 * scale);
+    for (QGroupBox* f : {fraPicture, fraDisplay, fraChoice}) f->setFont(platform::makeFont(FontSpec{QStringLiteral("Arial"), 12 * scale, true}));
     lblChoice->setFont(small);
     txtChoice->setFont(platform::makeFont(small));
     lblPlay->setFont(smallBold);
