@@ -20,14 +20,28 @@ start_servers() {
 
   export PLINKETT_TEST_SINK=plinkett_sink PLINKETT_TEST_MIC=plinkett_mic
   export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse.sock
+  start_pulse
+}
+
+stop_servers() {
+  stop_pulse
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  [ -n "${SERVERS_DIR:-}" ] && rm -rf "$SERVERS_DIR"
+  return 0
+}
+
+# The sound server alone, for tests that take it away and bring it back
+# (XDG_RUNTIME_DIR and PULSE_SERVER as start_servers exported them).
+start_pulse() {
   # The daemon keeps its state (default devices, volumes, its cookie) under
   # its own home here, never in the user's: the desktop's sound settings stay
   # as they were.
-  mkdir -p "$SERVERS_DIR/pulse-home"
-  HOME=$SERVERS_DIR/pulse-home XDG_CONFIG_HOME=$SERVERS_DIR/pulse-home/.config \
-  PULSE_STATE_PATH=$SERVERS_DIR/pulse-home/state \
+  local pulse_home=$XDG_RUNTIME_DIR/../pulse-home
+  mkdir -p "$pulse_home"
+  HOME=$pulse_home XDG_CONFIG_HOME=$pulse_home/.config PULSE_STATE_PATH=$pulse_home/state \
   pulseaudio --daemonize=yes --system=no --exit-idle-time=-1 --disallow-exit -n \
-    --use-pid-file=yes --log-target=file:"$SERVERS_DIR/pulse.log" \
+    --use-pid-file=yes --log-target=file:"$XDG_RUNTIME_DIR/../pulse.log" \
     --load="module-null-sink sink_name=$PLINKETT_TEST_SINK rate=48000" \
     --load="module-remap-source master=$PLINKETT_TEST_SINK.monitor source_name=$PLINKETT_TEST_MIC" \
     --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse.sock auth-anonymous=1" \
@@ -36,16 +50,21 @@ start_servers() {
   pactl set-default-sink "$PLINKETT_TEST_SINK" 2>/dev/null || true
   pactl set-default-source "$PLINKETT_TEST_MIC" 2>/dev/null || true
   # A null sink with no client may hold back its monitor's first data for up
-  # to 2 s: keep one low-latency client attached.
+  # to 2 s: keep one low-latency client attached (it ends with the server).
   pacat --raw --latency-msec=20 /dev/zero >/dev/null 2>&1 &
   PACAT_PID=$!
 }
 
-stop_servers() {
-  [ -n "${PACAT_PID:-}" ] && kill "$PACAT_PID" 2>/dev/null || true
-  pactl exit >/dev/null 2>&1 || pulseaudio --kill >/dev/null 2>&1 || true
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  wait 2>/dev/null || true
-  [ -n "${SERVERS_DIR:-}" ] && rm -rf "$SERVERS_DIR"
+# Ends the sound server; with "crash", kills it outright as a crash would.
+stop_pulse() {
+  if [ "${1:-}" = crash ]; then
+    local pid
+    pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null) && kill -9 "$pid" 2>/dev/null
+    for _ in $(seq 100); do [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    rm -f "$XDG_RUNTIME_DIR/pulse/pid"
+  else
+    [ -n "${PACAT_PID:-}" ] && kill "$PACAT_PID" 2>/dev/null || true
+    pactl exit >/dev/null 2>&1 || pulseaudio --kill >/dev/null 2>&1 || true
+  fi
   return 0
 }

@@ -2,8 +2,8 @@
 # Sets everything up and runs the whole test suite: installs what is missing,
 # builds the program, its data files and the tests, starts the test servers
 # (Xvfb, a PulseAudio null sink with a test microphone), runs the unit, window
-# and end-to-end tests, the unit and window tests again under sanitizers, then
-# a bounded fuzz run of every parser.
+# and end-to-end tests, the unit and window tests and the program's exit again
+# under sanitizers, then a bounded fuzz run of every parser.
 #   FUZZ_SECONDS=N  seconds per fuzz target (default 20; 0 skips fuzzing)
 #   PLINKETT_MONKEY_SECONDS=N  how long the random-input driver runs (default 60)
 #   MONKEY_SANITIZED=1  the random-input driver over the sanitizer build as well
@@ -42,11 +42,19 @@ if "$top/scripts/build.sh" "$top/build-san" -DCMAKE_CXX_COMPILER=clang++ -DPLINK
       echo "sanitized $t: FAILED"; tail -60 "$top/build-san/$t.log"; status=1
     fi
   done
+  # The sanitized program borrows the main build's shipped folder.
+  ln -sfn "$top/build/run" "$top/build-san/run"
+  # The program itself, started and ended a few times (Exit button and SIGTERM).
+  if ASAN_OPTIONS=detect_leaks=0 /usr/bin/python3 "$top/tests/e2e/exit_loop.py" "$top/build" --runs 6 \
+       --program "$top/build-san/plinkett" >"$top/build-san/exit.log" 2>&1; then
+    echo "sanitized program: $(tail -1 "$top/build-san/exit.log")"
+  else
+    echo "sanitized program: FAILED"; tail -60 "$top/build-san/exit.log"; status=1
+  fi
   # The random-input driver over the sanitized program too, its shipped
   # folder borrowed from the main build. Off by default for now: every exit
   # of the sanitized program still reports the sound recorder's teardown.
   if [ "${MONKEY_SANITIZED:-0}" = 1 ]; then
-    ln -sfn "$top/build/run" "$top/build-san/run"
     if PLINKETT_MONKEY_PROGRAM="$top/build-san/plinkett" PLINKETT_MONKEY_SECONDS=${MONKEY_SANITIZED_SECONDS:-30} \
          /usr/bin/python3 "$top/tests/e2e/monkey.py" "$top/build" >"$top/build-san/monkey.log" 2>&1; then
       echo "sanitized $(tail -1 "$top/build-san/monkey.log")"

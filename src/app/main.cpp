@@ -1,14 +1,11 @@
 // Plinkett: wires the real services and starts the main menu.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QWindow>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +14,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/frmmenu.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -46,36 +44,39 @@ void watchTerminationSignals(shell::FrmMenu* menu) {
     sigaction(SIGHUP, &sa, nullptr);
 }
 
-// Start-up timing for the benchmark (PLINKETT_EXIT_AFTER_FIRST_PAINT): once the
-// menu has painted on an exposed window and that paint has reached the screen,
-// print "first-paint MS" and leave at once.
-class FirstPaintProbe : public QObject {
-public:
-    explicit FirstPaintProbe(const QElapsedTimer& t) : t_(t) {}
-    bool eventFilter(QObject* o, QEvent* e) override {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (e->type() == QEvent::Paint && w && w->windowHandle() && w->windowHandle()->isExposed())
-            QTimer::singleShot(0, [this] {
-                std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(t_.elapsed()));
-                std::fflush(stderr);
-                std::_Exit(0);
-            });
-        return false;
-    }
+// Leaves the process once everything of ours is closed and saved. Qt keeps
+// its sound-server connection in a static object whose teardown (from the
+// static destructors that exit() runs) can abort inside the sound library;
+// with nothing left to write there is nothing for those destructors to do.
+[[noreturn]] void leave(int rc) {
+    std::fflush(nullptr);
+    ::_exit(rc);
+}
 
-private:
-    const QElapsedTimer& t_;
-};
+// When the display goes away (the X server ends, or the session with it), Qt
+// says "The X11 connection broke" and ends the process from inside the event
+// loop, running the static destructors under live windows: a crash. Without a
+// display nothing can be shown or asked any more, so the settings are saved
+// and the program ends there and then.
+QtMessageHandler g_qtMessages = nullptr;
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_qtMessages) g_qtMessages(type, context, text);
+    if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+    shell::OptionState& o = shell::options();
+    shell::saveSettings(o.basePath + QStringLiteral("plinkett4.ini"), o);
+    leave(0);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     // The compiled-in pictures sit in static libraries: naming their
     // registration keeps the linker from dropping it.
     Q_INIT_RESOURCE(shell);
     Q_INIT_RESOURCE(activities);
+    g_qtMessages = qInstallMessageHandler(onQtMessage);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plinkett"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -87,14 +88,14 @@ int main(int argc, char** argv) {
 
     shell::FrmMenu menu;
     watchTerminationSignals(&menu);
-    FirstPaintProbe firstPaint(sinceStart);
-    if (qEnvironmentVariableIsSet("PLINKETT_EXIT_AFTER_FIRST_PAINT")) menu.installEventFilter(&firstPaint);
     // The desktop session ending saves the settings as Exit does.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) { menu.exitProgram(); });
     menu.load();
 
     const int rc = app.exec();
-    // Stops the sound streams and lets the sound server's teardown finish.
+    // In order, with the application still there: the sound streams stopped
+    // and deleted, the sound server's side of it given time on the event
+    // loop, the services released; then the end.
     platform::shutdownRealServices();
-    return rc;
+    leave(rc);
 }

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,7 +24,12 @@
 #include <optional>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "platform/files.h"
+#include "platform/soundstream.h"
 #include "platform/wait.h"
 #include "platform/wave.h"
 
@@ -84,297 +90,250 @@ constexpr int kStallMs = 3000;
 constexpr int kSuspendAfterMs = 3000;
 // A recording longer than this is not kept in memory.
 constexpr int kMaxRecordSeconds = 60;
+// With the sound server gone, how often a new stream is tried (besides
+// whenever the device list changes).
+constexpr int kRetryMs = 2000;
+
+SampleFormat sampleFormat(QAudioFormat::SampleFormat f) {
+    switch (f) {
+    case QAudioFormat::UInt8: return SampleFormat::UInt8;
+    case QAudioFormat::Int16: return SampleFormat::Int16;
+    case QAudioFormat::Int32: return SampleFormat::Int32;
+    case QAudioFormat::Float: return SampleFormat::Float;
+    default: return SampleFormat::Unknown;
+    }
+}
+
+bool handled(QAudioFormat::SampleFormat f) { return sampleFormat(f) != SampleFormat::Unknown; }
 
 // ---------------------------------------------------------------------------
-// Sample conversion
-
-// One sample of `pcm` in the layout of `channels` output channels: mono is
-// spread to every channel, stereo fills the first two (or is mixed for mono).
-inline float channelSample(const Pcm& pcm, long long frame, int ch, int outChannels) {
-    const float* f = pcm.samples.data() + size_t(frame) * size_t(pcm.channels);
-    if (pcm.channels == 1) return (outChannels > 2 && ch >= 2) ? 0.0f : f[0];
-    if (outChannels == 1) return 0.5f * (f[0] + f[1]);
-    return ch < 2 ? f[ch] : 0.0f;
-}
-
-// Output frame `n` of `pcm` resampled to `outRate`, by linear interpolation.
-// The source position is exact integer arithmetic, so long sounds do not drift.
-inline float resampled(const Pcm& pcm, long long n, int outRate, int ch, int outChannels) {
-    const long long num = n * pcm.rate;
-    const long long i = num / outRate;
-    const long long last = pcm.frames() - 1;
-    const float a = channelSample(pcm, std::min(i, last), ch, outChannels);
-    const long long rem = num % outRate;
-    if (rem == 0 || i >= last) return a;
-    const float b = channelSample(pcm, i + 1, ch, outChannels);
-    return a + (b - a) * float(double(rem) / outRate);
-}
-
-long long resampledLength(const Pcm& pcm, int outRate) {
-    return (pcm.frames() * outRate + pcm.rate - 1) / pcm.rate;
-}
-
-Pcm convert(const Pcm& in, int rate, int channels) {
-    if (in.empty() || (in.rate == rate && in.channels == channels)) return in;
-    Pcm out;
-    out.rate = rate;
-    out.channels = channels;
-    const long long n = resampledLength(in, rate);
-    out.samples.resize(size_t(n) * size_t(channels));
-    float* o = out.samples.data();
-    for (long long f = 0; f < n; ++f)
-        for (int ch = 0; ch < channels; ++ch) *o++ = resampled(in, f, rate, ch, channels);
-    return out;
-}
-
-void writeSample(char* p, QAudioFormat::SampleFormat fmt, float v) {
-    v = std::clamp(v, -1.0f, 1.0f);
-    switch (fmt) {
-    case QAudioFormat::UInt8: {
-        const auto u = std::uint8_t(std::lrint(v * 127.0f) + 128);
-        std::memcpy(p, &u, 1);
-        break;
-    }
-    case QAudioFormat::Int16: {
-        const auto s = std::int16_t(std::lrint(v * 32767.0f));
-        std::memcpy(p, &s, 2);
-        break;
-    }
-    case QAudioFormat::Int32: {
-        const auto s = std::int32_t(std::llrint(double(v) * 2147483647.0));
-        std::memcpy(p, &s, 4);
-        break;
-    }
-    case QAudioFormat::Float:
-        std::memcpy(p, &v, 4);
-        break;
-    default:
-        std::memset(p, 0, 1);
-        break;
-    }
-}
-
-float readSample(const char* p, QAudioFormat::SampleFormat fmt) {
-    switch (fmt) {
-    case QAudioFormat::UInt8:
-        return (int(static_cast<unsigned char>(*p)) - 128) / 128.0f;
-    case QAudioFormat::Int16: {
-        std::int16_t s;
-        std::memcpy(&s, p, 2);
-        return s / 32768.0f;
-    }
-    case QAudioFormat::Int32: {
-        std::int32_t s;
-        std::memcpy(&s, p, 4);
-        return float(s / 2147483648.0);
-    }
-    case QAudioFormat::Float: {
-        float f;
-        std::memcpy(&f, p, 4);
-        return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
-    }
-    default:
-        return 0.0f;
-    }
-}
-
-bool handled(QAudioFormat::SampleFormat f) {
-    return f == QAudioFormat::UInt8 || f == QAudioFormat::Int16 || f == QAudioFormat::Int32 ||
-           f == QAudioFormat::Float;
-}
-
-// ---------------------------------------------------------------------------
-// The stream's source: what the sink pulls, one sound at a time.
+// The stream's source: what the sink pulls, one sound at a time. The sink may
+// pull from the sound library's thread, so every step takes the lock.
 
 class Feed : public QIODevice {
 public:
     void configure(const QAudioFormat& f) {
         std::lock_guard lock(mutex_);
-        format_ = f;
-        frameBytes_ = f.bytesPerFrame();
-        fadeFrames_ = std::max(1, f.sampleRate() * kFadeMs / 1000);
-        tailFrames_ = f.sampleRate() * kTailMs / 1000;
-        leadFrames_ = f.sampleRate() * kLeadInMs / 1000;
-        clearLocked();
-        pulled_ = 0;
+        stream_.configure({f.sampleRate(), f.channelCount(), sampleFormat(f.sampleFormat())},
+                          {kFadeMs, kTailMs, kLeadInMs});
     }
-
-    // Queues a sound; the one playing fades out first. Returns its serial.
     std::uint64_t play(std::shared_ptr<const Pcm> pcm) {
         std::uint64_t serial;
         {
             std::lock_guard lock(mutex_);
-            serial = ++serial_;
-            Voice v{std::move(pcm), 0, 0, serial};
-            v.length = resampledLength(*v.pcm, format_.sampleRate());
-            if (current_) {
-                if (fadeLeft_ == 0) fadeLeft_ = fadeFrames_;
-                next_ = std::move(v);
-            } else {
-                // Still flowing (in the tail of the last sound) or run dry.
-                leadLeft_ = tailLeft_ > 0 ? 0 : leadFrames_;
-                current_ = std::move(v);
-                tailLeft_ = 0;
-            }
+            serial = stream_.play(std::move(pcm));
         }
         emit readyRead();
         return serial;
     }
-
-    // Fades out whatever is playing.
     void cut() {
         std::lock_guard lock(mutex_);
-        next_.reset();
-        if (current_ && fadeLeft_ == 0) fadeLeft_ = fadeFrames_;
+        stream_.cut();
     }
-
-    // Drops everything at once (the stream is going away).
     void clear() {
         std::lock_guard lock(mutex_);
-        clearLocked();
+        stream_.clear();
     }
-
-    // A sound is playing or queued; one that is fading out no longer counts.
     bool busy() const {
         std::lock_guard lock(mutex_);
-        return (current_ && fadeLeft_ == 0) || next_;
+        return stream_.busy();
     }
-    // Nothing more to give: no sound and no tail of silence.
     bool drained() const {
         std::lock_guard lock(mutex_);
-        return !current_ && !next_ && tailLeft_ == 0;
+        return stream_.drained();
     }
-    // The frame count at which sound `serial` ended (fully handed over or cut
-    // off), once it has.
     std::optional<long long> endOf(std::uint64_t serial) const {
         std::lock_guard lock(mutex_);
-        if (ended_ >= serial) return endFrame_;
-        return std::nullopt;
+        return stream_.endOf(serial);
     }
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override {
         std::lock_guard lock(mutex_);
-        const bool more = current_ || next_ || tailLeft_ > 0;
-        return QIODevice::bytesAvailable() + (more ? qint64(frameBytes_) * 4096 : 0);
+        const qint64 more = stream_.drained() ? 0 : qint64(stream_.format().bytesPerFrame()) * 4096;
+        return QIODevice::bytesAvailable() + more;
     }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
         std::lock_guard lock(mutex_);
-        if (frameBytes_ <= 0) return 0;
-        const qint64 want = maxSize / frameBytes_;
-        const int channels = format_.channelCount();
-        const int bytesPerSample = format_.bytesPerSample();
-        const auto sf = format_.sampleFormat();
-        const int rate = format_.sampleRate();
-        qint64 n = 0;
-        char* p = data;
-        const char silence = sf == QAudioFormat::UInt8 ? char(0x80) : 0;
-        auto fillSilence = [&](long long& left) {
-            const qint64 k = std::min<qint64>(left, want - n);
-            std::memset(p, silence, size_t(k * frameBytes_));
-            p += k * frameBytes_;
-            n += k;
-            pulled_ += k;
-            left -= k;
-        };
-        while (n < want) {
-            if (leadLeft_ > 0) {
-                fillSilence(leadLeft_);
-            } else if (current_) {
-                Voice& v = *current_;
-                float gain = 1.0f;
-                if (fadeLeft_ > 0) gain = float(fadeLeft_) / float(fadeFrames_ + 1);
-                for (int ch = 0; ch < channels; ++ch, p += bytesPerSample)
-                    writeSample(p, sf, gain * resampled(*v.pcm, v.pos, rate, ch, channels));
-                ++v.pos;
-                ++n;
-                ++pulled_;
-                const bool faded = fadeLeft_ > 0 && --fadeLeft_ == 0;
-                if (faded || v.pos >= v.length) endCurrentLocked();
-            } else if (tailLeft_ > 0) {
-                fillSilence(tailLeft_);
-            } else {
-                break;
-            }
-        }
-        return n * frameBytes_;
+        const int frameBytes = stream_.format().bytesPerFrame();
+        if (frameBytes <= 0) return 0;
+        return stream_.render(data, maxSize / frameBytes) * frameBytes;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    struct Voice {
-        std::shared_ptr<const Pcm> pcm;
-        long long pos = 0;     // next output frame
-        long long length = 0;  // output frames in all
-        std::uint64_t serial = 0;
-    };
-
-    void endCurrentLocked() {
-        ended_ = current_->serial;
-        endFrame_ = pulled_;
-        current_ = std::move(next_);
-        next_.reset();
-        fadeLeft_ = 0;
-        tailLeft_ = current_ ? 0 : tailFrames_;
-    }
-    void clearLocked() {
-        if (current_) ended_ = std::max(ended_, current_->serial);
-        if (next_) ended_ = std::max(ended_, next_->serial);
-        endFrame_ = pulled_;
-        current_.reset();
-        next_.reset();
-        fadeLeft_ = 0;
-        tailLeft_ = 0;
-        leadLeft_ = 0;
-    }
-
     mutable std::mutex mutex_;
-    QAudioFormat format_;
-    int frameBytes_ = 0;
-    int fadeFrames_ = 1;
-    int tailFrames_ = 0;
-    std::optional<Voice> current_;
-    std::optional<Voice> next_;
-    int fadeLeft_ = 0;
-    long long tailLeft_ = 0;
-    long long leadFrames_ = 0;
-    long long leadLeft_ = 0;
-    long long pulled_ = 0;  // frames handed to the sink since it started
-    std::uint64_t serial_ = 0;
-    std::uint64_t ended_ = 0;
-    long long endFrame_ = 0;
+    SoundStream stream_;
 };
 
-// Every live player and recorder, so shutdownAudio() can reach them.
+// Qt 6.4's connections to the sound server (it keeps two: one for the device
+// list, one for the streams) give up for good when the server is still away
+// three seconds after it went: their one retry fails and nothing tries again.
+// This finds those connection objects (by the queued call each gets when the
+// server goes) and asks them to connect again, once their own retry has had
+// its turn and the server's socket answers. With another sound library
+// nothing is found and nothing done.
+class ServerReconnect : public QObject {
+public:
+    ServerReconnect() { QCoreApplication::instance()->installEventFilter(this); }
+
+    // Asks the connections to reconnect; false when there is nothing to ask.
+    bool tryAgain() {
+        std::erase_if(engines_, [](const QPointer<QObject>& e) { return e.isNull(); });
+        if (engines_.empty() || !failed_.isValid() || failed_.elapsed() < kOwnRetryMs) return false;
+        // Asked while the server is still away, the connection does not come
+        // back even once the server does.
+        if (!serverAnswers()) {
+            qCDebug(lcSound).noquote() << "sound server away";
+            return false;
+        }
+        // A failure in there retries once by itself, three seconds on: the
+        // next request comes after that.
+        failed_.start();
+        qCDebug(lcSound).noquote() << "reconnecting to the sound server";
+        bool asked = false;
+        for (const QPointer<QObject>& e : engines_) asked |= QMetaObject::invokeMethod(e.data(), "prepare", Qt::DirectConnection);
+        return asked;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MetaCall && o != this && std::strcmp(o->metaObject()->className(), "QPulseAudioEngine") == 0) {
+            if (std::find(engines_.begin(), engines_.end(), o) == engines_.end()) engines_.emplace_back(o);
+            failed_.start();
+        }
+        return false;
+    }
+
+private:
+    // The server's local socket takes a connection (a server elsewhere is
+    // assumed to answer).
+    static bool serverAnswers() {
+        QByteArray path = qgetenv("PULSE_SERVER");
+        if (!path.isEmpty()) {
+            path = path.split(' ').value(0);
+            if (path.startsWith("unix:")) path = path.mid(5);
+            else if (!path.startsWith('/')) return true;
+        } else {
+            const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+            if (runtime.isEmpty()) return true;
+            path = runtime + "/pulse/native";
+        }
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof(addr.sun_path)) return true;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return true;
+        const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    // The connection's own retry comes three seconds after a failure.
+    static constexpr int kOwnRetryMs = 4000;
+    std::vector<QPointer<QObject>> engines_;
+    QElapsedTimer failed_;
+};
+
+// Every live player and recorder, so shutdownAudio() can reach them. Never
+// destroyed: a player or recorder that outlives the program's own teardown
+// still finds it.
 class AudioPlayer;
 class AudioRecorder;
-std::vector<AudioPlayer*> g_players;
-std::vector<AudioRecorder*> g_recorders;
-// A sink or source was made since the last shutdown: its teardown needs time.
-bool g_opened = false;
+struct Live {
+    std::vector<AudioPlayer*> players;
+    std::vector<AudioRecorder*> recorders;
+    // A sink or source was made since the last shutdown: its teardown needs time.
+    bool opened = false;
+};
+Live& live() {
+    static Live* l = new Live;
+    return *l;
+}
 
 // ---------------------------------------------------------------------------
 
+// Plays under way (a wait inside one runs timers).
+int g_playsUnderWay = 0;
+
+// Qt's sound sinks and sources process every pending event, the user's input
+// included, as they are destroyed. Done inside a play, a wait or a click's
+// answer, that delivers held clicks and keys in the middle of the answer (and
+// their answers inside it, in reverse order). So they are destroyed here, from
+// the main event loop, when no wait runs and no play is under way.
+class Disposal : public QObject {
+public:
+    static Disposal& instance() {
+        static Disposal* d = new Disposal;  // never destroyed: the program ends with _exit
+        return *d;
+    }
+    void later(std::unique_ptr<QObject> o) {
+        if (!o) return;
+        QObject::disconnect(o.get(), nullptr, nullptr, nullptr);
+        items_.push_back(std::move(o));
+        if (!timer_.isActive()) timer_.start(0);
+    }
+    // At the program's end (input dropped by then).
+    void now() {
+        auto old = std::move(items_);
+        items_.clear();
+        old.clear();
+    }
+
+private:
+    Disposal() {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (!Wait::active() && g_playsUnderWay == 0) now();  // else when the waits end
+        });
+        QObject::connect(&WaitNotifier::instance(), &WaitNotifier::waitsEnded, this, [this] {
+            if (!items_.empty()) timer_.start(0);
+        });
+    }
+    std::vector<std::unique_ptr<QObject>> items_;
+    QTimer timer_;
+};
+
+// A sink that failed or is no longer wanted is handed to the Disposal, and a
+// new stream is opened from the main event loop too, never inside a play. Done inside a play or a wait, that delivers held clicks
+// and keys in the middle of an answer (and the answer to them inside it, in
+// reverse order). So a sink that failed or is no longer wanted is set aside
+// and destroyed only from the main event loop, when no wait runs and no play
+// is under way; a new one is opened at the same moment.
 class AudioPlayer : public SoundPlayer {
 public:
     AudioPlayer() {
-        g_players.push_back(this);
+        live().players.push_back(this);
         idle_.setSingleShot(true);
         idle_.setInterval(kSuspendAfterMs);
         QObject::connect(&idle_, &QTimer::timeout, [this] { suspendIfIdle(); });
+        upkeep_.setSingleShot(true);
+        QObject::connect(&upkeep_, &QTimer::timeout, [this] { upkeep(); });
+        QObject::connect(&WaitNotifier::instance(), &WaitNotifier::waitsEnded, &upkeep_, [this] {
+            if (upkeepDue_) upkeep_.start(0);
+        });
+        retry_.setSingleShot(true);
+        retry_.setInterval(kRetryMs);
+        QObject::connect(&retry_, &QTimer::timeout, [this] { scheduleUpkeep(); });
     }
     ~AudioPlayer() override {
-        std::erase(g_players, this);
+        std::erase(live().players, this);
         release();
     }
 
     bool isPlaying() const override { return pending_ || feed_.busy(); }
 
-    // Closes the stream; the next sound opens it again.
+    // Closes the stream at once; the next sound opens it again. Only for the
+    // program's teardown (and tests), where no input is waiting.
     void release() {
         idle_.stop();
+        upkeep_.stop();
+        retry_.stop();
+        upkeepDue_ = false;
+        reopen_ = false;
         pending_.reset();
         feed_.clear();
         if (sink_) {
@@ -384,10 +343,12 @@ public:
         }
         if (feed_.isOpen()) feed_.close();
         devices_.reset();
+        reconnect_.reset();
     }
 
 protected:
     void doPlay(const SoundData& data, PlayMode mode) override {
+        const PlayGuard guard(g_playsUnderWay);
         auto pcm = std::make_shared<const Pcm>(parseWave(data.bytes));
         if (pcm->empty()) {
             // Like the system call given data it cannot play: the old sound
@@ -397,7 +358,7 @@ protected:
             return;
         }
         const int lengthMs = int(std::min(std::ceil(pcm->seconds() * 1000.0), 1e9));
-        if (!sink_ && mode == PlayMode::NoWait) {
+        if (!sink_ && !reopen_ && mode == PlayMode::NoWait) {
             // Opening the stream (the first time, connecting to the sound
             // server too) takes milliseconds that nobody waits for: the
             // window being shown paints first, the stream opens right after.
@@ -406,7 +367,12 @@ protected:
             return;
         }
         pending_.reset();
-        if (!openSink()) {
+        // The first sound opens the stream itself, when nothing waits; after
+        // a failure only the upkeep opens it again.
+        if (!sink_ && !reopen_ && !Wait::active()) openSink();
+        if (!working()) {
+            feed_.clear();
+            // Silent, but the window keeps the sound's rhythm.
             if (mode == PlayMode::Wait) Wait::forMs(lengthMs);
             return;
         }
@@ -422,10 +388,17 @@ protected:
     }
 
 private:
+    struct PlayGuard {
+        explicit PlayGuard(int& n) : n_(n) { ++n_; }
+        ~PlayGuard() { --n_; }
+        int& n_;
+    };
+
     void openPending() {
         if (!pending_) return;
         auto pcm = std::exchange(pending_, nullptr);
-        if (!openSink()) return;
+        if (!sink_ && !reopen_) openSink();
+        if (!working()) return;
         idle_.stop();
         feed_.play(std::move(pcm));
     }
@@ -433,15 +406,51 @@ private:
     bool sinkFailed() const {
         return !sink_ || (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError);
     }
+    // A stream is open and has not failed. One that failed is left for the
+    // upkeep to replace.
+    bool working() {
+        if (sink_ && sinkFailed()) scheduleUpkeep();
+        return sink_ && !sinkFailed();
+    }
+
+    void scheduleUpkeep() {
+        upkeepDue_ = true;
+        if (!upkeep_.isActive()) upkeep_.start(0);
+    }
+
+    // From the main event loop only: sets aside a failed or outdated sink,
+    // destroys the ones set aside, and opens a new stream if one is wanted.
+    void upkeep() {
+        if (Wait::active() || g_playsUnderWay > 0) return;  // again when the waits end
+        upkeepDue_ = false;
+        if (sink_ && (sinkFailed() || (stale_ && !feed_.busy()))) retire();
+        if (sink_ || !reopen_) return;
+        // A stream that fails as soon as it opens is not tried again at once.
+        if (lastOpen_.isValid() && lastOpen_.elapsed() < kRetryMs) {
+            if (!retry_.isActive()) retry_.start(int(kRetryMs - lastOpen_.elapsed()));
+            return;
+        }
+        if (!openSink() && reconnect_ && reconnect_->tryAgain()) openSink();
+        if (!sink_ && !retry_.isActive()) retry_.start();
+    }
+
+    void retire() {
+        feed_.clear();
+        Disposal::instance().later(std::move(sink_));
+        reopen_ = true;
+    }
 
     bool openSink() {
-        if (sink_ && (sinkFailed() || (stale_ && !feed_.busy()))) release();
         if (sink_) return true;
         if (!QCoreApplication::instance()) return false;
+        if (!reconnect_) reconnect_ = std::make_unique<ServerReconnect>();
         if (!devices_) {
             devices_ = std::make_unique<QMediaDevices>();
-            QObject::connect(devices_.get(), &QMediaDevices::audioOutputsChanged, [this] {
+            // The sound library tells of new devices from its own thread: the
+            // context object brings the news to the main thread.
+            QObject::connect(devices_.get(), &QMediaDevices::audioOutputsChanged, &upkeep_, [this] {
                 if (sink_ && QMediaDevices::defaultAudioOutput() != device_) stale_ = true;
+                if (stale_ || reopen_) scheduleUpkeep();
             });
         }
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -451,17 +460,25 @@ private:
 
         device_ = device;
         stale_ = false;
+        lastOpen_.start();
         sink_ = std::make_unique<QAudioSink>(device, format);
-        g_opened = true;
+        live().opened = true;
         sink_->setBufferSize(format.bytesForDuration(qint64(kSinkBufferMs) * 1000));
-        QObject::connect(sink_.get(), &QAudioSink::stateChanged, [this](QAudio::State s) { onState(s); });
+        QAudioSink* sink = sink_.get();
+        QObject::connect(sink, &QAudioSink::stateChanged, &idle_, [this, sink](QAudio::State s) {
+            if (sink == sink_.get()) onState(s);
+        });
         feed_.configure(format);
         if (!feed_.isOpen()) feed_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         sink_->start(&feed_);
+        qCDebug(lcSound).noquote() << "stream opened" << (sinkFailed() ? "and failed" : "");
         if (sinkFailed()) {
-            release();
+            // Destroyed, and tried again, by a later upkeep.
+            retire();
+            retry_.start();
             return false;
         }
+        reopen_ = false;
         return true;
     }
 
@@ -484,7 +501,11 @@ private:
 
     void onState(QAudio::State s) {
         if (s == QAudio::IdleState && feed_.drained()) idle_.start();
-        if (s == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError) feed_.clear();
+        if (s == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError) {
+            qCDebug(lcSound).noquote() << "stream failed";
+            feed_.clear();
+            scheduleUpkeep();
+        }
     }
 
     void suspendIfIdle() {
@@ -497,7 +518,8 @@ private:
 
     // Returns when the sound's last sample has been heard: it has been handed
     // over and the stream's played position has passed it (or the stream has
-    // run dry after it), or the stream failed.
+    // run dry after it). A stream that fails part way still keeps the
+    // sound's length.
     void waitFor(std::uint64_t serial, int lengthMs) {
         QElapsedTimer clock;
         clock.start();
@@ -520,26 +542,34 @@ private:
             poll.start();
             w.runWithLimit(lengthMs + kStallMs);
         }
-        // A stream that failed part way still keeps the window's rhythm.
-        if (sinkFailed()) Wait::forMs(lengthMs - int(clock.elapsed()));
+        if (sinkFailed()) {
+            scheduleUpkeep();
+            Wait::forMs(lengthMs - int(clock.elapsed()));
+        }
     }
 
     Feed feed_;
     std::shared_ptr<const Pcm> pending_;  // waiting for the stream to open
     std::unique_ptr<QAudioSink> sink_;
     std::unique_ptr<QMediaDevices> devices_;
+    std::unique_ptr<ServerReconnect> reconnect_;
     QAudioDevice device_;
-    bool stale_ = false;
+    QElapsedTimer lastOpen_;
+    bool stale_ = false;    // the default output changed: replace the sink when quiet
+    bool reopen_ = false;   // a sink was set aside: the upkeep opens the next
+    bool upkeepDue_ = false;
     QTimer idle_;
+    QTimer upkeep_;
+    QTimer retry_;
 };
 
 // ---------------------------------------------------------------------------
 
 class AudioRecorder : public Recorder {
 public:
-    AudioRecorder() { g_recorders.push_back(this); }
+    AudioRecorder() { live().recorders.push_back(this); }
     ~AudioRecorder() override {
-        std::erase(g_recorders, this);
+        std::erase(live().recorders, this);
         abandon();
     }
 
@@ -567,7 +597,7 @@ public:
         }
 
         source_ = std::make_unique<QAudioSource>(device, f);
-        g_opened = true;
+        live().opened = true;
         io_ = source_->start();
         if (!io_ || source_->error() != QAudio::NoError || source_->state() == QAudio::StoppedState) {
             abandon();
@@ -597,7 +627,7 @@ public:
         for (qsizetype i = 0; i < frames; ++i) {
             const char* p = bytes.constData() + i * frameBytes;
             for (int ch = 0; ch < pcm.channels; ++ch)
-                pcm.samples.push_back(readSample(p + ch * f.bytesPerSample(), f.sampleFormat()));
+                pcm.samples.push_back(readSample(p + ch * f.bytesPerSample(), sampleFormat(f.sampleFormat())));
         }
         if (pcm.empty()) return RecordResult::NothingCaptured;
         pcm = convert(pcm, rate_, channels_);
@@ -624,7 +654,7 @@ public:
         io_ = nullptr;
         if (source_) {
             source_->stop();
-            source_.reset();
+            Disposal::instance().later(std::move(source_));
         }
     }
 
@@ -652,10 +682,43 @@ private:
 std::unique_ptr<SoundPlayer> createAudioPlayer() { return std::make_unique<AudioPlayer>(); }
 std::unique_ptr<Recorder> createAudioRecorder() { return std::make_unique<AudioRecorder>(); }
 
+namespace {
+
+// The program is ending: input that arrives now (delivered by a sink's
+// destruction, or during the settling below) has nothing left to answer.
+class DropInput : public QObject {
+public:
+    DropInput() {
+        if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
 void shutdownAudio() {
-    for (AudioRecorder* r : g_recorders) r->abandon();
-    for (AudioPlayer* p : g_players) p->release();
-    if (!std::exchange(g_opened, false) || !QCoreApplication::instance()) return;
+    const DropInput dropInput;
+    for (AudioRecorder* r : live().recorders) r->abandon();
+    for (AudioPlayer* p : live().players) p->release();
+    Disposal::instance().now();
+    if (!std::exchange(live().opened, false) || !QCoreApplication::instance()) return;
     // Qt's sound-server teardown finishes on the event loop; quitting at once
     // crashed now and then.
     QEventLoop settle;
@@ -664,3 +727,4 @@ void shutdownAudio() {
 }
 
 }  // namespace platform
+

@@ -90,6 +90,10 @@ void shutdownRealServices() {
     if (g_real->recorder && g_real->recorder->isRecording()) g_real->recorder->cancel();
     if (g_real->sound) g_real->sound->stop();
     shutdownAudio();
+    // The services go while the application still exists, never from a
+    // static destructor (whose order against Qt's own is anyone's guess).
+    services() = Services{};
+    g_real.reset();
 }
 
 }  // namespace platform

@@ -61,10 +61,10 @@ std::unique_ptr<Clock> createRealClock();
 std::unique_ptr<Random> createRealRandom();
 std::unique_ptr<MessageBox> createRealMessageBox();
 
-// Installs the real services (owned by a static holder, released at exit).
+// Installs the real services (released by shutdownRealServices()).
 void installRealServices();
-// Stops every sink and source and lets their teardown finish before the
-// event loop quits (Qt Multimedia's PulseAudio teardown can crash otherwise).
+// Stops and deletes every sink and source, lets their teardown finish on the
+// event loop, then releases the real services. Called once, at the end.
 void shutdownRealServices();
 
 }  // namespace platform

@@ -1,11 +1,10 @@
 """Start-up and click-to-sound measurements, run by scripts/bench.sh with the
 test servers up: python3 bench.py BUILD_DIR [RUNS]
 
-- start-up: from exec to the first complete paint of the menu, against a
-  minimal full-screen Qt Widgets window (tests/bench/minimal_window.cpp); both
-  report "first-paint MS" (since main began) under
-  PLINKETT_EXIT_AFTER_FIRST_PAINT, and the wall time from exec to that line is
-  taken here;
+- start-up: from exec until the menu is fully on the screen (a grid of pixels
+  read back from the X server shows the settled menu), with its picture cache
+  (warm) and without (cold), against a minimal full-screen Qt Widgets window
+  (tests/bench/minimal_window.cpp) timed the same way, the runs interleaved;
 - click to sound: a real button release to the first non-silent sample at the
   null sink's monitor, through the program's sound player (the probe window's
   short tone, played without waiting);
@@ -21,9 +20,11 @@ test servers up: python3 bench.py BUILD_DIR [RUNS]
   two, so the first may catch up on any real change).
 """
 
+import ctypes
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -33,43 +34,139 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-MENU_TARGET = 1.3  # the menu's start-up, at most this many times the minimal window's
+MENU_TARGET_WARM = 1.2  # the menu's start-up, at most this many times the minimal window's
+MENU_TARGET_COLD = 1.4  # the same with the picture cache deleted
 SOUND_TARGET_MS = 30.0
 MEDIA_REBUILD_TARGET_S = 2.0
 MEDIA_BUILD_TIMEOUT_S = 900  # a full media build that takes longer is reported as failed
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def first_paint(argv, cwd, env):
-    """(wall ms from exec, in-process ms) of one start, or None."""
+class ScreenPixels:
+    """Single pixels of the root window, read back from the X server
+    (XGetImage): what is on the screen, not what a program says it drew."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        x = self.x11
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.c_void_p
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XGetPixel.restype = ctypes.c_ulong
+        x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x.XOpenDisplay(None)
+        if not self.dpy:
+            raise OSError("cannot open the display")
+        self.root = x.XDefaultRootWindow(self.dpy)
+        w, h = harness.screen_size()
+        # A grid over the whole screen, clear of the edges.
+        self.points = [(int(w * (i + 0.5) / 6), int(h * (j + 0.5) / 5)) for i in range(6) for j in range(5)]
+
+    def read(self, points=None):
+        out = []
+        for px, py in points or self.points:
+            img = self.x11.XGetImage(self.dpy, self.root, px, py, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+            if not img:
+                out.append(None)
+                continue
+            out.append(self.x11.XGetPixel(img, 0, 0) & 0xFFFFFF)
+            self.x11.XDestroyImage(img)
+        return out
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
+def end(p):
+    if p.poll() is None:
+        p.send_signal(signal.SIGTERM)
+        try:
+            p.wait(10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait(10)
+
+
+def settled_picture(screen, argv, cwd, env):
+    """The pixels a program's window shows once it has settled: {point: colour}
+    for the grid points that differ from the empty screen and keep their
+    colour for a second. Empty when the window did not appear."""
+    empty = screen.read()
+    p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3.0)
+        first = screen.read()
+        time.sleep(1.0)
+        second = screen.read()
+    finally:
+        end(p)
+    time.sleep(0.3)
+    return {pt: c for pt, c, c2, e in zip(screen.points, first, second, empty) if c == c2 and c != e}
+
+
+def time_to_screen(screen, argv, cwd, env, picture, timeout=20):
+    """Milliseconds from exec until every point of `picture` shows its colour on
+    the screen, or None."""
+    points = list(picture)
+    want = [picture[pt] for pt in points]
     started = time.monotonic()
     p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE)
+                         stderr=subprocess.DEVNULL)
     result = None
     try:
-        for raw in iter(p.stderr.readline, b""):
-            m = re.match(rb"first-paint (\d+)", raw)
-            if m:
-                result = ((time.monotonic() - started) * 1000, float(m.group(1)))
+        while time.monotonic() - started < timeout:
+            if screen.read(points) == want:
+                result = (time.monotonic() - started) * 1000
                 break
-        p.wait(20)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()
+            time.sleep(0.001)
+    finally:
+        end(p)
+    # The next run starts on an empty screen.
+    harness.wait_for(lambda: screen.read(points) != want, 5, 0.02)
     return result
 
 
-def startup(argv, cwd, runs):
-    env = dict(os.environ, PLINKETT_EXIT_AFTER_FIRST_PAINT="1")
-    env.pop("QT_QPA_PLATFORM", None)
-    wall, inner = [], []
-    for _ in range(runs):
-        r = first_paint(argv, cwd, env)
-        if r:
-            wall.append(r[0])
-            inner.append(r[1])
-        time.sleep(0.2)
-    return wall, inner
+def startup(build, run_dir, runs):
+    """Start-up to the window being on the screen: the menu with its picture
+    cache (warm) and without (cold, a fresh empty cache folder each run),
+    against the minimal window, runs interleaved. Returns
+    {"menu warm": [...], "menu cold": [...], "minimal": [...]} in ms, or a
+    reason."""
+    screen = ScreenPixels()
+    root = tempfile.mkdtemp(prefix="plinkett-bench-start-")
+    try:
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)
+        warm_env = dict(env, XDG_CACHE_HOME=os.path.join(root, "warm-cache"))
+        menu = [os.path.join(build, "plinkett")]
+        mini = [os.path.join(build, "tests", "minimal_window")]
+        menu_picture = settled_picture(screen, menu, run_dir, warm_env)  # also fills the warm cache
+        mini_picture = settled_picture(screen, mini, root, env)
+        if len(menu_picture) < 5 or len(mini_picture) < 5:
+            return "the windows did not show (%d / %d points)" % (len(menu_picture), len(mini_picture))
+        times = {"menu warm": [], "menu cold": [], "minimal": []}
+        for k in range(runs):
+            cold_env = dict(env, XDG_CACHE_HOME=os.path.join(root, "cold-cache-%d" % k))
+            order = [("minimal", mini, root, env, mini_picture), ("menu warm", menu, run_dir, warm_env, menu_picture),
+                     ("menu cold", menu, run_dir, cold_env, menu_picture)]
+            if k % 2:
+                order.reverse()
+            for what, argv, cwd, e, picture in order:
+                t = time_to_screen(screen, argv, cwd, e, picture)
+                if t is not None:
+                    times[what].append(t)
+                time.sleep(0.2)
+        return times
+    finally:
+        screen.close()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def click_to_sound(build, runs):
@@ -253,20 +350,23 @@ def main():
     try:
         run_dir = os.path.join(root, "run")
         shutil.copytree(os.path.join(build, "run"), run_dir)
-        menu_wall, menu_in = startup([os.path.join(build, "plinkett")], run_dir, runs)
-        mini_wall, mini_in = startup([os.path.join(build, "tests", "minimal_window")], root, runs)
+        times = startup(build, run_dir, runs)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
-    print("Start-up to the first complete paint, median of %d runs (ms)" % runs)
-    print("  %-26s %12s %14s" % ("", "exec to paint", "main to paint"))
-    print("  %-26s %12.1f %14.1f   (%d runs)" % ("plinkett menu", med(menu_wall), med(menu_in), len(menu_wall)))
-    print("  %-26s %12.1f %14.1f   (%d runs)" % ("minimal Qt window", med(mini_wall), med(mini_in), len(mini_wall)))
-    if menu_wall and mini_wall:
-        ratio = med(menu_wall) / med(mini_wall)
-        print("  %-26s %11.2fx %13.2fx   target: at most %.1fx (exec to paint) -> %s"
-              % ("menu / minimal", ratio, med(menu_in) / med(mini_in), MENU_TARGET,
-                 "met" if ratio <= MENU_TARGET else "NOT met"))
+    print("Start-up: exec to the window fully on the screen (pixels read back from the X server), "
+          "median of %d interleaved runs (ms)" % runs)
+    if isinstance(times, str):
+        print("  no measurement: %s" % times)
+    else:
+        base = med(times["minimal"])
+        print("  %-34s %8.1f   (%d runs)" % ("minimal Qt window, full screen", base, len(times["minimal"])))
+        for what, target in (("menu warm", MENU_TARGET_WARM), ("menu cold", MENU_TARGET_COLD)):
+            m = med(times[what])
+            ratio = m / base
+            print("  %-34s %8.1f   (%d runs)  %.2fx the minimal window   target: at most %.1fx -> %s"
+                  % (what + (" (picture cache kept)" if what.endswith("warm") else " (no picture cache)"), m,
+                     len(times[what]), ratio, target, "met" if ratio <= target else "NOT met"))
 
     report_latency("Click to sound on the null sink (real button release to the first non-silent sample at the "
                    "monitor)", *click_to_sound(build, max(runs, 15)))
