@@ -7,8 +7,8 @@ sanitizer build in scripts/test.sh.
 
     python3 exit_loop.py BUILD_DIR [--runs N] [--program PATH]
 
---program runs another build of the program (the sanitizer build has no run
-folder of its own) in copies of BUILD_DIR/run. Exit status 1 if any round
+--program runs another build of the program (the sanitizer build finds its
+shipped folder through a link to BUILD_DIR/run). Exit status 1 if any round
 failed."""
 
 import argparse
@@ -26,16 +26,7 @@ BAD = ("Assertion", "AddressSanitizer", "runtime error", "Segmentation", "Aborte
 
 
 def one_round(root, k, program):
-    if not program:
-        app = harness.Plinkett(os.path.join(root, "r%d" % k))
-    else:
-        env = dict(os.environ)
-        env["QT_LOGGING_RULES"] = "plinkett.sound.debug=true"
-        env.pop("QT_QPA_PLATFORM", None)
-        run_dir = os.path.join(root, "s%d" % k)
-        shutil.copytree(os.path.join(harness.BUILD_DIR, "run"), run_dir)
-        app = harness.Process([program], cwd=run_dir, env=env)
-        app.settings_path = os.path.join(run_dir, harness.SETTINGS_FILE)
+    app = harness.Plinkett(os.path.join(root, "r%d" % k), program=program)
     try:
         if not harness.wait_window(harness.MENU_TITLE, 60):
             return "the menu did not appear"

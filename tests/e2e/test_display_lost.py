@@ -32,7 +32,7 @@ class DisplayLost(harness.TestCase):
         try:
             ok = harness.wait_for(lambda: subprocess.run(["xdpyinfo"], capture_output=True).returncode == 0, 10)
             self.assertTrue(ok, "no private X server")
-            app = self.plinkett()
+            app = self.plinkett(settings=lambda lines: lines)  # a settings file to see replaced
             os.utime(app.settings_path, (LONG_AGO, LONG_AGO))
             # A sound is playing when the display goes.
             harness.click(*harness.layout().menu_button(1))

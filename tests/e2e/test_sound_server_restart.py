@@ -26,7 +26,10 @@ def pulse(step):
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def seconds(path):
+def seconds(name):
+    """The length of a shipped wave file, its name in any case."""
+    shipped = os.path.join(harness.BUILD_DIR, "run")
+    path = next(os.path.join(shipped, f) for f in os.listdir(shipped) if f.lower() == name.lower())
     with wave.open(path, "rb") as w:
         return w.getnframes() / w.getframerate()
 
@@ -77,7 +80,7 @@ class SoundServerRestart(harness.TestCase):
         # Silent or not, an answer lasts its sounds plus the pauses (0.5 s and 1 s).
         for k in range(len(KEYS) - 1):
             letter, word = names[2 * k], names[2 * k + 1]
-            want = seconds(os.path.join(app.run_dir, letter)) + seconds(os.path.join(app.run_dir, word)) + 1.5
+            want = seconds(letter) + seconds(word) + 1.5
             took = plays[2 * k + 2][0] - plays[2 * k][0]
             self.assertGreater(took, 0.9 * want, "answer %s %s took %.2f s of %.2f s" % (letter, word, took, want))
         self.assertTrue(app.running(), "the program ended without its sound server")

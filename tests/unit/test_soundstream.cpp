@@ -61,7 +61,9 @@ TEST(SampleConversion, RatesAndChannelsKeepLengthAndShape) {
                 EXPECT_NEAR(s[0], 0.0f, 1e-5) << "stereo mixes to mono";
             } else {
                 EXPECT_NEAR(s[0], want, 0.02f) << "frame " << f;
-                if (c.outChannels == 2) EXPECT_NEAR(s[1], c.inChannels == 1 ? want : -want, 0.02f) << "frame " << f;
+                if (c.outChannels == 2) {
+                    EXPECT_NEAR(s[1], c.inChannels == 1 ? want : -want, 0.02f) << "frame " << f;
+                }
             }
         }
     }

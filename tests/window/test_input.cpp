@@ -271,7 +271,9 @@ TEST(HelpViewer, OpensOverItsOwnerInReadableTypeAndClosesWithIt) {
         // 12 pt at the screen's scale: 20 twips a point.
         const int minPx = 12 * 20 / tpp;
         for (QWidget* w : help->findChildren<QWidget*>())
-            if (qobject_cast<QListWidget*>(w) || w->inherits("QTextBrowser")) EXPECT_GE(QFontInfo(w->font()).pixelSize(), minPx);
+            if (qobject_cast<QListWidget*>(w) || w->inherits("QTextBrowser")) {
+                EXPECT_GE(QFontInfo(w->font()).pixelSize(), minPx);
+            }
         // The arrow over the help, whatever pointer the program shows.
         QEvent enter(QEvent::Enter), leave(QEvent::Leave);
         QApplication::sendEvent(help, &leave);  // whatever the offscreen pointer did

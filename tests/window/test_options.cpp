@@ -126,11 +126,11 @@ TEST_F(OptionsTest, HoldingAnArrowRepeatsUntilReleased) {
     QTest::mousePress(w.SpinButton1, Qt::LeftButton, {}, up);
     EXPECT_EQ(shell::options().numLargest, 16);  // the press itself steps at once
     // Held well past the first repeat, it keeps stepping; it stops at 20.
-    QTest::qWaitFor([] { return shell::options().numLargest == 20; }, 10000);
+    (void)QTest::qWaitFor([] { return shell::options().numLargest == 20; }, 10000);
     EXPECT_EQ(shell::options().numLargest, 20);
     QTest::mouseRelease(w.SpinButton1, Qt::LeftButton, {}, up);
     QTest::mousePress(w.SpinButton1, Qt::LeftButton, {}, QPoint(up.x(), w.SpinButton1->height() - 3));
-    QTest::qWaitFor([] { return shell::options().numLargest <= 17; }, 10000);
+    (void)QTest::qWaitFor([] { return shell::options().numLargest <= 17; }, 10000);
     QTest::mouseRelease(w.SpinButton1, Qt::LeftButton, {}, up);
     const int released = shell::options().numLargest;
     EXPECT_LE(released, 17);

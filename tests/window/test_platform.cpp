@@ -85,7 +85,7 @@ TEST(Timer, EnablingARunningTimerKeepsItsIntervalAndRestartStartsItAgain) {
     QObject::connect(&jiggle, &QTimer::timeout, [&] { t.setEnabled(true); });
     t.setEnabled(true);
     jiggle.start();
-    QTest::qWaitFor([&] { return ticks >= 2; }, 5000);
+    (void)QTest::qWaitFor([&] { return ticks >= 2; }, 5000);
     EXPECT_GE(ticks, 2);
     // Restarted just as often, it never does.
     QObject::disconnect(&jiggle, nullptr, nullptr, nullptr);
