@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from test_sound_editor import OPTIONS, TONE_HZ, at, dialog_origin, pitch, tone_player  # noqa: E402
+from test_sound_editor import OPTIONS, TONE_HZ, at, dialog_origin, leave_editor_and_options, pitch, tone_player  # noqa: E402
 
 EDITOR = "Plinkett - Peek-a-Boo - Edit Pictures/Words"
 GAME = "Plinkett - Peek-a-Boo"
@@ -62,12 +62,7 @@ class PeekABoo(harness.TestCase):
         harness.click(*at(editor, U + U, V + 11 * V, 8 * U, 1.25 * V))
         subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=10)
         subprocess.run(["xdotool", "type", "--delay", "30", WORD], check=True, timeout=10)
-        window = harness.find_windows(EDITOR)[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10)
-        subprocess.run(["xdotool", "key", "alt+x"], check=True, timeout=10)
-        self.assertTrue(harness.wait_window_gone(EDITOR, 10), "Alt+X did not close the editor")
-        harness.click(*at(options, 1560, 4320, 1095, 495))
-        self.assertTrue(harness.wait_window(harness.MENU_TITLE, 10), "the menu did not come back")
+        leave_editor_and_options(self, EDITOR, options)
 
         monitor = self.monitor()
         monitor.wait_silence(0.3)

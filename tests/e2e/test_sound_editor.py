@@ -71,6 +71,18 @@ def find_file(folder, name):
     return None
 
 
+def leave_editor_and_options(test, editor, options):
+    """Closes the editor titled `editor` by its access key Alt+X (the adult's
+    keyboard works in the dialogs), then Options by its Exit button at
+    `options` (the dialog's origin); the menu is back."""
+    window = harness.find_windows(editor)[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10)
+    subprocess.run(["xdotool", "key", "alt+x"], check=True, timeout=10)
+    test.assertTrue(harness.wait_window_gone(editor, 10), "Alt+X did not close the editor")
+    harness.click(*at(options, 1560, 4320, 1095, 495))
+    test.assertTrue(harness.wait_window(harness.MENU_TITLE, 10), "the menu did not come back")
+
+
 def letters_browse(lines):
     fields = lines[0].split(",")
     fields[0] = "0"
@@ -129,12 +141,7 @@ class SoundEditor(harness.TestCase):
 
         # The adult's keyboard works in the dialogs: Alt+X is the editor's "E&xit".
         # Then Options' Exit button: the menu is back.
-        window = harness.find_windows(EDITOR)[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10)
-        subprocess.run(["xdotool", "key", "alt+x"], check=True, timeout=10)
-        self.assertTrue(harness.wait_window_gone(EDITOR, 10), "Alt+X did not close the editor")
-        harness.click(*at(options, 1560, 4320, 1095, 495))
-        self.assertTrue(harness.wait_window(harness.MENU_TITLE, 10), "the menu did not come back")
+        leave_editor_and_options(self, EDITOR, options)
 
         # Letters plays the new recording for the letter A.
         monitor = self.monitor()
