@@ -6,7 +6,8 @@
 # under sanitizers, then a bounded fuzz run of every parser.
 #   FUZZ_SECONDS=N  seconds per fuzz target (default 20; 0 skips fuzzing)
 #   PLINKETT_MONKEY_SECONDS=N  how long the random-input driver runs (default 60)
-#   MONKEY_SANITIZED=1  the random-input driver over the sanitizer build as well
+#   MONKEY_SANITIZED=0  skips the random-input driver over the sanitizer build
+#   MONKEY_SANITIZED_SECONDS=N  how long that one runs (default 30)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -51,10 +52,9 @@ if "$top/scripts/build.sh" "$top/build-san" -DCMAKE_CXX_COMPILER=clang++ -DPLINK
   else
     echo "sanitized program: FAILED"; tail -60 "$top/build-san/exit.log"; status=1
   fi
-  # The random-input driver over the sanitized program too, its shipped
-  # folder borrowed from the main build. Off by default for now: every exit
-  # of the sanitized program still reports the sound recorder's teardown.
-  if [ "${MONKEY_SANITIZED:-0}" = 1 ]; then
+  # The random-input driver over the sanitized program too, for 30 s: a use
+  # after free that random input reaches shows only here.
+  if [ "${MONKEY_SANITIZED:-1}" = 1 ]; then
     if PLINKETT_MONKEY_PROGRAM="$top/build-san/plinkett" PLINKETT_MONKEY_SECONDS=${MONKEY_SANITIZED_SECONDS:-30} \
          /usr/bin/python3 "$top/tests/e2e/monkey.py" "$top/build" >"$top/build-san/monkey.log" 2>&1; then
       echo "sanitized $(tail -1 "$top/build-san/monkey.log")"
