@@ -10,13 +10,16 @@ start_servers() {
   export XDG_RUNTIME_DIR=$SERVERS_DIR/runtime
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
-  # Xvfb on the first free display from :90.
-  local d=90
-  while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d + 1)); done
-  Xvfb :$d -screen 0 ${PLINKETT_TEST_SCREEN:-1024x768x24} -nolisten tcp >"$SERVERS_DIR/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself and names it once it takes connections:
+  # two test runs starting at once never share one screen (a display chosen
+  # here by looking for lock files could be taken by the other run meanwhile).
+  Xvfb -displayfd 3 -screen 0 ${PLINKETT_TEST_SCREEN:-1024x768x24} -nolisten tcp \
+    3>"$SERVERS_DIR/display" >"$SERVERS_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
+  local d=
+  for _ in $(seq 200); do d=$(head -1 "$SERVERS_DIR/display" 2>/dev/null) && [ -n "$d" ] && break; sleep 0.05; done
+  [ -n "$d" ] || echo "warning: Xvfb did not start" >&2
   export DISPLAY=:$d
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
   export PLINKETT_TEST_SINK=plinkett_sink PLINKETT_TEST_MIC=plinkett_mic
   export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse.sock

@@ -15,18 +15,21 @@ import harness  # noqa: E402
 LONG_AGO = 946684800  # 2000-01-01: any save is newer
 
 
-def free_display():
-    d = 150
-    while os.path.exists("/tmp/.X11-unix/X%d" % d) or os.path.exists("/tmp/.X%d-lock" % d):
-        d += 1
-    return ":%d" % d
+def private_xvfb():
+    """An X server of its own on a display it picks itself (free at that
+    moment, whatever else starts beside it); returns it and its display."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(w,))
+    os.close(w)
+    with os.fdopen(r) as f:
+        number = f.readline().strip()  # written once it takes connections
+    return xvfb, ":" + number
 
 
 class DisplayLost(harness.TestCase):
     def test_x_server_gone_saves_and_ends_cleanly(self):
-        display = free_display()
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb, display = private_xvfb()
         saved = os.environ.get("DISPLAY")
         os.environ["DISPLAY"] = display
         try:
