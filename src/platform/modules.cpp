@@ -77,7 +77,10 @@ ModuleEntry entryFromFile(const std::string& name) {
             continue;
         }
         const QByteArray symbol = QByteArray("plinkett_") + name.c_str() + "_module";
-        if (auto entry = reinterpret_cast<ModuleEntry>(lib.resolve(symbol.constData()))) return entry;
+        if (auto entry = reinterpret_cast<ModuleEntry>(lib.resolve(symbol.constData()))) {
+            qCDebug(lcModules).noquote() << "loaded" << path;
+            return entry;
+        }
         why = QStringLiteral("%1 has no %2").arg(path, QString::fromLatin1(symbol));
     }
     qCWarning(lcModules).noquote() << "module" << file << "unavailable:" << why;
