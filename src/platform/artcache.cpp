@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/afterpaint.h"
 #include "platform/safefile.h"
 
 namespace platform {
@@ -18,6 +19,8 @@ constexpr char kMagic[8] = {'P', 'L', 'K', 'A', 'R', 'T', '2', '\n'};
 constexpr int kMaxSide = 8192;
 constexpr qint64 kHeadBytes = 8 + 8 + 4;
 constexpr qint64 kImageHeadBytes = 1 + 8;  // present, checksum
+// A cache write put off until the window is shown waits at most this long.
+constexpr int kWriteLimitMs = 1000;
 
 // FNV-1a over everything that decides the images.
 struct Hash {
@@ -140,7 +143,8 @@ void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& job
 
 }  // namespace
 
-std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cacheFile, double devicePixelRatio) {
+std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cacheFile, double devicePixelRatio,
+                             CacheWrite when) {
     const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     std::vector<ArtJob> sane = jobs;
     for (ArtJob& j : sane) {
@@ -159,7 +163,14 @@ std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cac
         toDraw.emplace_back(p, sane[i].size);
     }
     out = rasterize(toDraw, dpr);
-    if (!cacheFile.isEmpty()) writeCache(cacheFile, key, sane, dpr, out);
+    if (cacheFile.isEmpty()) return out;
+    if (when == CacheWrite::AfterPaint && QCoreApplication::instance()) {
+        // Lost if the program ends first: the next start draws again.
+        new AfterNextPaint(QCoreApplication::instance(),
+                           [cacheFile, key, sane, dpr, out] { writeCache(cacheFile, key, sane, dpr, out); }, kWriteLimitMs);
+    } else {
+        writeCache(cacheFile, key, sane, dpr, out);
+    }
     return out;
 }
 

@@ -215,7 +215,7 @@ void FrmMenu::drawPictures() {
     // At device pixels: crisp on a high-density screen.
     const double dpr = devicePixelRatioF();
     const std::vector<platform::Picture> drawn =
-        platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr);
+        platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr, platform::CacheWrite::AfterPaint);
     for (int i = 0; i <= 9; ++i) imgHead[i]->setPicture(drawn[i]);
     cmdParent->setPicture(drawn[19]);
     cmdExit->setPicture(drawn[20]);
