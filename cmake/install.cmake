@@ -1,4 +1,4 @@
-# Installing: the program in bin/, the shipped folder in share/plinkett/ (the
+# Installing: the program in bin/, its modules in lib/plinkett/, the shipped folder in share/plinkett/ (the
 # program finds it as ../share/plinkett beside itself, so these two stay
 # fixed), the desktop entry, the icon, the AppStream metadata, and the
 # credits and licences in share/doc/plinkett/. Honours any prefix and DESTDIR.
@@ -19,6 +19,9 @@ add_custom_command(
 add_custom_target(desktop_icon ALL DEPENDS ${PLINKETT_ICON_PNG})
 
 install(TARGETS plinkett RUNTIME DESTINATION bin)
+# The modules the program loads at their first use, where it looks for them
+# beside itself (../lib/plinkett): a fixed place, like share/plinkett.
+install(TARGETS plinkett_sound plinkett_print plinkett_svg LIBRARY DESTINATION lib/plinkett)
 if(PLINKETT_MEDIA)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/run/ DESTINATION share/plinkett)
   # Every credits and licence file the media brings, whatever its name: the

@@ -6,8 +6,13 @@
 #include <QResource>
 #include <QtEndian>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
+#include "platform/afterpaint.h"
+#include "platform/modules.h"
 #include "platform/safefile.h"
 
 namespace platform {
@@ -18,6 +23,8 @@ constexpr char kMagic[8] = {'P', 'L', 'K', 'A', 'R', 'T', '2', '\n'};
 constexpr int kMaxSide = 8192;
 constexpr qint64 kHeadBytes = 8 + 8 + 4;
 constexpr qint64 kImageHeadBytes = 1 + 8;  // present, checksum
+// A cache write put off until the window is shown waits at most this long.
+constexpr int kWriteLimitMs = 1000;
 
 // FNV-1a over everything that decides the images.
 struct Hash {
@@ -140,7 +147,8 @@ void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& job
 
 }  // namespace
 
-std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cacheFile, double devicePixelRatio) {
+std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cacheFile, double devicePixelRatio,
+                             CacheWrite when) {
     const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     std::vector<ArtJob> sane = jobs;
     for (ArtJob& j : sane) {
@@ -152,14 +160,31 @@ std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cac
     std::vector<Picture> out;
     if (!cacheFile.isEmpty() && readCache(cacheFile, key, sane, dpr, out)) return out;
 
-    std::vector<std::pair<Picture, QSize>> toDraw;
-    for (size_t i = 0; i < sane.size(); ++i) {
-        Picture p;
-        if (!bytes[i].isEmpty()) p = Picture::fromResource(sane[i].resource);
-        toDraw.emplace_back(p, sane[i].size);
+    // Each picture is read and drawn on a core of its own: reading an SVG
+    // costs about as much as drawing it. The SVG module is loaded once, here,
+    // before the threads start.
+    svgModule();
+    out.assign(sane.size(), Picture());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < sane.size(); i = next++) {
+            if (bytes[i].isEmpty() || sane[i].size.isEmpty()) continue;
+            out[i] = rasterize({{Picture::fromResource(sane[i].resource), sane[i].size}}, dpr).front();
+        }
+    };
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), sane.size());
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    if (cacheFile.isEmpty()) return out;
+    if (when == CacheWrite::AfterPaint && QCoreApplication::instance()) {
+        // Lost if the program ends first: the next start draws again.
+        new AfterNextPaint(QCoreApplication::instance(),
+                           [cacheFile, key, sane, dpr, out] { writeCache(cacheFile, key, sane, dpr, out); }, kWriteLimitMs);
+    } else {
+        writeCache(cacheFile, key, sane, dpr, out);
     }
-    out = rasterize(toDraw, dpr);
-    if (!cacheFile.isEmpty()) writeCache(cacheFile, key, sane, dpr, out);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The real sound player and recorder on Qt Multimedia (the desktop's sound server).
+// The real sound player and recorder on Qt Multimedia (the desktop's sound
+// server), in the sound module (modules.h): the player loads it once the
+// first window is on the screen, the recorder at its first recording.
 //
 // The player keeps one output stream open in the device's own rate and feeds
 // it from memory, converting each sound as it goes: opening a stream costs

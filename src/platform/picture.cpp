@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/metafile.h"
+#include "platform/modules.h"
 
 namespace platform {
 
@@ -34,8 +34,7 @@ Picture Picture::fromResource(const QString& resourcePath) {
     Picture p;
     if (!QFile::exists(resourcePath)) return p;
     if (resourcePath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        auto r = std::make_shared<QSvgRenderer>(resourcePath);
-        if (r->isValid()) p.svg_ = r;
+        if (const SvgModule* m = svgModule()) p.svg_ = m->load(resourcePath);
         return p;
     }
     QFile f(resourcePath);
@@ -51,7 +50,7 @@ Picture Picture::fromImage(const QImage& image) {
 
 QSizeF Picture::naturalSize() const {
     if (wmf_) return wmf_->frameSize();
-    if (svg_) return svg_->viewBoxF().size();
+    if (svg_) return svg_->viewBox().size();
     if (!image_.isNull()) return image_.deviceIndependentSize();
     return QSizeF();
 }
@@ -82,7 +81,7 @@ void Picture::draw(QPainter& painter, const QRectF& box, Fit fit) const {
     if (wmf_) {
         wmf_->draw(painter, target);
     } else if (svg_) {
-        svg_->render(&painter, target);
+        svg_->render(painter, target);
     } else {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -12,11 +12,10 @@
 #include <vector>
 
 class QPainter;
-class QSvgRenderer;
-
 namespace platform {
 
 class Metafile;
+class VectorArt;
 
 class Picture {
 public:
@@ -32,7 +31,8 @@ public:
     // Missing or unreadable: a null picture, which draws nothing.
     static Picture fromFile(const QString& path);
     static Picture fromData(const QByteArray& data);
-    // A compiled-in resource (":/..."), SVG or raster.
+    // A compiled-in resource (":/..."), SVG or raster. An SVG loads the SVG
+    // module (modules.h) the first time; without it, a null picture.
     static Picture fromResource(const QString& resourcePath);
     static Picture fromImage(const QImage& image);
 
@@ -50,7 +50,7 @@ public:
 
 private:
     std::shared_ptr<const Metafile> wmf_;
-    std::shared_ptr<QSvgRenderer> svg_;
+    std::shared_ptr<const VectorArt> svg_;
     QImage image_;
 };
 

@@ -1,170 +1,63 @@
 #include "platform/printer.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPen>
-#include <QPrinter>
-#include <QPrinterInfo>
-
-#include <algorithm>
+#include "platform/modules.h"
 
 namespace platform {
 
 namespace {
 
-class QtPrinter : public Printer {
+// The printer the program holds from the start. The print module behind it
+// (Qt Print Support and the print system's client) is loaded at the first
+// print, which most runs never make. Without the module nothing prints and
+// the end of the document says so, as with no printer.
+class LazyPrinter : public Printer {
 public:
-    explicit QtPrinter(const QString& pdfPath) : pdfPath_(pdfPath) {}
-    ~QtPrinter() override {
-        // A document left open is abandoned, not sent.
-        if (printer_ && painter_ && painter_->isActive()) printer_->abort();
-    }
+    explicit LazyPrinter(const QString& pdfPath) : pdfPath_(pdfPath) {}
 
     void setScale(double width, double height) override {
-        // A zero extent has no meaning as a scale; keep the one in force.
-        if (width == 0 || height == 0) return;
-        scaled_ = true;
-        sw_ = width;
-        sh_ = height;
+        if (Printer* p = real()) p->setScale(width, height);
     }
     void setFont(const QString& name, double points) override {
-        fontName_ = name;
-        if (points > 0) points_ = points;
+        if (Printer* p = real()) p->setFont(name, points);
     }
     void setPosition(double x, double y) override {
-        x_ = x;
-        y_ = y;
+        if (Printer* p = real()) p->setPosition(x, y);
     }
-    double currentX() const override { return x_; }
-    double currentY() const override { return y_; }
-
+    double currentX() const override { return real_ ? real_->currentX() : 0; }
+    double currentY() const override { return real_ ? real_->currentY() : 0; }
     void print(const QString& text) override {
-        if (!begin()) return;
-        const QFont f = font();
-        const QFontMetricsF fm(f, printer_.get());
-        painter_->setFont(f);
-        painter_->setPen(Qt::black);
-        const QPointF at = toDevice(x_, y_);
-        if (!text.isEmpty()) painter_->drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
-        x_ = 0;
-        y_ += fm.height() / unitY();
+        if (Printer* p = real()) p->print(text);
     }
-
-    void setDrawWidth(int dots) override { dots_ = dots < 1 ? 1 : dots; }
-
+    void setDrawWidth(int dots) override {
+        if (Printer* p = real()) p->setDrawWidth(dots);
+    }
     void box(double x1, double y1, double x2, double y2) override {
-        if (!begin()) return;
-        QPen pen(Qt::black, dots_ * printer_->resolution() / 300.0);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter_->setPen(pen);
-        painter_->setBrush(Qt::NoBrush);
-        painter_->drawRect(QRectF(toDevice(x1, y1), toDevice(x2, y2)).normalized());
-        x_ = x2;
-        y_ = y2;
+        if (Printer* p = real()) p->box(x1, y1, x2, y2);
     }
-
     void paintPicture(const QImage& picture, double left, double top, double width, double height) override {
-        if (!begin() || picture.isNull()) return;
-        painter_->save();
-        painter_->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter_->drawImage(QRectF(toDevice(left, top), toDevice(left + width, top + height)).normalized(), picture);
-        painter_->restore();
+        if (Printer* p = real()) p->paintPicture(picture, left, top, width, height);
     }
-
-    bool endDoc() override {
-        bool ok = true;
-        if (failed_) {
-            ok = false;
-        } else if (painter_) {
-            ok = painter_->end() && printer_->printerState() != QPrinter::Error;
-            if (!ok) error_ = QStringLiteral("The page could not be printed.");
-        }
-        // The next document starts afresh.
-        painter_.reset();
-        printer_.reset();
-        failed_ = false;
-        scaled_ = false;
-        x_ = y_ = 0;
-        dots_ = 1;
-        if (ok) error_.clear();
-        return ok;
+    bool endDoc() override { return real() && real_->endDoc(); }
+    QString errorString() const override {
+        return real_ ? real_->errorString() : QStringLiteral("Printing is not available on this computer.");
     }
-
-    QString errorString() const override { return error_; }
 
 private:
-    // The document begins with its first output.
-    bool begin() {
-        if (painter_) return true;
-        if (failed_) return false;
-        const QString pdf = !pdfPath_.isEmpty() ? pdfPath_ : qEnvironmentVariable("PLINKETT_PRINT_TO_PDF");
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setDocName(QStringLiteral("Plinkett"));
-        if (!pdf.isEmpty()) {
-            printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setOutputFileName(pdf);
-        } else {
-            const QStringList names = QPrinterInfo::availablePrinterNames();
-            if (names.isEmpty()) return fail(QStringLiteral("No printer is installed."));
-            printer_->setOutputFormat(QPrinter::NativeFormat);
-            // The default printer, or the first one when none is the default.
-            if (printer_->printerName().isEmpty() || !names.contains(printer_->printerName())) {
-                const QString def = QPrinterInfo::defaultPrinterName();
-                printer_->setPrinterName(names.contains(def) ? def : names.first());
-            }
-            // Qt starts every printer on the locale's paper; the page is the
-            // printer's own default paper, as the parent set it up.
-            const QPageSize paper = QPrinterInfo::printerInfo(printer_->printerName()).defaultPageSize();
-            if (paper.isValid()) printer_->setPageSize(paper);
+    Printer* real() {
+        if (!real_ && !tried_) {
+            tried_ = true;
+            if (const PrintModule* m = printModule()) real_ = m->createPrinter(pdfPath_);
         }
-        painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(printer_.get())) {
-            painter_.reset();
-            return fail(pdf.isEmpty() ? QStringLiteral("The printer could not be started.")
-                                      : QStringLiteral("The file %1 could not be written.").arg(pdf));
-        }
-        return true;
+        return real_.get();
     }
-
-    bool fail(const QString& why) {
-        failed_ = true;
-        error_ = why;
-        return false;
-    }
-
-    QFont font() const {
-        QFont f(fontName_);
-        f.setPointSizeF(points_);
-        return f;
-    }
-
-    // Device pixels per unit, the same across and down so that a circle
-    // prints round on any paper: the scale's rectangle is the largest that
-    // fits the printable area. Without a scale of its own a unit is a twip.
-    double unit() const {
-        if (!scaled_) return printer_->resolution() / 1440.0;
-        const QPaintDevice* d = painter_->device();
-        return std::min(d->width() / sw_, d->height() / sh_);
-    }
-    double unitX() const { return unit(); }
-    double unitY() const { return unit(); }
-    QPointF toDevice(double x, double y) const { return QPointF(x * unitX(), y * unitY()); }
 
     QString pdfPath_;
-    std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
-    bool failed_ = false;
-    QString error_;
-    bool scaled_ = false;
-    double sw_ = 1, sh_ = 1;
-    double x_ = 0, y_ = 0;
-    QString fontName_ = QStringLiteral("Arial");
-    double points_ = 10;
-    int dots_ = 1;
+    bool tried_ = false;
+    std::unique_ptr<Printer> real_;
 };
 
 }  // namespace
 
-std::unique_ptr<Printer> createPrinter(const QString& pdfPath) { return std::make_unique<QtPrinter>(pdfPath); }
+std::unique_ptr<Printer> createPrinter(const QString& pdfPath) { return std::make_unique<LazyPrinter>(pdfPath); }
 
 }  // namespace platform

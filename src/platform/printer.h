@@ -7,6 +7,7 @@
 // endDoc(). The real printer is the system's default printer, or a PDF file
 // when one is asked for (createPrinter's argument, or the environment setting
 // PLINKETT_PRINT_TO_PDF=path, which lets a whole-program run print to disk).
+// It lives in the print module (modules.h), loaded at the first print.
 #include <QImage>
 #include <QString>
 

@@ -93,11 +93,9 @@ void FrmMenu::createControls() {
     connect(Timer1, &platform::Timer::tick, this, &FrmMenu::timerTick);
     cmdParent = new platform::Button3D(this);
     cmdParent->setObjectName(QStringLiteral("cmdParent"));
-    cmdParent->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/icons/question.svg")));
     connect(cmdParent, &QAbstractButton::clicked, this, &FrmMenu::openOptions);
     cmdExit = new platform::Button3D(this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdExit->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/icons/stop.svg")));
     connect(cmdExit, &QAbstractButton::clicked, this, &FrmMenu::exitProgram);
 }
 
@@ -185,10 +183,11 @@ void FrmMenu::layout() {
     const double bandH = twipsGeometry(picShape[0]).height;
     setTwipsGeometry(picShape[1], 0, bandH, b4.width, bandH);
     setTwipsGeometry(picShape[2], 0, 2 * bandH, b4.width, bandH);
-    drawPictures();
     // 12. The adult's buttons at the foot of the strip.
     setTwipsGeometry(cmdParent, 1.5 * U, 22 * V, 3 * U, 2.5 * V);
     setTwipsGeometry(cmdExit, 5.5 * U, twipsGeometry(cmdParent).top, 3 * U, 2.5 * V);
+    // Every picture's box has its size now.
+    drawPictures();
     // 13. Tips: Arial, scaled, hidden.
     const double tipPoints = o.scaleFactor * lblTip[0]->fontSpec().points;
     for (int i = 1; i <= 9; ++i) {
@@ -199,20 +198,27 @@ void FrmMenu::layout() {
 
 void FrmMenu::drawPictures() {
     // The menu's art is drawn once for its boxes' sizes and kept in the art
-    // cache, so a start on the same screen only copies images. The Shapes
-    // picture is drawn over the height of the three bands and each band
-    // shows its third.
+    // cache, so a start on the same screen only copies images (and needs no
+    // SVG drawing at all: the two adult's buttons' icons are in it too). The
+    // Shapes picture is drawn over the height of the three bands and each
+    // band shows its third.
     const QSize band(std::max(1, picShape[0]->width()), std::max(1, picShape[0]->height()));
     std::vector<platform::ArtJob> jobs;
     for (int i = 0; i <= 9; ++i) jobs.push_back({QStringLiteral(":/shell/menu/title%1.svg").arg(i), imgHead[i]->size()});
     for (int i = 1; i <= 9; ++i)
         jobs.push_back({QStringLiteral(":/shell/menu/button%1.svg").arg(i),
                         i == 4 ? QSize(band.width(), 3 * band.height()) : picButton[i]->size()});
+    // A button's picture goes inside its 4-pixel bevel.
+    const auto iconSize = [](const QWidget* b) { return QSize(std::max(1, b->width() - 8), std::max(1, b->height() - 8)); };
+    jobs.push_back({QStringLiteral(":/shell/icons/question.svg"), iconSize(cmdParent)});
+    jobs.push_back({QStringLiteral(":/shell/icons/stop.svg"), iconSize(cmdExit)});
     // At device pixels: crisp on a high-density screen.
     const double dpr = devicePixelRatioF();
     const std::vector<platform::Picture> drawn =
-        platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr);
+        platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr, platform::CacheWrite::AfterPaint);
     for (int i = 0; i <= 9; ++i) imgHead[i]->setPicture(drawn[i]);
+    cmdParent->setPicture(drawn[19]);
+    cmdExit->setPicture(drawn[20]);
     for (int i = 1; i <= 9; ++i) {
         const platform::Picture& p = drawn[10 + i - 1];
         if (i != 4) {

@@ -118,12 +118,23 @@ class Folders(harness.TestCase):
                     with open(app.settings_path, "rb") as f:
                         self.assertEqual(f.read(), old, "the old settings were not kept whole")
 
-    def test_an_installed_copy_finds_its_media_and_validates(self):
+    def install(self):
         prefix = os.path.join(self.root, "prefix")
         subprocess.run(["cmake", "--install", harness.BUILD_DIR, "--prefix", prefix], check=True,
                        capture_output=True, timeout=300)
+        return prefix
+
+    def assert_menu_shows_pictures(self):
+        where = harness.layout()
+        x, y = where.menu_button(1)
+        self.assertTrue(harness.wait_for(lambda: harness.distinct_colours(x - 60, y - 60, 120, 120) > 3, 10, 0.2),
+                        "the menu shows no pictures")
+
+    def test_an_installed_copy_finds_its_media_and_validates(self):
+        prefix = self.install()
         share = os.path.join(prefix, "share")
-        for path in ["bin/plinkett", "share/plinkett/plinkett4.ini", "share/applications/plinkett.desktop",
+        for path in ["bin/plinkett", "lib/plinkett/plinkett_sound.so", "lib/plinkett/plinkett_print.so",
+                     "lib/plinkett/plinkett_svg.so", "share/plinkett/plinkett4.ini", "share/applications/plinkett.desktop",
                      "share/icons/hicolor/scalable/apps/plinkett.svg", "share/icons/hicolor/256x256/apps/plinkett.png",
                      "share/doc/plinkett/LICENSE", "share/doc/plinkett/CREDITS.md"]:
             self.assertTrue(os.path.exists(os.path.join(prefix, path)), path)
@@ -139,10 +150,23 @@ class Folders(harness.TestCase):
         app = self.plinkett(program=os.path.join(prefix, "bin", "plinkett"))
         self.assertTrue(app.wait_sound(r"play opening\.wav nowait", timeout=10), "the opening sound was not found")
         self.assertFalse(harness.find_windows(MESSAGE_TITLE), "the installed copy did not find its media")
-        where = harness.layout()
-        x, y = where.menu_button(1)
-        self.assertTrue(harness.wait_for(lambda: harness.distinct_colours(x - 60, y - 60, 120, 120) > 3, 10, 0.2),
-                        "the menu shows no pictures")
+        self.assert_menu_shows_pictures()
+        # Its sound comes from the installed sound module.
+        self.assertTrue(app.wait_line(r"stream opened", stream="err", timeout=10), "the sound stream was not opened")
+        with open("/proc/%d/maps" % app.proc.pid) as f:
+            self.assertIn(os.path.join(prefix, "lib", "plinkett", "plinkett_sound.so"), f.read())
+
+    def test_a_copy_without_its_modules_runs_silent_and_ends_cleanly(self):
+        prefix = self.install()
+        shutil.rmtree(os.path.join(prefix, "lib", "plinkett"))
+        app = self.plinkett(program=os.path.join(prefix, "bin", "plinkett"))
+        self.assertTrue(app.wait_sound(r"play opening\.wav nowait", timeout=10), "the program did not start")
+        self.assertTrue(app.wait_line(r"plinkett_sound\.so unavailable", stream="err", timeout=10),
+                        "the missing module was not told on the log")
+        self.assertFalse(harness.find_windows(MESSAGE_TITLE), "the copy did not find its media")
+        self.assert_menu_shows_pictures()
+        harness.click(*harness.layout().menu_exit())
+        self.assertEqual(app.wait_exit(20), 0, app.transcript())
 
 
 if __name__ == "__main__":
