@@ -34,6 +34,9 @@ echo "== Unit, window and end-to-end tests"
 echo "== Unit and window tests again, built with clang's address and undefined-behaviour sanitizers"
 if "$top/scripts/build.sh" "$top/build-san" -DCMAKE_CXX_COMPILER=clang++ -DPLINKETT_SANITIZE=ON \
      -DPLINKETT_MEDIA=OFF -DPLINKETT_BENCH=OFF -DPLINKETT_WERROR=$werror >/dev/null; then
+  # The sanitized build borrows the main build's shipped folder: the tests of
+  # the generated media and the sanitized program read it there.
+  ln -sfn "$top/build/run" "$top/build-san/run"
   # Qt and the sound server's client library keep caches until exit: leak
   # reports would be theirs, not ours.
   for t in unit_tests window_tests; do
@@ -43,8 +46,6 @@ if "$top/scripts/build.sh" "$top/build-san" -DCMAKE_CXX_COMPILER=clang++ -DPLINK
       echo "sanitized $t: FAILED"; tail -60 "$top/build-san/$t.log"; status=1
     fi
   done
-  # The sanitized program borrows the main build's shipped folder.
-  ln -sfn "$top/build/run" "$top/build-san/run"
   # The program itself, started and ended a few times (Exit button and SIGTERM).
   if ASAN_OPTIONS=detect_leaks=0 /usr/bin/python3 "$top/tests/e2e/exit_loop.py" "$top/build" --runs 6 \
        --program "$top/build-san/plinkett" >"$top/build-san/exit.log" 2>&1; then
