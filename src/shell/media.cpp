@@ -50,7 +50,7 @@ QString shippedFolder() { return folders().shipped; }
 
 QString defaultUserFolder() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    // The base directory specification ignores a relative path here.
+    // A relative XDG_DATA_HOME is invalid by the desktop convention and is ignored.
     if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
     return withSeparator(base + QStringLiteral("/plinkett"));
 }
