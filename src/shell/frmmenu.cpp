@@ -111,7 +111,7 @@ void FrmMenu::load() {
     loadSettings(findData(QString::fromLatin1(kSettingsFileName)), o);
     // 3. Praise sounds.
     readPraise();
-    // 4-13.
+    // Every control placed and drawn for the screen.
     layout();
     // 14. The opening sound, without waiting.
     play(readWhole(QStringLiteral("opening.wav")), PlayMode::NoWait);

@@ -193,7 +193,7 @@ QAbstractButton* FrmOpt::control(const char* name) const {
 }
 
 void FrmOpt::open() {
-    // Steps 1 (arrow) and 2 (centring) are the dialog's own. 3: the option
+    // The arrow pointer and the centring are the dialog's own. The option
     // state into the controls; an index outside 0..2 selects no option button.
     OptionState& o = options();
     const std::vector<OptionBinding>& table = optionBindings();
@@ -206,7 +206,7 @@ void FrmOpt::open() {
             bound[k]->setChecked(true);
     }
     showLargest();
-    // 4.
+    // The names can be edited only for the parent's own pictures.
     cmdEditNames->setEnabled(o.peekCustom == 1);
 }
 

@@ -124,18 +124,18 @@ void FrmSEdit::createControls() {
 }
 
 void FrmSEdit::open() {
-    // 1.
+    // Filling the list moves its selection: that is not a click.
     loading = true;
-    // 2. The list, in file order; a missing or damaged file gives what it can.
+    // The list, in file order; a missing or damaged file gives what it can.
     entries = parseSoundList(platform::readWholeFile(findData(QStringLiteral("pedit4.ini"))));
     for (const SoundEntry& e : entries) lstFiles->addItem(e.description);
-    // 3. The first entry, without playing it.
+    // The first entry, without playing it.
     selectedEntry = 0;
     if (!entries.empty()) lstFiles->setCurrentRow(0);
     // With nothing to act on, Play and Record have nothing to do.
     cmdPlay->setEnabled(!entries.empty());
     cmdRecord->setEnabled(!entries.empty());
-    // 4. Centring is the dialog's own. 5.
+    // Centring is the dialog's own.
     loading = false;
 }
 
@@ -152,15 +152,15 @@ void FrmSEdit::play() {
 
 void FrmSEdit::playEntry(int i) {
     if (i < 0 || i >= int(entries.size())) return;
-    // 1.
+    // While it plays only "Playing ..." shows.
     cmdPlay->hide();
     lblRecord->hide();
     cmdRecord->hide();
     lblPlay->setText(kPlaying);
     lblPlay->repaint();
-    // 2. To its end; the window repaints meanwhile and takes clicks afterwards.
+    // To its end; the window repaints meanwhile and takes clicks afterwards.
     shell::play(readWhole(entries[size_t(i)].file), PlayMode::Wait);
-    // 3.
+    // Then the buttons come back.
     lblPlay->setText(kPlay);
     lblPlay->repaint();
     cmdPlay->show();
@@ -195,16 +195,14 @@ void FrmSEdit::stop() {
     // Idle before the recorder stops: closing the microphone may deliver
     // held clicks, which must find nothing to stop twice.
     const int entry = std::exchange(recordingEntry_, -1);
-    // 1.
     Timer1->setEnabled(false);
-    // 3 (before 2, for the same reason).
+    // Hidden before the recorder stops, for the same reason.
     cmdStop->hide();
-    // 2.
     platform::Recorder* r = services().recorder;
     const RecordResult result = r ? r->stop() : RecordResult::NothingCaptured;
     lblPlay->show();
     setRecordingControls(false);
-    // 4. The new recording, played back at once (Play brings the buttons back).
+    // The new recording, played back at once (Play brings the buttons back).
     if (result == RecordResult::Saved) {
         const QString& name = entries[size_t(entry)].file;
         // The praise sounds are held in memory for the whole run.
