@@ -273,12 +273,9 @@ private:
     QTimer timer_;
 };
 
-// A sink that failed or is no longer wanted is handed to the Disposal, and a
-// new stream is opened from the main event loop too, never inside a play. Done inside a play or a wait, that delivers held clicks
-// and keys in the middle of an answer (and the answer to them inside it, in
-// reverse order). So a sink that failed or is no longer wanted is set aside
-// and destroyed only from the main event loop, when no wait runs and no play
-// is under way; a new one is opened at the same moment.
+// The sound output on one sink. A sink that failed or is no longer wanted is
+// handed to the Disposal (see there for why), and the new stream is opened
+// from the main event loop too, never inside a play or a wait.
 class AudioPlayer : public SoundOutput {
 public:
     AudioPlayer() {
