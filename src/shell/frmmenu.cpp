@@ -28,6 +28,28 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject*, QEvent* e) override { return e->isInputEvent(); }
 };
+
+// A message for the parent, in a box of the program's own name.
+void tellParent(const QString& text) {
+    if (platform::MessageBox* box = platform::services().messages)
+        box->show(text, QStringLiteral("Plinkett"), platform::MessageBox::Ok);
+}
+
+// Every picture and sound is missing: said once, at start, rather than leave
+// a parent with silent empty boxes.
+void tellNoShippedFolder(const QStringList& lookedIn) {
+    QStringList where;
+    for (const QString& f : lookedIn) where << QDir::toNativeSeparators(f);
+    tellParent(QStringLiteral("Plinkett cannot find its pictures and sounds. It looked in:\n\n%1\n\n"
+                              "It will run without them. Start Plinkett from its build folder or install it again.")
+                   .arg(where.join(u'\n')));
+}
+
+void tellNotSaved(const QString& why) {
+    tellParent(QStringLiteral("Plinkett could not save its settings:\n\n%1\n\n"
+                              "The settings from before stay as they were; the changes made since Plinkett started are lost.")
+                   .arg(why));
+}
 }  // namespace
 
 const std::array<const char*, 10> FrmMenu::kTipCaptions = {
@@ -120,19 +142,6 @@ void FrmMenu::load() {
     repaintNow();
     activate();
     if (!folders.shippedLookedIn.isEmpty()) tellNoShippedFolder(folders.shippedLookedIn);
-}
-
-void FrmMenu::tellNoShippedFolder(const QStringList& lookedIn) {
-    // Every picture and sound is missing: say so once, here, rather than
-    // leave a parent with silent empty boxes.
-    auto* box = platform::services().messages;
-    if (!box) return;
-    QStringList where;
-    for (const QString& f : lookedIn) where << QDir::toNativeSeparators(f);
-    box->show(QStringLiteral("Plinkett cannot find its pictures and sounds. It looked in:\n\n%1\n\n"
-                             "It will run without them. Start Plinkett from its build folder or install it again.")
-                  .arg(where.join(u'\n')),
-              QStringLiteral("Plinkett"), platform::MessageBox::Ok);
 }
 
 void FrmMenu::layout() {
@@ -345,19 +354,6 @@ void FrmMenu::exitProgram() {
     qApp->installEventFilter(new InputBlock(this));
     Timer1->setEnabled(false);
     QCoreApplication::exit(0);
-}
-
-}  // namespace shell
-
-namespace shell {
-
-void FrmMenu::tellNotSaved(const QString& why) {
-    auto* box = platform::services().messages;
-    if (!box) return;
-    box->show(QStringLiteral("Plinkett could not save its settings:\n\n%1\n\n"
-                             "The settings from before stay as they were; the changes made since Plinkett started are lost.")
-                  .arg(why),
-              QStringLiteral("Plinkett"), platform::MessageBox::Ok);
 }
 
 }  // namespace shell

@@ -69,11 +69,8 @@ private:
     // The tip hidden and its timer stopped.
     void hideTip();
     void drawPictures();
-    // Hides the menu and opens the registered activity window.
+    // Opens the registered activity window; the menu hides once the window covers it.
     void openWindow(WindowId id);
-    // The parent's messages at start and at Exit.
-    void tellNoShippedFolder(const QStringList& lookedIn);
-    void tellNotSaved(const QString& why);
     ActivityWindow* current_ = nullptr;
     bool exited_ = false;
 };
