@@ -238,7 +238,8 @@ void FrmOpt::spinUp() {
 }
 
 void FrmOpt::editNames() {
-    if (hasDialog(WindowId::PeekEditor)) openDialog(WindowId::PeekEditor, this);
+    // Nothing opens in a program built without the Peek-a-Boo editor.
+    openDialog(WindowId::PeekEditor, this);
 }
 
 void FrmOpt::soundEditor() { openDialog(WindowId::SoundEditor, this); }
