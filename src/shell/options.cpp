@@ -194,13 +194,6 @@ const char kShippedSettings[] = {
 #include "shipped_settings.inc"
 };
 
-const SavedOptions& builtInDefaults();
-
-}  // namespace
-
-SavedOptions::SavedOptions() { *this = builtInDefaults(); }
-
-namespace {
 const SavedOptions& builtInDefaults() {
     struct Reader : SavedOptions {
         Reader() : SavedOptions(Blank{}) { parseInto(shippedSettingsText(), *this); }
@@ -208,7 +201,10 @@ const SavedOptions& builtInDefaults() {
     static const Reader defaults;
     return defaults;
 }
+
 }  // namespace
+
+SavedOptions::SavedOptions() { *this = builtInDefaults(); }
 
 QByteArray shippedSettingsText() { return QByteArray::fromRawData(kShippedSettings, sizeof kShippedSettings); }
 
