@@ -49,7 +49,7 @@ public:
         const QPointF at = toDevice(x_, y_);
         if (!text.isEmpty()) painter_->drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
         x_ = 0;
-        y_ += fm.height() / unitY();
+        y_ += fm.height() / unit();
     }
 
     void setDrawWidth(int dots) override { dots_ = dots < 1 ? 1 : dots; }
@@ -148,9 +148,7 @@ private:
         const QPaintDevice* d = painter_->device();
         return std::min(d->width() / sw_, d->height() / sh_);
     }
-    double unitX() const { return unit(); }
-    double unitY() const { return unit(); }
-    QPointF toDevice(double x, double y) const { return QPointF(x * unitX(), y * unitY()); }
+    QPointF toDevice(double x, double y) const { return QPointF(x * unit(), y * unit()); }
 
     QString pdfPath_;
     std::unique_ptr<QPrinter> printer_;
