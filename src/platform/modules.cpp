@@ -23,15 +23,9 @@ ModuleHost makeHost() {
     h.waitActive = [] { return Wait::active(); };
     h.waitForMs = [](int ms) { Wait::forMs(ms); };
     h.waitUntil = [](const std::function<bool()>& done, int pollMs, int limitMs) {
-        if (done()) return;
-        Wait w;
         QTimer poll;
-        poll.setInterval(pollMs);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done()) w.finish();
-        });
-        poll.start();
-        w.runWithLimit(limitMs);
+        poll.start(pollMs);
+        Wait::until(&poll, &QTimer::timeout, done, limitMs);
     };
     h.whenWaitsEnd = [](QObject* context, std::function<void()> then) {
         QObject::connect(&WaitNotifier::instance(), &WaitNotifier::waitsEnded, context, std::move(then));
