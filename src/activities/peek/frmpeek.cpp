@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/picture/board_parts.h"
 #include "activities/shared/xylophone.h"
 #include "platform/screen.h"
 #include "shell/media.h"
@@ -69,24 +70,17 @@ PictureActivity::Setup setup() {
     return s;
 }
 
+// A dealt board's name label, on the house's light yellow and smaller.
 platform::Label* makeName(QWidget* parent, const QString& objectName) {
-    auto* l = new platform::Label(parent);
-    l->setObjectName(objectName);
+    auto* l = makeNameLabel(parent, objectName);
     l->setBackColor(kNameBack);
-    l->setForeColor(Qt::black);
-    l->setBorder(true);
-    l->setAlignment(Qt::AlignCenter);
     l->setFont(platform::FontSpec{QStringLiteral("Arial"), kNamePoints, false});
-    l->hide();
     return l;
 }
 
 // A solid rectangle with the house's yellow edge, two pixels wide.
 platform::RectShape* makeFramed(QWidget* parent, const QString& objectName, const QColor& fill) {
-    auto* r = new platform::RectShape(parent);
-    r->setObjectName(objectName);
-    r->setFill(platform::RectShape::Fill::Solid);
-    r->setFillColor(fill);
+    auto* r = makeSolidRect(parent, objectName, fill);
     r->setBorderColor(kEdge);
     r->setBorderWidth(2);
     return r;
@@ -126,15 +120,14 @@ FrmPeek::FrmPeek() : PictureActivity(setup()) {
     imgDisplay = new platform::ImageBox(this);
     imgDisplay->setObjectName(QStringLiteral("imgDisplay"));
     imgDisplay->hide();
-    connect(imgDisplay, &platform::ImageBox::clicked, this, [this] {
+    // The target behind the door, picture or name, says itself again.
+    const auto sayAgain = [this] {
         Operation op(*this);
         sayTarget(0);
-    });
+    };
+    connect(imgDisplay, &platform::ImageBox::clicked, this, sayAgain);
     lblDisplay = makeName(this, QStringLiteral("lblDisplay"));
-    connect(lblDisplay, &platform::Label::clicked, this, [this] {
-        Operation op(*this);
-        sayTarget(0);
-    });
+    connect(lblDisplay, &platform::Label::clicked, this, sayAgain);
     picDoor = new platform::PictureBox(this);
     picDoor->setObjectName(QStringLiteral("picDoor"));
     picDoor->setBackColor(kEdge);
