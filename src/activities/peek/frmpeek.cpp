@@ -256,12 +256,12 @@ void FrmPeek::layout() {
     const TRect cell1 = twipsGeometry(imgHidden[1]);
     setTwipsGeometry(imgDisplay, 16 * U, 13.5 * V, cell1.width, cell1.height);
     imgDisplay->raise();
+    setTwipsGeometry(picDoor, 15 * U, 11.5 * V, 10 * U, 13.5 * V);
+    picDoor->raise();
     const TRect name1 = twipsGeometry(lblName[1]);
     const TRect shown = twipsGeometry(imgDisplay);
     setTwipsGeometry(lblDisplay, shown.left, shown.top + shown.height, name1.width, name1.height);
     lblDisplay->setFont(lblName[1]->fontSpec());
-    setTwipsGeometry(picDoor, 15 * U, 11.5 * V, 10 * U, 13.5 * V);
-    picDoor->raise();
 
     setTwipsGeometry(imgWindow[0], 10 * U, 12 * V, 4 * U, 9 * V);
     setTwipsGeometry(imgWindow[1], 26 * U, 12 * V, 4 * U, 9 * V);
