@@ -154,27 +154,24 @@ bool FrmPeek::hides() const { return on(shell::options().peekHide); }
 
 void FrmPeek::open() {
     Operation op(*this);
-    // 1.
+    // A new random set of objects for every visit.
     shell::seedRandom();
-    // 2-4.
+    // Everything the window can play is read now, so a click never waits
+    // for the disk.
     loadItems();
-    // 5-9.
     layout();
-    // 10.
     showForm();
-    // 11.
+    // The xylophone is drawn only once the window is up.
     shown();
     repaintNow();
-    // 12.
     deal();
-    // 13. The question is not asked aloud: the child peeks through the door.
+    // The question is not asked aloud: the child peeks through the door.
     if (mode == 1) {
         setQuestionVisible(true);
         newTarget();
     } else {
         lblDisplay->hide();
     }
-    // 14.
     shell::setFingerPointer();
 }
 
@@ -333,22 +330,20 @@ void FrmPeek::openWindow(int p) {
 // ------------------------------------------------------------------- Peek
 
 void FrmPeek::peek() {
-    // 1.
+    // In browse mode nobody is at the door.
     if (mode != 1 || target < 1 || target > kCells) return;
     Operation op(*this);
     const shell::OptionState& o = shell::options();
-    // 2.
     const Item& it = item[order[target]];
     imgDisplay->setPicture(imgChoice[order[target]]);
     if (on(o.peekShowQuiz)) lblDisplay->setText(it.word);
-    // 3. The picture and its name are seen through the open door.
+    // The picture and its name are seen through the open door.
     picDoor->hide();
     imgDisplay->repaint();
     if (on(o.peekShowQuiz)) lblDisplay->repaint();
-    // 4.
     shell::play(peekSound);
     if (on(o.peekSayQuiz)) shell::play(it.name);
-    // 5.
+    // The door closes again.
     picDoor->show();
     picDoor->raise();
 }
@@ -393,12 +388,10 @@ void FrmPeek::setQuestionVisible(bool quiz) {
 }
 
 void FrmPeek::toggleMode() {
-    // 1.
     mode = mode + 1;
     if (mode > 1) mode = 0;
     cmdAsk->setPicture(imgAsk[mode]);
     cmdAsk->repaint();
-    // 2-3.
     setQuestionVisible(mode == 1);
     if (mode == 1) newTarget();
 }
