@@ -237,11 +237,7 @@ void FrmMusic::pressKey(double x, double y) {
     playNote(n);
     if (exited_) return;
     // 4.
-    if (recording) {
-        QString& tune = shell::options().song;
-        tune += noteChar(n);
-        if (tune.size() > kRecordLimit) stop();
-    }
+    if (recording) recordCharacter(noteChar(n));
 }
 
 void FrmMusic::playNote(int n) {
@@ -332,9 +328,12 @@ void FrmMusic::record() {
 }
 
 void FrmMusic::rest() {
-    if (!recording) return;
+    if (recording) recordCharacter(u'P');
+}
+
+void FrmMusic::recordCharacter(QChar c) {
     QString& tune = shell::options().song;
-    tune += u'P';
+    tune += c;
     if (tune.size() > kRecordLimit) stop();
 }
 

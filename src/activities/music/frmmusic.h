@@ -86,6 +86,8 @@ protected:
 
 private:
     void drawKeyboard();
+    // Adds a note or rest to the recorded tune; a tune past its limit stops.
+    void recordCharacter(QChar c);
     // Runs a blocking step of a tick with the song timer held; its interval
     // starts again afterwards, so no tick comes during the step or on its
     // heels (a rest, which pauses one interval, lasts two).
