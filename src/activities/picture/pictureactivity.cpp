@@ -58,23 +58,20 @@ PictureActivity::Operation::~Operation() {
 
 void PictureActivity::open() {
     Operation op(*this);
-    // 1. A new random sequence for every visit.
+    // A new random sequence for every visit.
     shell::seedRandom();
-    // 2-3. Everything the window can play is read now, so a click never waits
+    // Everything the window can play is read now, so a click never waits
     // for the disk.
     loadItems();
     layout();
     // The common buttons stay in front of the board.
     fraOptions->raise();
     cmdRepeat->raise();
-    // 4.
     cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
-    // 5.
     showForm();
     shown();
     repaintNow();
     if (board_ == Board::Dealt) deal();
-    // 6.
     if (mode == 1) {
         setQuestionVisible(true);
         showRepeat();
@@ -84,7 +81,6 @@ void PictureActivity::open() {
         setQuestionVisible(false);
         cmdRepeat->hide();
     }
-    // 7.
     shell::setFingerPointer();
 }
 
