@@ -39,7 +39,6 @@
 #include <QString>
 
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "platform/controls.h"
