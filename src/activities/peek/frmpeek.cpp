@@ -291,24 +291,18 @@ void FrmPeek::drawCell(int p) {
 
 // ----------------------------------------------------------------- Choose
 
-void FrmPeek::choose(int p) {
-    if (p < 1 || p > kCells) return;
-    Operation op(*this);
-    if (mode != 1) {
-        answer(p);
-        return;
-    }
-    if (p == target) {
-        shell::playPraise();
-        shell::play(tada);
-        closeWindow(p);
-        if (shuffles()) deal();
-        // The next question is not announced: the child peeks to learn it.
-        newTarget();
-    } else {
-        shell::play(uhoh);
-        closeWindow(p);
-    }
+void FrmPeek::rightAnswer(int p) {
+    shell::playPraise();
+    shell::play(tada);
+    closeWindow(p);
+    if (shuffles()) deal();
+    // The next question is not announced: the child peeks to learn it.
+    newTarget();
+}
+
+void FrmPeek::wrongAnswer(int p) {
+    shell::play(uhoh);
+    closeWindow(p);
 }
 
 void FrmPeek::answer(int p) { shell::play(item[order[p]].name); }

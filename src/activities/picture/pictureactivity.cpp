@@ -128,7 +128,7 @@ void PictureActivity::choose(int p) {
     if (p == target)
         rightAnswer(p);
     else
-        wrongAnswer();
+        wrongAnswer(p);
 }
 
 void PictureActivity::rightAnswer(int p) {
@@ -146,7 +146,7 @@ void PictureActivity::rightAnswer(int p) {
     sayTarget(1);
 }
 
-void PictureActivity::wrongAnswer() { shell::play(uhoh); }
+void PictureActivity::wrongAnswer(int) { shell::play(uhoh); }
 
 void PictureActivity::newTarget() { target = shell::randomIndex(N); }
 

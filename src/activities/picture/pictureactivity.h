@@ -100,7 +100,8 @@ public:
     void newTarget();
     // Praise, ta-da and the next question (see the protocol in choose()).
     virtual void rightAnswer(int p);
-    void wrongAnswer();
+    // Uh-oh for a click on cell p that is not the target.
+    virtual void wrongAnswer(int p);
 
     // ---- Common controls and state (names as the windows name them).
 
