@@ -105,11 +105,9 @@ FrmPeek::FrmPeek() : PictureActivity(setup()) {
     for (int p = 1; p <= kCells; ++p) {
         shpBack[p] = makeFramed(this, QStringLiteral("shpBack%1").arg(p), kFrame);
         Shape1[p] = makeFramed(this, QStringLiteral("Shape1%1").arg(p), kGround);
-        imgHidden[p] = new platform::ImageBox(this);
-        imgHidden[p]->setObjectName(QStringLiteral("imgHidden%1").arg(p));
-        connect(imgHidden[p], &platform::ImageBox::clicked, this, [this, p] { choose(p); });
+        imgHidden[p] = cellPart(new platform::ImageBox(this), "imgHidden", p);
         lblName[p] = makeName(this, QStringLiteral("lblName%1").arg(p));
-        connect(lblName[p], &platform::Label::clicked, this, [this, p] { choose(p); });
+        chooseOnClick(lblName[p], p);
     }
     for (int k = 0; k < 2; ++k) {
         imgWindow[k] = new platform::ImageBox(this);

@@ -217,6 +217,10 @@ void PictureActivity::chooseOnClick(platform::Label* w, int p) {
     connect(w, &platform::Label::clicked, this, [this, p] { choose(p); });
 }
 
+void PictureActivity::chooseOnClick(platform::ImageBox* w, int p) {
+    connect(w, &platform::ImageBox::clicked, this, [this, p] { choose(p); });
+}
+
 platform::PictureBox* PictureActivity::makeCell(int p, const QColor& back) {
     auto* cell = cellPart(new platform::PictureBox(this), "picHidden", p);
     cell->setBackColor(back);

@@ -174,6 +174,7 @@ protected:
     // Calls choose(p) when w is clicked (picture boxes, labels, images).
     void chooseOnClick(platform::PictureBox* w, int p);
     void chooseOnClick(platform::Label* w, int p);
+    void chooseOnClick(platform::ImageBox* w, int p);
     // A picture stored with the window that covers the whole board over the
     // back colour, keeping its shape: what does not fit is cut off.
     void setBackdrop(const QString& resourcePath);
