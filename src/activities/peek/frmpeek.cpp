@@ -60,14 +60,12 @@ const QColor kEdge(0xFFFF00);
 constexpr double kNamePoints = 9.75;
 
 PictureActivity::Setup setup() {
-    PictureActivity::Setup s;
-    s.caption = QStringLiteral("Plinkett - Peek-a-Boo");
-    s.helpTopic = 7;
-    s.backColor = kBack;
-    s.mode = &shell::options().peekMode;
-    s.board = PictureActivity::Board::Dealt;
-    s.cells = FrmPeek::kCells;
-    return s;
+    return {.caption = QStringLiteral("Plinkett - Peek-a-Boo"),
+            .helpTopic = 7,
+            .backColor = kBack,
+            .mode = &shell::options().peekMode,
+            .board = PictureActivity::Board::Dealt,
+            .cells = FrmPeek::kCells};
 }
 
 // A dealt board's name label, on the house's light yellow and smaller.
