@@ -199,8 +199,7 @@ void FrmPeek::loadItems() {
             imgChoice[i] = o.customPicture[i].isEmpty() ? platform::Picture() : shell::loadPicture(o.customPicture[i]);
         }
     }
-    uhoh = shell::readWhole(QStringLiteral("uhoh.wav"));
-    tada = shell::readWhole(QStringLiteral("tada.wav"));
+    readQuizSounds();
     peekSound = shell::readWhole(QStringLiteral("peek.wav"));
 }
 
