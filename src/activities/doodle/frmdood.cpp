@@ -154,29 +154,23 @@ int FrmDood::penWidth() const { return std::clamp(shell::options().doodPen, kMin
 // ------------------------------------------------------------------ Open
 
 void FrmDood::open() {
-    // 1. Every sound is read now, so a key never waits for the disk.
+    // Every sound is read now, so a key never waits for the disk.
     ding = shell::readWhole(QStringLiteral("ding.wav"));
     for (int i = 0; i < 26; ++i) charSound[size_t(i)] = shell::readWhole(QString(QChar('A' + i)) + QStringLiteral(".wav"));
     for (int d = 0; d < 10; ++d) charSound[size_t(26 + d)] = shell::readWhole(QStringLiteral("n%1.wav").arg(d));
-    // 2-3.
     makeFullScreen();
     U = whole(clientWidth() / 40.0);
     V = whole(clientHeight() / 25.0);
     layout();
-    // 4.
     drawing = false;
-    // 5.
     picChoice->setBackColor(swatch(backIndex()));
     picBoard->setBackColor(swatch(backIndex()));
-    // 6.
     penSampleUpdate();
     picBoard->setForeColor(swatch(lineIndex()));
-    // 7.
     showForm();
     picBoard->setFocus();
-    // 8. The child starts by choosing a background.
+    // The child starts by choosing a background.
     erase();
-    // 9.
     shell::setFingerPointer();
 }
 
@@ -247,16 +241,14 @@ void FrmDood::mousePressEvent(QMouseEvent* e) {
 // ----------------------------------------------------------- The colours
 
 void FrmDood::chooseBackColour(int i) {
-    // 1.
     shell::options().doodBack = std::clamp(i, 0, kColours - 1);
     hidePanel();
-    // 2.
     picChoice->setBackColor(swatch(i));
     penSampleUpdate();
-    // 3. The whole board goes, an opened picture too.
+    // The whole board goes, an opened picture too.
     picBoard->setPicture(platform::Picture());
     picBoard->setBackColor(swatch(i));
-    // 4. The back colour also sent the text position to the top left.
+    // The back colour also sent the text position to the top left.
     picBoard->currentX = 0;
     picBoard->currentY = 0;
     picBoard->setFocus();
@@ -348,7 +340,6 @@ void FrmDood::newLine() {
 }
 
 void FrmDood::typeCharacter(QChar k) {
-    // 1.
     hidePanel();
     // Enter starts a new line; the other control keys print nothing.
     if (k == QLatin1Char('\r') || k == QLatin1Char('\n')) {
@@ -356,9 +347,8 @@ void FrmDood::typeCharacter(QChar k) {
         return;
     }
     if (k.unicode() < 0x20 || k.unicode() == 0x7F || !k.isPrint()) return;
-    // 2.
     if (k >= QLatin1Char('a') && k <= QLatin1Char('z')) k = k.toUpper();
-    // 3. A stroke may have left the position anywhere, even off the board;
+    // A stroke may have left the position anywhere, even off the board;
     // a glyph that would not fit goes to the next line before it is printed.
     const QString glyph(k);
     const double width = picBoard->textWidth(glyph);
@@ -373,9 +363,7 @@ void FrmDood::typeCharacter(QChar k) {
     picBoard->currentX = x + width;
     picBoard->currentY = y;
     if (picBoard->currentX >= boardW) newLine();
-    // 4.
     picBoard->repaint();
-    // 5.
     if (shell::options().doodSay == 1) {
         if (k >= QLatin1Char('A') && k <= QLatin1Char('Z'))
             shell::play(charSound[size_t(k.unicode() - 'A')], platform::PlayMode::Wait);
@@ -391,22 +379,19 @@ void FrmDood::tell(const QString& title, const QString& text) {
 }
 
 void FrmDood::saveDrawing() {
-    // 1.
     hidePanel();
-    // 2-3. The bitmap first: a failure there leaves both old files whole.
+    // The bitmap first: a failure there leaves both old files whole.
     QString error;
     shell::setHourglassPointer();
     const bool saved = doodle::writeDrawing(picBoard->snapshot(), backIndex(), &error);
     shell::setFingerPointer();
     if (!saved) tell(QStringLiteral("Error Saving Doodle"), error);
-    // 4.
     picBoard->setFocus();
 }
 
 void FrmDood::openDrawing() {
-    // 1.
     hidePanel();
-    // 2. Both files are read and checked before the board is touched, so a
+    // Both files are read and checked before the board is touched, so a
     // bad file never costs the child the drawing on the board.
     QString error;
     const std::optional<doodle::Drawing> saved = doodle::readDrawing(&error);
@@ -415,10 +400,9 @@ void FrmDood::openDrawing() {
         picBoard->setFocus();
         return;
     }
-    // 3-4.
     chooseBackColour(saved->backIndex);
     penSampleUpdate();
-    // 5. The saved picture from the top left corner at its own size; one
+    // The saved picture from the top left corner at its own size; one
     // saved on a larger screen is made smaller to fit, keeping its shape.
     const QSize board = picBoard->size();
     QImage shown(board.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -432,16 +416,14 @@ void FrmDood::openDrawing() {
         p.drawImage(QRectF(QPointF(0, 0), size), saved->picture);
     }
     picBoard->setPicture(platform::Picture::fromImage(shown));
-    // 6.
     picBoard->setFocus();
 }
 
 // -------------------------------------------------------------- Printing
 
 void FrmDood::printDrawing() {
-    // 1. The child must choose a background first.
+    // The child must choose a background first.
     if (fraBColor->isVisible()) return;
-    // 2.
     platform::MessageBox* ask = platform::services().messages;
     if (ask && ask->show(QStringLiteral("Make sure printer is on-line and ready."), QStringLiteral("Print Doodle"),
                          platform::MessageBox::OkCancel) != platform::MessageBox::ResultOk) {
@@ -456,14 +438,13 @@ void FrmDood::printDrawing() {
     }
     // Sending a page to the printer takes a moment.
     shell::setHourglassPointer();
-    // 3. One unit is the same length across and down on any paper.
+    // One unit is the same length across and down on any paper.
     printer->setFont(QStringLiteral("Courier New"), 12);
     printer->setScale(kPageWidth, kPageHeight);
-    // 4.
     printer->setPosition(kMargin, kMargin);
     printer->print(QString::fromLatin1(kHeading));
     printer->print(QString());
-    // 5-6. The picture keeps the board's proportions: 650 wide, or less
+    // The picture keeps the board's proportions: 650 wide, or less
     // when a tall board would otherwise run off the page.
     const QImage picture = picBoard->snapshot();
     const double w = std::max(1, picture.width()), h = std::max(1, picture.height());
@@ -479,14 +460,12 @@ void FrmDood::printDrawing() {
     // The outline last, so the picture does not cover its inner half.
     printer->setDrawWidth(2);
     printer->box(left, kPictureTop, left + width, kPictureTop + height);
-    // 7.
     const bool printed = printer->endDoc();
     shell::setFingerPointer();
     if (!printed) {
         const QString why = printer->errorString();
         tell(QStringLiteral("Error Printing Doodle"), why.isEmpty() ? QStringLiteral("The drawing could not be printed.") : why);
     }
-    // 8.
     picBoard->setFocus();
 }
 

@@ -142,7 +142,6 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
 // ------------------------------------------------------------------ Open
 
 void FrmMusic::open() {
-    // 1.
     instrument = -1;
     songs = {{
         {},
@@ -160,23 +159,20 @@ void FrmMusic::open() {
         picButton[i]->setBackColor(songs[i].back);
         picButton[i]->setPicture(picture(songs[i].picture));
     }
-    // 2. The Peek-a-Boo editor takes its grid from the full-screen size.
+    // The Peek-a-Boo editor takes its grid from the full-screen size.
     makeFullScreen();
     U = whole(clientWidth() / 40.0);
     V = whole(clientHeight() / 25.0);
     shell::OptionState& o = shell::options();
     o.clientWidth = clientWidth();
     o.clientHeight = clientHeight();
-    // 3-4.
     layout();
     picKey->setScale(0, 0, 1000, 1000);
-    // 5. An instrument the program does not have is the piano.
+    // An instrument the program does not have is the piano.
     selectInstrument(o.instrument >= 0 && o.instrument < kInstruments ? o.instrument : 0);
-    // 6-7.
     showForm();
     drawKeyboard();
     repaintNow();
-    // 8.
     shell::setFingerPointer();
 }
 
@@ -214,15 +210,12 @@ void FrmMusic::drawKeyboard() {
 // ------------------------------------------------------ Select instrument
 
 void FrmMusic::selectInstrument(int k) {
-    // 1.
     if (k == instrument || k < 0 || k >= kInstruments) return;
-    // 2-3.
     stop();
     shell::options().instrument = k;
     instrument = k;
-    // 4. Read now, so a key plays at once without the disk.
+    // Read now, so a key plays at once without the disk.
     for (int n = 0; n < kNotes; ++n) noteSound[n] = shell::readWhole(noteFile(n, k));
-    // 5.
     imgCurrent->setPicture(cmdSound[k]->picture());
     imgCurrent->repaint();
 }
@@ -230,18 +223,12 @@ void FrmMusic::selectInstrument(int k) {
 // -------------------------------------------------------------- Key press
 
 void FrmMusic::pressKey(double x, double y) {
-    // 1-2.
     const int n = noteAt(x, y);
     if (n == kNoNote) return;
-    // 3. The finger marker follows songs only.
+    // The finger marker follows songs only.
     playNote(n);
     if (exited_) return;
-    // 4.
-    if (recording) {
-        QString& tune = shell::options().song;
-        tune += noteChar(n);
-        if (tune.size() > kRecordLimit) stop();
-    }
+    if (recording) recordCharacter(noteChar(n));
 }
 
 void FrmMusic::playNote(int n) {
@@ -271,13 +258,11 @@ void FrmMusic::playSong(int i) {
 }
 
 void FrmMusic::play() {
-    // 1.
     cmdPlay->hide();
     cmdRecord->hide();
     cmdStop->show();
-    // 2.
     if (!builtIn) song = shell::options().song;
-    // 3. A song already playing keeps its timer's rhythm.
+    // A song already playing keeps its timer's rhythm.
     position = 1;
     playing = true;
     Timer1->setEnabled(true);
@@ -292,12 +277,10 @@ void FrmMusic::holdTimer(Step step) {
 
 void FrmMusic::tick() {
     if (!playing || exited_) return;
-    // 1.
     if (position > song.size()) {
         stop();
         return;
     }
-    // 2.
     const int n = noteOf(song.at(position - 1));
     if (n != kNoNote) {
         showFinger(n);
@@ -311,7 +294,6 @@ void FrmMusic::tick() {
     }
     // The window may have been closed during a wait: nothing more runs on it.
     if (exited_ || !playing) return;
-    // 3.
     ++position;
     if (position > song.size()) {
         Timer1->setEnabled(false);
@@ -332,9 +314,12 @@ void FrmMusic::record() {
 }
 
 void FrmMusic::rest() {
-    if (!recording) return;
+    if (recording) recordCharacter(u'P');
+}
+
+void FrmMusic::recordCharacter(QChar c) {
     QString& tune = shell::options().song;
-    tune += u'P';
+    tune += c;
     if (tune.size() > kRecordLimit) stop();
 }
 

@@ -10,6 +10,7 @@
 // other character); the song timer plays one character per 300 ms tick.
 #include <array>
 
+#include "activities/music/keymap.h"
 #include "platform/controls.h"
 #include "platform/geometry.h"
 #include "platform/sound.h"
@@ -57,7 +58,7 @@ public:
     platform::ImageBox* imgFinger = nullptr;
     std::array<platform::PictureBox*, kSongs + 1> picButton{};
     platform::Panel3D* pnlControl = nullptr;
-    std::array<platform::Button3D*, 3> cmdSound{};
+    std::array<platform::Button3D*, music::kInstruments> cmdSound{};
     platform::ImageBox* imgCurrent = nullptr;
     platform::LineShape* Line1 = nullptr;
     platform::Button3D* cmdPlay = nullptr;
@@ -69,7 +70,7 @@ public:
 
     // ---- Window state.
 
-    std::array<platform::SoundData, 17> noteSound;
+    std::array<platform::SoundData, music::kNotes> noteSound;
     int instrument = -1;  // the window's loaded instrument; -1 before the first
     std::array<Song, kSongs + 1> songs;  // 1..8
     QString song;        // the song being played
@@ -86,6 +87,8 @@ protected:
 
 private:
     void drawKeyboard();
+    // Adds a note or rest to the recorded tune; a tune past its limit stops.
+    void recordCharacter(QChar c);
     // Runs a blocking step of a tick with the song timer held; its interval
     // starts again afterwards, so no tick comes during the step or on its
     // heels (a rest, which pauses one interval, lasts two).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/picture/board_parts.h"
 #include "activities/shared/xylophone.h"
 #include "platform/screen.h"
 #include "shell/media.h"
@@ -59,34 +60,25 @@ const QColor kEdge(0xFFFF00);
 constexpr double kNamePoints = 9.75;
 
 PictureActivity::Setup setup() {
-    PictureActivity::Setup s;
-    s.caption = QStringLiteral("Plinkett - Peek-a-Boo");
-    s.helpTopic = 7;
-    s.backColor = kBack;
-    s.mode = &shell::options().peekMode;
-    s.board = PictureActivity::Board::Dealt;
-    s.cells = FrmPeek::kCells;
-    return s;
+    return {.caption = QStringLiteral("Plinkett - Peek-a-Boo"),
+            .helpTopic = 7,
+            .backColor = kBack,
+            .mode = &shell::options().peekMode,
+            .board = PictureActivity::Board::Dealt,
+            .cells = FrmPeek::kCells};
 }
 
+// A dealt board's name label, on the house's light yellow and smaller.
 platform::Label* makeName(QWidget* parent, const QString& objectName) {
-    auto* l = new platform::Label(parent);
-    l->setObjectName(objectName);
+    auto* l = makeNameLabel(parent, objectName);
     l->setBackColor(kNameBack);
-    l->setForeColor(Qt::black);
-    l->setBorder(true);
-    l->setAlignment(Qt::AlignCenter);
     l->setFont(platform::FontSpec{QStringLiteral("Arial"), kNamePoints, false});
-    l->hide();
     return l;
 }
 
 // A solid rectangle with the house's yellow edge, two pixels wide.
 platform::RectShape* makeFramed(QWidget* parent, const QString& objectName, const QColor& fill) {
-    auto* r = new platform::RectShape(parent);
-    r->setObjectName(objectName);
-    r->setFill(platform::RectShape::Fill::Solid);
-    r->setFillColor(fill);
+    auto* r = makeSolidRect(parent, objectName, fill);
     r->setBorderColor(kEdge);
     r->setBorderWidth(2);
     return r;
@@ -111,11 +103,9 @@ FrmPeek::FrmPeek() : PictureActivity(setup()) {
     for (int p = 1; p <= kCells; ++p) {
         shpBack[p] = makeFramed(this, QStringLiteral("shpBack%1").arg(p), kFrame);
         Shape1[p] = makeFramed(this, QStringLiteral("Shape1%1").arg(p), kGround);
-        imgHidden[p] = new platform::ImageBox(this);
-        imgHidden[p]->setObjectName(QStringLiteral("imgHidden%1").arg(p));
-        connect(imgHidden[p], &platform::ImageBox::clicked, this, [this, p] { choose(p); });
+        imgHidden[p] = cellPart(new platform::ImageBox(this), "imgHidden", p);
         lblName[p] = makeName(this, QStringLiteral("lblName%1").arg(p));
-        connect(lblName[p], &platform::Label::clicked, this, [this, p] { choose(p); });
+        chooseOnClick(lblName[p], p);
     }
     for (int k = 0; k < 2; ++k) {
         imgWindow[k] = new platform::ImageBox(this);
@@ -126,15 +116,14 @@ FrmPeek::FrmPeek() : PictureActivity(setup()) {
     imgDisplay = new platform::ImageBox(this);
     imgDisplay->setObjectName(QStringLiteral("imgDisplay"));
     imgDisplay->hide();
-    connect(imgDisplay, &platform::ImageBox::clicked, this, [this] {
+    // The target behind the door, picture or name, says itself again.
+    const auto sayAgain = [this] {
         Operation op(*this);
         sayTarget(0);
-    });
+    };
+    connect(imgDisplay, &platform::ImageBox::clicked, this, sayAgain);
     lblDisplay = makeName(this, QStringLiteral("lblDisplay"));
-    connect(lblDisplay, &platform::Label::clicked, this, [this] {
-        Operation op(*this);
-        sayTarget(0);
-    });
+    connect(lblDisplay, &platform::Label::clicked, this, sayAgain);
     picDoor = new platform::PictureBox(this);
     picDoor->setObjectName(QStringLiteral("picDoor"));
     picDoor->setBackColor(kEdge);
@@ -161,27 +150,24 @@ bool FrmPeek::hides() const { return on(shell::options().peekHide); }
 
 void FrmPeek::open() {
     Operation op(*this);
-    // 1.
+    // A new random set of objects for every visit.
     shell::seedRandom();
-    // 2-4.
+    // Everything the window can play is read now, so a click never waits
+    // for the disk.
     loadItems();
-    // 5-9.
     layout();
-    // 10.
     showForm();
-    // 11.
+    // The xylophone is drawn only once the window is up.
     shown();
     repaintNow();
-    // 12.
     deal();
-    // 13. The question is not asked aloud: the child peeks through the door.
+    // The question is not asked aloud: the child peeks through the door.
     if (mode == 1) {
         setQuestionVisible(true);
         newTarget();
     } else {
         lblDisplay->hide();
     }
-    // 14.
     shell::setFingerPointer();
 }
 
@@ -213,8 +199,7 @@ void FrmPeek::loadItems() {
             imgChoice[i] = o.customPicture[i].isEmpty() ? platform::Picture() : shell::loadPicture(o.customPicture[i]);
         }
     }
-    uhoh = shell::readWhole(QStringLiteral("uhoh.wav"));
-    tada = shell::readWhole(QStringLiteral("tada.wav"));
+    readQuizSounds();
     peekSound = shell::readWhole(QStringLiteral("peek.wav"));
 }
 
@@ -263,12 +248,12 @@ void FrmPeek::layout() {
     const TRect cell1 = twipsGeometry(imgHidden[1]);
     setTwipsGeometry(imgDisplay, 16 * U, 13.5 * V, cell1.width, cell1.height);
     imgDisplay->raise();
+    setTwipsGeometry(picDoor, 15 * U, 11.5 * V, 10 * U, 13.5 * V);
+    picDoor->raise();
     const TRect name1 = twipsGeometry(lblName[1]);
     const TRect shown = twipsGeometry(imgDisplay);
     setTwipsGeometry(lblDisplay, shown.left, shown.top + shown.height, name1.width, name1.height);
     lblDisplay->setFont(lblName[1]->fontSpec());
-    setTwipsGeometry(picDoor, 15 * U, 11.5 * V, 10 * U, 13.5 * V);
-    picDoor->raise();
 
     setTwipsGeometry(imgWindow[0], 10 * U, 12 * V, 4 * U, 9 * V);
     setTwipsGeometry(imgWindow[1], 26 * U, 12 * V, 4 * U, 9 * V);
@@ -301,24 +286,18 @@ void FrmPeek::drawCell(int p) {
 
 // ----------------------------------------------------------------- Choose
 
-void FrmPeek::choose(int p) {
-    if (p < 1 || p > kCells) return;
-    Operation op(*this);
-    if (mode != 1) {
-        answer(p);
-        return;
-    }
-    if (p == target) {
-        shell::playPraise();
-        shell::play(tada);
-        closeWindow(p);
-        if (shuffles()) deal();
-        // The next question is not announced: the child peeks to learn it.
-        newTarget();
-    } else {
-        shell::play(uhoh);
-        closeWindow(p);
-    }
+void FrmPeek::rightAnswer(int p) {
+    shell::playPraise();
+    shell::play(tada);
+    closeWindow(p);
+    if (shuffles()) deal();
+    // The next question is not announced: the child peeks to learn it.
+    newTarget();
+}
+
+void FrmPeek::wrongAnswer(int p) {
+    shell::play(uhoh);
+    closeWindow(p);
 }
 
 void FrmPeek::answer(int p) { shell::play(item[order[p]].name); }
@@ -340,22 +319,20 @@ void FrmPeek::openWindow(int p) {
 // ------------------------------------------------------------------- Peek
 
 void FrmPeek::peek() {
-    // 1.
+    // In browse mode nobody is at the door.
     if (mode != 1 || target < 1 || target > kCells) return;
     Operation op(*this);
     const shell::OptionState& o = shell::options();
-    // 2.
     const Item& it = item[order[target]];
     imgDisplay->setPicture(imgChoice[order[target]]);
     if (on(o.peekShowQuiz)) lblDisplay->setText(it.word);
-    // 3. The picture and its name are seen through the open door.
+    // The picture and its name are seen through the open door.
     picDoor->hide();
     imgDisplay->repaint();
     if (on(o.peekShowQuiz)) lblDisplay->repaint();
-    // 4.
     shell::play(peekSound);
     if (on(o.peekSayQuiz)) shell::play(it.name);
-    // 5.
+    // The door closes again.
     picDoor->show();
     picDoor->raise();
 }
@@ -400,12 +377,10 @@ void FrmPeek::setQuestionVisible(bool quiz) {
 }
 
 void FrmPeek::toggleMode() {
-    // 1.
     mode = mode + 1;
     if (mode > 1) mode = 0;
     cmdAsk->setPicture(imgAsk[mode]);
     cmdAsk->repaint();
-    // 2-3.
     setQuestionVisible(mode == 1);
     if (mode == 1) newTarget();
 }

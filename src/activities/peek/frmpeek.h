@@ -34,7 +34,8 @@ public:
 
     void open() override;
     void layout() override;
-    void choose(int p) override;
+    void rightAnswer(int p) override;
+    void wrongAnswer(int p) override;
     void sayTarget(double d) override;
     void toggleMode() override;
     // A click on the door: a peek at the target.

@@ -156,7 +156,7 @@ QString OptPeek::recordingName(int item) const { return QStringLiteral("peek%1.w
 // ------------------------------------------------------------------- Open
 
 void OptPeek::open() {
-    // 1. Grid units of the full-screen windows, kept by the menu at start.
+    // Grid units of the full-screen windows, kept by the menu at start.
     const shell::OptionState& o = shell::options();
     const platform::Screen& s = platform::Screen::instance();
     const double cw = o.clientWidth > 0 ? o.clientWidth : s.width();
@@ -164,19 +164,16 @@ void OptPeek::open() {
     U = whole(cw / 40.0);
     V = whole(ch / 25.0);
     setDesignSize(32 * U, 22 * V);
-    // 2.
     selecting_ = true;
     hsbPeek->setValue(1);
     selecting_ = false;
     n = 1;
     txtChoice->setText(o.customWord[1]);
     selectItem();
-    // 3.
     filDisplay->clear();
     filDisplay->addItems(pictureFiles());
     if (filDisplay->count() > 0) filDisplay->setCurrentRow(0);
     preview();
-    // 4-5.
     layout();
 }
 
@@ -237,16 +234,13 @@ void OptPeek::layout() {
 void OptPeek::selectItem() {
     if (selecting_) return;
     shell::OptionState& o = shell::options();
-    // 1. The word of the item being left is kept.
+    // The word of the item being left is kept.
     o.customWord[n] = txtChoice->text();
-    // 2.
     n = std::clamp(hsbPeek->value(), 1, 6);
     fraPicture->setTitle(QStringLiteral("Picture #%1").arg(n));
-    // 3.
     imgChoice->setPicture(o.customPicture[n].isEmpty() ? platform::Picture() : shell::loadPicture(o.customPicture[n]));
     txtChoice->setText(o.customWord[n]);
     lblChoice->setText(o.customPicture[n]);
-    // 4.
     if (txtChoice->isEnabled() && isVisible()) txtChoice->setFocus();
 }
 
@@ -281,11 +275,9 @@ void OptPeek::setEditing(bool on) {
 }
 
 void OptPeek::play() {
-    // 1.
     showButtons(false);
-    // 2. Read now, so a recording made a moment ago is the one heard.
+    // Read now, so a recording made a moment ago is the one heard.
     shell::play(shell::readWhole(recordingName(n)), platform::PlayMode::Wait);
-    // 3.
     showButtons(true);
 }
 

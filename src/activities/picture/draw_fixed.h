@@ -1,8 +1,8 @@
 #pragma once
 // Drawing routines of the two fixed boards (Letters and Numbers): the framed
 // letter or number of a cell and the rows of small shapes that count a
-// number. They draw into a picture box's kept
-// drawing, in the box's current scale.
+// number. They draw into a picture box's kept drawing, in the box's current
+// scale.
 #include <QColor>
 #include <QString>
 

@@ -57,21 +57,19 @@ const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kSounds = {{
 
 PictureActivity::Setup setupFor(FrmAnim::Activity a) {
     shell::OptionState& o = shell::options();
-    PictureActivity::Setup s;
-    s.board = PictureActivity::Board::Dealt;
-    s.cells = FrmAnim::kCells;
-    if (a == FrmAnim::Activity::Animals) {
-        s.caption = QStringLiteral("Plinkett - Animals");
-        s.helpTopic = 5;
-        s.backColor = QColor(0xFFFF80);
-        s.mode = &o.aniMode;
-    } else {
-        s.caption = QStringLiteral("Plinkett - Sounds");
-        s.helpTopic = 6;
-        s.backColor = QColor(0xFFC0C0);
-        s.mode = &o.souMode;
-    }
-    return s;
+    if (a == FrmAnim::Activity::Animals)
+        return {.caption = QStringLiteral("Plinkett - Animals"),
+                .helpTopic = 5,
+                .backColor = QColor(0xFFFF80),
+                .mode = &o.aniMode,
+                .board = PictureActivity::Board::Dealt,
+                .cells = FrmAnim::kCells};
+    return {.caption = QStringLiteral("Plinkett - Sounds"),
+            .helpTopic = 6,
+            .backColor = QColor(0xFFC0C0),
+            .mode = &o.souMode,
+            .board = PictureActivity::Board::Dealt,
+            .cells = FrmAnim::kCells};
 }
 
 DealtBoard::Options optionsFor(FrmAnim::Activity a) {

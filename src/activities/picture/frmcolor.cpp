@@ -27,14 +27,12 @@ const std::array<FrmColor::Item, FrmColor::kCells + 1> kItems = {{
 const QColor kSkyBlue(0x0000FF);
 
 PictureActivity::Setup setup() {
-    PictureActivity::Setup s;
-    s.caption = QStringLiteral("Plinkett - Colors");
-    s.helpTopic = 3;
-    s.backColor = Qt::white;
-    s.mode = &shell::options().colMode;
-    s.board = PictureActivity::Board::Dealt;
-    s.cells = FrmColor::kCells;
-    return s;
+    return {.caption = QStringLiteral("Plinkett - Colors"),
+            .helpTopic = 3,
+            .backColor = Qt::white,
+            .mode = &shell::options().colMode,
+            .board = PictureActivity::Board::Dealt,
+            .cells = FrmColor::kCells};
 }
 
 DealtBoard::Options options() {

@@ -43,14 +43,12 @@ constexpr double kLetterPoints = 36;
 constexpr double kNamePoints = 8.25;
 
 PictureActivity::Setup setup() {
-    PictureActivity::Setup s;
-    s.caption = QStringLiteral("Plinkett - Letters");
-    s.helpTopic = 1;
-    s.backColor = kBack;
-    s.mode = &shell::options().letMode;
-    s.board = PictureActivity::Board::Fixed;
-    s.cells = FrmLet::kLetters;
-    return s;
+    return {.caption = QStringLiteral("Plinkett - Letters"),
+            .helpTopic = 1,
+            .backColor = kBack,
+            .mode = &shell::options().letMode,
+            .board = PictureActivity::Board::Fixed,
+            .cells = FrmLet::kLetters};
 }
 
 platform::Label* makeName(QWidget* parent) {

@@ -36,14 +36,12 @@ constexpr double kNumberPoints = 36;
 int largest() { return std::clamp(shell::options().numLargest, 1, FrmNum::kMaxCells); }
 
 PictureActivity::Setup setup() {
-    PictureActivity::Setup s;
-    s.caption = QStringLiteral("Plinkett - Numbers");
-    s.helpTopic = 2;
-    s.backColor = kBack;
-    s.mode = &shell::options().numMode;
-    s.board = PictureActivity::Board::Fixed;
-    s.cells = largest();
-    return s;
+    return {.caption = QStringLiteral("Plinkett - Numbers"),
+            .helpTopic = 2,
+            .backColor = kBack,
+            .mode = &shell::options().numMode,
+            .board = PictureActivity::Board::Fixed,
+            .cells = largest()};
 }
 
 platform::PictureBox* makeNumberBox(QWidget* parent) {

@@ -19,14 +19,12 @@ const std::array<QColor, FrmShape::kColors> kColorTable = {
 };
 
 PictureActivity::Setup setup() {
-    PictureActivity::Setup s;
-    s.caption = QStringLiteral("Plinkett - Shapes");
-    s.helpTopic = 4;
-    s.backColor = QColor(0x0000FF);
-    s.mode = &shell::options().shaMode;
-    s.board = PictureActivity::Board::Dealt;
-    s.cells = FrmShape::kCells;
-    return s;
+    return {.caption = QStringLiteral("Plinkett - Shapes"),
+            .helpTopic = 4,
+            .backColor = QColor(0x0000FF),
+            .mode = &shell::options().shaMode,
+            .board = PictureActivity::Board::Dealt,
+            .cells = FrmShape::kCells};
 }
 
 DealtBoard::Options options() {

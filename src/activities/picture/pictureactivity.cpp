@@ -58,23 +58,20 @@ PictureActivity::Operation::~Operation() {
 
 void PictureActivity::open() {
     Operation op(*this);
-    // 1. A new random sequence for every visit.
+    // A new random sequence for every visit.
     shell::seedRandom();
-    // 2-3. Everything the window can play is read now, so a click never waits
+    // Everything the window can play is read now, so a click never waits
     // for the disk.
     loadItems();
     layout();
     // The common buttons stay in front of the board.
     fraOptions->raise();
     cmdRepeat->raise();
-    // 4.
     cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
-    // 5.
     showForm();
     shown();
     repaintNow();
     if (board_ == Board::Dealt) deal();
-    // 6.
     if (mode == 1) {
         setQuestionVisible(true);
         showRepeat();
@@ -84,7 +81,6 @@ void PictureActivity::open() {
         setQuestionVisible(false);
         cmdRepeat->hide();
     }
-    // 7.
     shell::setFingerPointer();
 }
 
@@ -132,7 +128,7 @@ void PictureActivity::choose(int p) {
     if (p == target)
         rightAnswer(p);
     else
-        wrongAnswer();
+        wrongAnswer(p);
 }
 
 void PictureActivity::rightAnswer(int p) {
@@ -150,7 +146,7 @@ void PictureActivity::rightAnswer(int p) {
     sayTarget(1);
 }
 
-void PictureActivity::wrongAnswer() { shell::play(uhoh); }
+void PictureActivity::wrongAnswer(int) { shell::play(uhoh); }
 
 void PictureActivity::newTarget() { target = shell::randomIndex(N); }
 
@@ -219,6 +215,10 @@ void PictureActivity::chooseOnClick(platform::PictureBox* w, int p) {
 
 void PictureActivity::chooseOnClick(platform::Label* w, int p) {
     connect(w, &platform::Label::clicked, this, [this, p] { choose(p); });
+}
+
+void PictureActivity::chooseOnClick(platform::ImageBox* w, int p) {
+    connect(w, &platform::ImageBox::clicked, this, [this, p] { choose(p); });
 }
 
 platform::PictureBox* PictureActivity::makeCell(int p, const QColor& back) {

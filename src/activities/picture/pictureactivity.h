@@ -39,7 +39,6 @@
 #include <QString>
 
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "platform/controls.h"
@@ -101,7 +100,8 @@ public:
     void newTarget();
     // Praise, ta-da and the next question (see the protocol in choose()).
     virtual void rightAnswer(int p);
-    void wrongAnswer();
+    // Uh-oh for a click on cell p that is not the target.
+    virtual void wrongAnswer(int p);
 
     // ---- Common controls and state (names as the windows name them).
 
@@ -174,6 +174,7 @@ protected:
     // Calls choose(p) when w is clicked (picture boxes, labels, images).
     void chooseOnClick(platform::PictureBox* w, int p);
     void chooseOnClick(platform::Label* w, int p);
+    void chooseOnClick(platform::ImageBox* w, int p);
     // A picture stored with the window that covers the whole board over the
     // back colour, keeping its shape: what does not fit is cut off.
     void setBackdrop(const QString& resourcePath);
