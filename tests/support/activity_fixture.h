@@ -52,6 +52,8 @@ protected:
     void writeQuizWaves() const;
     // Queues RND values after the ones already queued.
     void script(const std::vector<double>& rnd);
+    // The message boxes shown so far ("message Title: text").
+    QStringList messages() const { return fakes.trace.only({QStringLiteral("message")}); }
 
     RunFolder folder;
     FakeServices fakes;

@@ -52,7 +52,6 @@ protected:
         editor->open();
         return *editor;
     }
-    QStringList messages() const { return fakes.trace.only({"message"}); }
     std::unique_ptr<OptPeek> editor;
 };
 
