@@ -15,10 +15,7 @@ cd "$top"
 
 . "$top/scripts/servers.sh"
 start_servers
-# The program under test keeps its user folder here, never in the family's.
-XDG_DATA_HOME=$(mktemp -d /tmp/plinkett-data.XXXXXX)
-export XDG_DATA_HOME
-trap 'stop_servers; rm -rf "$XDG_DATA_HOME"' EXIT
+trap stop_servers EXIT
 
 echo "== Start-up, click to sound and media build"
 /usr/bin/python3 "$top/tests/e2e/bench.py" "$top/build" "${RUNS:-11}"

@@ -3,12 +3,16 @@
 # start_servers exports DISPLAY (an Xvfb screen), PULSE_SERVER and
 # XDG_RUNTIME_DIR (a private PulseAudio with a null sink "plinkett_sink" as the
 # default output and its monitor remapped as the default microphone
-# "plinkett_mic"), and PLINKETT_TEST_SINK / PLINKETT_TEST_MIC.
+# "plinkett_mic"), PLINKETT_TEST_SINK / PLINKETT_TEST_MIC, and XDG_DATA_HOME
+# (a fresh folder: the program under test keeps its user folder there, never
+# in the family's). stop_servers removes them all.
 
 start_servers() {
   SERVERS_DIR=$(mktemp -d /tmp/plinkett-servers.XXXXXX)
   export XDG_RUNTIME_DIR=$SERVERS_DIR/runtime
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  export XDG_DATA_HOME=$SERVERS_DIR/data
+  mkdir -p "$XDG_DATA_HOME"
 
   # Xvfb picks a free display itself and names it once it takes connections:
   # two test runs starting at once never share one screen (a display chosen

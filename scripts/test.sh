@@ -22,10 +22,7 @@ echo "== Building the program, its data files and the tests"
 
 . "$top/scripts/servers.sh"
 start_servers
-# The program under test keeps its user folder here, never in the family's.
-XDG_DATA_HOME=$(mktemp -d /tmp/plinkett-data.XXXXXX)
-export XDG_DATA_HOME
-trap 'stop_servers; rm -rf "$XDG_DATA_HOME"' EXIT
+trap stop_servers EXIT
 
 status=0
 echo "== Unit, window and end-to-end tests"

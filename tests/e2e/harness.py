@@ -14,6 +14,7 @@ BUILD_DIR/e2e-failures/ for debugging.
 import array
 import bisect
 import ctypes
+import math
 import os
 import re
 import shutil
@@ -26,6 +27,7 @@ import time
 import unittest
 
 MENU_TITLE = "Plinkett, Version 4.0"
+OPTIONS_TITLE = "Plinkett - Options"
 TWIPS_PER_PIXEL = 15
 SETTINGS_FILE = "plinkett4.ini"
 
@@ -82,6 +84,24 @@ def click(x, y, button=1, repeat=1):
     clicks 40 ms apart) at screen pixel (x, y), through the X server."""
     subprocess.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y)), "click", "--repeat", str(repeat),
                     "--delay", "40", str(button)], check=True, timeout=10)
+
+
+def xdo(*args):
+    """Runs xdotool with `args` (numbers are turned into text)."""
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=20)
+
+
+def dialog_origin(width, height):
+    """Screen pixel of a dialog's top left: centred at its design size (twips)."""
+    w, h = screen_size()
+    return (whole(whole(0.5 * (w * TWIPS_PER_PIXEL - width)) / TWIPS_PER_PIXEL),
+            whole(whole(0.5 * (h * TWIPS_PER_PIXEL - height)) / TWIPS_PER_PIXEL))
+
+
+def dialog_point(origin, left, top, width, height):
+    """Pixel centre of a control given in twips inside a dialog whose top left is `origin`."""
+    return (int(origin[0] + (left + width / 2) / TWIPS_PER_PIXEL),
+            int(origin[1] + (top + height / 2) / TWIPS_PER_PIXEL))
 
 
 def press_key_in(window, key):
@@ -171,6 +191,10 @@ class Layout:
         h = 25 * self.V / 3
         return self.centre(10 * self.U + col * 10 * self.U, row * h, 10 * self.U, h)
 
+    # The "?" and exit buttons at the foot of the menu's title strip.
+    def menu_options(self):
+        return self.centre(1.5 * self.U, 22 * self.V, 3 * self.U, 2.5 * self.V)
+
     def menu_exit(self):
         return self.centre(5.5 * self.U, 22 * self.V, 3 * self.U, 2.5 * self.V)
 
@@ -214,6 +238,18 @@ class Layout:
 
 def layout():
     return Layout(*screen_size())
+
+
+def leave_editor_and_options(test, editor, options):
+    """Closes the editor titled `editor` by its access key Alt+X (the adult's
+    keyboard works in the dialogs), then Options by its Exit button at
+    `options` (the dialog's origin); the menu is back."""
+    window = find_windows(editor)[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10)
+    xdo("key", "alt+x")
+    test.assertTrue(wait_window_gone(editor, 10), "Alt+X did not close the editor")
+    click(*dialog_point(options, 1560, 4320, 1095, 495))
+    test.assertTrue(wait_window(MENU_TITLE, 10), "the menu did not come back")
 
 
 # ---------------------------------------------------------------- processes
@@ -297,6 +333,22 @@ class Process:
         return "\n".join(text)
 
 
+def settings_line(index, fields):
+    """A settings editor for Plinkett(settings=...): line `index` (1-based)
+    gets `fields`, a list of its first fields or a dict {position: value}."""
+    if not isinstance(fields, dict):
+        fields = dict(enumerate(fields))
+
+    def edit(lines):
+        old = lines[index - 1].split(",")
+        for i, value in fields.items():
+            old[i] = str(value)
+        lines[index - 1] = ",".join(old)
+        return lines
+
+    return edit
+
+
 SOUND_LINE = re.compile(r"(?:plinkett\.sound: )?(play \S+ (?:wait|nowait)|stop)$")
 
 
@@ -354,6 +406,35 @@ class Plinkett(Process):
 
 
 # ---------------------------------------------------------------- the sink's monitor
+
+TONE_HZ = 880.0
+
+
+def tone_player(seconds, hz=TONE_HZ):
+    """Plays a sine of `hz` into the test sink (its monitor is the test microphone)."""
+    rate = 48000
+    samples = array.array("h", (int(12000 * math.sin(2 * math.pi * hz * i / rate))
+                                for i in range(int(seconds * rate))))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    p = subprocess.Popen(["pacat", "--raw", "--format=s16le", "--rate=%d" % rate, "--channels=1",
+                          "--latency-msec=50", "--device=" + os.environ.get("PLINKETT_TEST_SINK", "plinkett_sink")],
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p.stdin.write(samples.tobytes())
+    p.stdin.close()
+    return p
+
+
+def pitch(samples, rate, threshold=1000):
+    """Frequency of the loud part of `samples` from its rising zero crossings;
+    None when too little of it is loud."""
+    loud = [i for i, v in enumerate(samples) if abs(v) > threshold]
+    if len(loud) < rate // 10:
+        return None
+    part = samples[loud[0]:loud[-1]]
+    rising = sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
+    return rising * rate / len(part)
+
 
 class Monitor:
     """Records the test sink's monitor (everything played) as 48 kHz mono

@@ -286,7 +286,7 @@ class Monkey:
                 return self.layout.menu_button(self.rng.randint(1, 9))
             if r < 0.80:
                 # The parent's button; Exit rarely, as it ends the program.
-                return self.layout.centre(1.5 * self.layout.U, 22 * self.layout.V, 3 * self.layout.U, 2.5 * self.layout.V)
+                return self.layout.menu_options()
             if r < 0.81:
                 return self.layout.menu_exit()
         elif r < 0.70:

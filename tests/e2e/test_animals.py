@@ -14,18 +14,14 @@ NAMES = ["cat", "dog", "sheep", "horse", "cow", "rooster", "duck", "pig", "owl",
          "frog", "monkey", "chick", "snake"]
 
 
-def browse_names_and_sounds(lines):
-    # Settings line 5 is Animals: browse mode, and a click plays the name, then the call.
-    fields = lines[4].split(",")
-    fields[0:2] = ["0", "2"]
-    lines[4] = ",".join(fields)
-    return lines
+# Settings line 5 is Animals: browse mode, and a click plays the name, then the call.
+BROWSE_NAMES_AND_SOUNDS = harness.settings_line(5, [0, 2])
 
 
 class Animals(harness.TestCase):
     def test_open_click_a_picture_and_exit(self):
         monitor = self.monitor()
-        app = self.plinkett(settings=browse_names_and_sounds)
+        app = self.plinkett(settings=BROWSE_NAMES_AND_SOUNDS)
         where = harness.layout()
         monitor.wait_silence(0.3, timeout=20)  # the opening sound is over
 

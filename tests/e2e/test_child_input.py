@@ -4,7 +4,6 @@ during a sound just before leaving, and the switch between windows."""
 
 import os
 import random
-import subprocess
 import sys
 import time
 
@@ -17,22 +16,6 @@ ACTIVITIES = {1: "Plinkett - Letters", 2: "Plinkett - Numbers", 3: "Plinkett - C
 LETTERS, SHAPES, DOODLE, MUSIC = 1, 4, 8, 9
 # The windows whose first settings field is their mode (browse 0, quiz 1).
 MODE_FIRST = range(1, 7)
-
-
-def xdo(*args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=20)
-
-
-def settings_line(index, fields):
-    """A settings editor: line `index` (1-based) starts with `fields`."""
-
-    def edit(lines):
-        old = lines[index - 1].split(",")
-        old[:len(fields)] = [str(f) for f in fields]
-        lines[index - 1] = ",".join(old)
-        return lines
-
-    return edit
 
 
 class Places(harness.Layout):
@@ -101,14 +84,14 @@ class ChildInput(harness.TestCase):
         for index in [None] + sorted(ACTIVITIES):
             title = ACTIVITIES.get(index, harness.MENU_TITLE)
             with self.subTest(title):
-                app = self.plinkett(settings=settings_line(index, [0]) if index in MODE_FIRST else "keep")
+                app = self.plinkett(settings=harness.settings_line(index, [0]) if index in MODE_FIRST else "keep")
                 if index:
                     self.open_activity(app, index)
                 start = len(app.sounds())
                 # Tab to each button in turn and press it, then bang at random.
                 burst = ["Tab", "space", "Tab", "Return", "Tab", "KP_Enter", "Tab", "space", "Tab", "space"]
                 burst += [rng.choice(keys) for _ in range(60)]
-                xdo("key", "--delay", 15, *burst)
+                harness.xdo("key", "--delay", 15, *burst)
                 time.sleep(0.8)
                 self.assertTrue(app.running(), "the keys ended the program")
                 self.assertTrue(harness.find_windows(title), "the keys left %s" % title)
@@ -118,33 +101,33 @@ class ChildInput(harness.TestCase):
                 app.stop()
 
     def test_right_and_middle_clicks_act_as_left_clicks(self):
-        app = self.plinkett(settings=settings_line(SHAPES, [0, 1]))
+        app = self.plinkett(settings=harness.settings_line(SHAPES, [0, 1]))
         where = Places(*harness.screen_size())
         first = len(app.sounds())
         x, y = where.menu_button(SHAPES)
-        xdo("mousemove", "--sync", x, y, "click", 3)  # right
+        harness.xdo("mousemove", "--sync", x, y, "click", 3)  # right
         self.assertTrue(harness.wait_window(ACTIVITIES[SHAPES], 20), "a right click on the menu opened nothing")
         self.assertTrue(harness.wait_window_gone(harness.MENU_TITLE, 10))
         time.sleep(0.3)
         start = len(app.sounds())
         x, y = where.shapes_cell(1)
-        xdo("mousemove", "--sync", x, y, "click", 2)  # middle
+        harness.xdo("mousemove", "--sync", x, y, "click", 2)  # middle
         self.assertTrue(app.wait_sound(r"play \w+\.wav wait", start=start, timeout=10),
                         "a middle click on a cell played nothing: %s" % app.sounds()[first:])
         self.quiet_sounds(app, 0.5)
         x, y = where.shapes_panel_button("exit")
-        xdo("mousemove", "--sync", x, y, "click", 3)
+        harness.xdo("mousemove", "--sync", x, y, "click", 3)
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "a right click on Exit did not leave")
 
     def test_a_double_click_on_the_right_letter_is_praised_once(self):
-        app = self.plinkett(settings=settings_line(LETTERS, [1, 2, 1]))  # quiz, words, quiz letter shown
+        app = self.plinkett(settings=harness.settings_line(LETTERS, [1, 2, 1]))  # quiz, words, quiz letter shown
         self.open_activity(app, LETTERS)
         m = app.wait_sound(r"play ([A-Z])\.wav wait", timeout=15)
         self.assertTrue(m, "no question was asked: %s" % app.sounds())
         self.quiet_sounds(app, 1.2)  # the question's word too
         start = len(app.sounds())
         x, y = Places(*harness.screen_size()).letters_cell(ord(m.group(1)) - 64)
-        xdo("mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 60, 1)
+        harness.xdo("mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 60, 1)
         self.assertTrue(app.wait_sound(r"play tada\.wav wait", start=start, timeout=15), app.sounds()[start:])
         # The next question, and then long enough for a held second click to be answered.
         tada = len(app.sounds())
@@ -155,19 +138,19 @@ class ChildInput(harness.TestCase):
         self.assertFalse([s for s in after if "uhoh" in s.lower()], after)
 
     def test_a_held_key_gives_one_answer(self):
-        app = self.plinkett(settings=settings_line(LETTERS, [0, 2]))  # browse, letters and words
+        app = self.plinkett(settings=harness.settings_line(LETTERS, [0, 2]))  # browse, letters and words
         self.open_activity(app, LETTERS)
         start = len(app.sounds())
-        xdo("keydown", "a")
+        harness.xdo("keydown", "a")
         time.sleep(2)
-        xdo("keyup", "a")
+        harness.xdo("keyup", "a")
         self.quiet_sounds(app, 1.5)
         after = self.plays(app, start)
         self.assertEqual([s for s in after if s.lower() == "play a.wav wait"], ["play A.wav wait"], after)
         self.assertEqual(len(after), 2, after)  # the letter and its word, once
 
     def test_a_tap_on_the_enlarged_cell_plays_nothing_else(self):
-        app = self.plinkett(settings=settings_line(LETTERS, [0, 2]))
+        app = self.plinkett(settings=harness.settings_line(LETTERS, [0, 2]))
         self.open_activity(app, LETTERS)
         where = Places(*harness.screen_size())
         start = len(app.sounds())
@@ -179,7 +162,7 @@ class ChildInput(harness.TestCase):
         self.assertEqual([s.lower() for s in after], ["play a.wav wait", "play apple.wav wait"], after)
 
     def test_clicks_made_before_leaving_during_a_sound_are_dropped(self):
-        app = self.plinkett(settings=settings_line(SHAPES, [0, 1]))  # browse, names shown
+        app = self.plinkett(settings=harness.settings_line(SHAPES, [0, 1]))  # browse, names shown
         self.open_activity(app, SHAPES)
         where = Places(*harness.screen_size())
         xt = harness.XTest()

@@ -209,15 +209,11 @@ class DoodleLayout(harness.Layout):
         return self.centre(left + x * self.U, top + y * self.V, 3 * self.U, 2.5 * self.V)
 
 
-def xdo(*args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=20)
-
-
 def click(x, y):
     """A real left click; unlike harness.click it also works where the pointer already is."""
-    xdo("mousemove", int(x), int(y))
+    harness.xdo("mousemove", int(x), int(y))
     time.sleep(0.05)
-    xdo("click", 1)
+    harness.xdo("click", 1)
 
 
 def answer(title, key="Return"):
@@ -226,8 +222,8 @@ def answer(title, key="Return"):
     if not ids:
         return False
     # There is no window manager to give the box the keyboard.
-    xdo("windowfocus", "--sync", ids[0])
-    xdo("key", "--clearmodifiers", key)
+    harness.xdo("windowfocus", "--sync", ids[0])
+    harness.xdo("key", "--clearmodifiers", key)
     return harness.wait_window_gone(title, 10)
 
 
@@ -266,12 +262,12 @@ class Doodle(harness.TestCase):
         return app, where, w, h
 
     def draw_circle(self, cx, cy, r, button=1):
-        xdo("mousemove", "--sync", cx + r, cy)
-        xdo("mousedown", button)
+        harness.xdo("mousemove", "--sync", cx + r, cy)
+        harness.xdo("mousedown", button)
         for k in range(1, 97):
             a = 2 * math.pi * k / 96
-            xdo("mousemove", int(round(cx + r * math.cos(a))), int(round(cy + r * math.sin(a))))
-        xdo("mouseup", button)
+            harness.xdo("mousemove", int(round(cx + r * math.cos(a))), int(round(cy + r * math.sin(a))))
+        harness.xdo("mouseup", button)
 
     def print_page(self, cups, where):
         """Prints the board; returns the path of the job's PDF."""
@@ -365,16 +361,16 @@ class Doodle(harness.TestCase):
     def test_keys_speak_once_and_a_burst_of_clicks_with_every_button_is_harmless(self):
         app, where, w, h = self.open_doodle()
         start = len(app.sounds())
-        xdo("type", "--delay", "80", "a7+")
+        harness.xdo("type", "--delay", "80", "a7+")
         self.assertTrue(app.wait_sound(r"play n7\.wav wait", start=start, timeout=15), app.sounds()[start:])
         time.sleep(1)
         self.assertEqual([x for x in app.sounds()[start:] if x.startswith("play")],
                          ["play A.wav wait", "play n7.wav wait"])
         # A held key types and speaks once.
         start = len(app.sounds())
-        xdo("keydown", "b")
+        harness.xdo("keydown", "b")
         time.sleep(1.5)
-        xdo("keyup", "b")
+        harness.xdo("keyup", "b")
         time.sleep(1.5)
         self.assertEqual([x for x in app.sounds()[start:] if x.startswith("play")], ["play B.wav wait"])
 
@@ -385,7 +381,7 @@ class Doodle(harness.TestCase):
                      where.back_swatch(3, w, h)]
         for button in (1, 3, 2):
             for x, y in controls:
-                xdo("mousemove", int(x), int(y), "click", button)
+                harness.xdo("mousemove", int(x), int(y), "click", button)
         time.sleep(1.5)
         self.assertTrue(app.running(), "the program ended")
         for title in ("Error Opening Doodle", "Error Saving Doodle", "Print Doodle"):

@@ -30,11 +30,8 @@ def checksums(folder):
     return sums
 
 
-def animals_browse(lines):
-    fields = lines[4].split(",")
-    fields[0:2] = ["0", "2"]  # browse, names and sounds
-    lines[4] = ",".join(fields)
-    return lines
+# Settings line 5 is Animals: browse mode, and a click plays the name, then the call.
+ANIMALS_BROWSE = harness.settings_line(5, [0, 2])
 
 
 class Folders(harness.TestCase):
@@ -100,7 +97,7 @@ class Folders(harness.TestCase):
                  ("the disk is full", "file", full_disk)]
         for name, kind, preexec in cases:
             with self.subTest(name):
-                app = self.plinkett(settings=animals_browse, preexec_fn=preexec)
+                app = self.plinkett(settings=ANIMALS_BROWSE, preexec_fn=preexec)
                 if kind == "folder":
                     os.remove(app.settings_path)
                     os.makedirs(app.settings_path)

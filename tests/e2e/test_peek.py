@@ -11,42 +11,34 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from test_sound_editor import OPTIONS, TONE_HZ, at, dialog_origin, leave_editor_and_options, pitch, tone_player  # noqa: E402
 
 EDITOR = "Plinkett - Peek-a-Boo - Edit Pictures/Words"
 GAME = "Plinkett - Peek-a-Boo"
 WORD = "GRANDMA"
-
-
-def custom_browse(lines):
-    # Settings line 8 is Peek-a-Boo: browse mode, "Custom Pictures" on.
-    fields = lines[7].split(",")
-    fields[0] = "0"
-    fields[5] = "1"
-    lines[7] = ",".join(fields)
-    return lines
+# Settings line 8 is Peek-a-Boo: browse mode, "Custom Pictures" on.
+CUSTOM_BROWSE = harness.settings_line(8, {0: 0, 5: 1})
 
 
 class PeekABoo(harness.TestCase):
     def test_a_recorded_custom_word_is_heard_in_the_game(self):
         data_home = os.path.join(self.root, "data")
-        app = self.plinkett(settings=custom_browse, extra_env={"XDG_DATA_HOME": data_home})
+        app = self.plinkett(settings=CUSTOM_BROWSE, extra_env={"XDG_DATA_HOME": data_home})
         where = harness.layout()
         U, V = where.U, where.V
 
-        harness.click(*where.centre(1.5 * U, 22 * V, 3 * U, 2.5 * V))
-        self.assertTrue(harness.wait_window(OPTIONS, 10), "the Options window did not open")
-        options = dialog_origin(9465, 6660)
+        harness.click(*where.menu_options())
+        self.assertTrue(harness.wait_window(harness.OPTIONS_TITLE, 10), "the Options window did not open")
+        options = harness.dialog_origin(9465, 6660)
         # The Peek-a-Boo frame (0, 5640) holds "Pictures/Names" at (840, 600).
-        harness.click(*at(options, 840, 5640 + 600, 1815, 375))
+        harness.click(*harness.dialog_point(options, 840, 5640 + 600, 1815, 375))
         self.assertTrue(harness.wait_window(EDITOR, 10), "the Peek-a-Boo editor did not open")
         time.sleep(0.3)
 
         # Inside the editor: the item's frame at (U, V); its Record button at
         # (5.75U, 13V) and its word box at (U, 11V) within the frame.
-        editor = dialog_origin(32 * U, 22 * V)
-        record = at(editor, U + 5.75 * U, V + 13 * V, 2.5 * U, 2 * V)
-        tone = tone_player(4.0)
+        editor = harness.dialog_origin(32 * U, 22 * V)
+        record = harness.dialog_point(editor, U + 5.75 * U, V + 13 * V, 2.5 * U, 2 * V)
+        tone = harness.tone_player(4.0)
         time.sleep(0.5)
         harness.click(*record)
         time.sleep(2.0)
@@ -59,10 +51,10 @@ class PeekABoo(harness.TestCase):
                             for d in (os.path.join(data_home, "plinkett"), app.user_dir)),
                         "the recording is not in the user folder")
 
-        harness.click(*at(editor, U + U, V + 11 * V, 8 * U, 1.25 * V))
+        harness.click(*harness.dialog_point(editor, U + U, V + 11 * V, 8 * U, 1.25 * V))
         subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=10)
         subprocess.run(["xdotool", "type", "--delay", "30", WORD], check=True, timeout=10)
-        leave_editor_and_options(self, EDITOR, options)
+        harness.leave_editor_and_options(self, EDITOR, options)
 
         monitor = self.monitor()
         monitor.wait_silence(0.3)
@@ -84,11 +76,11 @@ class PeekABoo(harness.TestCase):
                 self.assertIsNotNone(first, "nothing reached the speakers")
                 end = first + monitor.RATE // 2
                 harness.wait_for(lambda: monitor.samples() >= end, 5)
-                heard = pitch(monitor._window(first, end), monitor.RATE)
+                heard = harness.pitch(monitor._window(first, end), monitor.RATE)
                 break
             monitor.wait_silence(0.3)
         self.assertIsNotNone(heard, "no cell played the recording, or it was silent")
-        self.assertAlmostEqual(heard, TONE_HZ, delta=TONE_HZ * 0.03)
+        self.assertAlmostEqual(heard, harness.TONE_HZ, delta=harness.TONE_HZ * 0.03)
 
         harness.click(*where.centre(26.5 * U, 22 * V, 3 * U, 2.5 * V))
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "the menu did not come back")

@@ -30,6 +30,8 @@ namespace testing_support {
 
 // The RND that makes int(RND * n) + 1 equal k.
 inline double pick(int k, int n) { return (k - 0.5) / n; }
+// The RND values that leave a random order of n as 1..n (each draw picks j = i).
+inline std::vector<double> keepOrder(int n) { return std::vector<double>(n - 1, 0.999); }
 
 // A left click in the middle of w.
 void click(QWidget* w);
@@ -52,6 +54,8 @@ protected:
     void writeQuizWaves() const;
     // Queues RND values after the ones already queued.
     void script(const std::vector<double>& rnd);
+    // The message boxes shown so far ("message Title: text").
+    QStringList messages() const { return fakes.trace.only({QStringLiteral("message")}); }
 
     RunFolder folder;
     FakeServices fakes;

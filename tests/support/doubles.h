@@ -50,7 +50,6 @@ public:
     bool available = true;  // false: start() finds no microphone
     bool captures = true;   // false: a take delivers no samples
     QByteArray take;        // written at stop(); a short valid wave by default
-    QString path() const { return path_; }
 
 private:
     Trace& trace_;

@@ -239,6 +239,21 @@ double noiseFloorDb(const platform::Pcm& p) {
     return loud[loud.size() / 2];
 }
 
+// The quietest 20 ms of a sound's inside (its fades left out), in dB under
+// its loudest 20 ms: a recording never falls below the noise of its room and
+// microphone, a synthesised sound falls to silence between its events.
+double quietestDb(const platform::Pcm& p) {
+    const size_t n = size_t(p.rate / 50), edge = size_t(p.rate * 0.06);
+    std::vector<double> power;
+    for (size_t a = edge; a + n + edge <= p.samples.size(); a += n) {
+        double sum = 0;
+        for (size_t i = a; i < a + n; ++i) sum += double(p.samples[i]) * p.samples[i];
+        power.push_back(sum / double(n) + 1e-20);
+    }
+    if (power.empty()) return 0;
+    return 10 * std::log10(*std::min_element(power.begin(), power.end()) / *std::max_element(power.begin(), power.end()));
+}
+
 }  // namespace
 
 TEST(MediaFiles, EveryWaveTheComingWindowsReadIsThereInTheRunFormatAndNotSilent) {
@@ -339,21 +354,6 @@ TEST(MediaFiles, NoSoundIsLostOnASmallSpeaker) {
         EXPECT_GT(heard, reference - 4.0) << qPrintable(name) << " is heard " << reference - heard
                                           << " dB under the speech";
     }
-}
-
-// The quietest 20 ms of a sound's inside (its fades left out), in dB under
-// its loudest 20 ms: a recording never falls below the noise of its room and
-// microphone, a synthesised sound falls to silence between its events.
-double quietestDb(const platform::Pcm& p) {
-    const size_t n = size_t(p.rate / 50), edge = size_t(p.rate * 0.06);
-    std::vector<double> power;
-    for (size_t a = edge; a + n + edge <= p.samples.size(); a += n) {
-        double sum = 0;
-        for (size_t i = a; i < a + n; ++i) sum += double(p.samples[i]) * p.samples[i];
-        power.push_back(sum / double(n) + 1e-20);
-    }
-    if (power.empty()) return 0;
-    return 10 * std::log10(*std::min_element(power.begin(), power.end()) / *std::max_element(power.begin(), power.end()));
 }
 
 TEST(MediaFiles, EveryCallMadeFromARecordingSoundsRecorded) {

@@ -18,12 +18,10 @@ using platform::TRect;
 using platform::twipsGeometry;
 using testing_support::click;
 using testing_support::find;
+using testing_support::keepOrder;
 using testing_support::pick;
 using testing_support::str;
 using Activity = FrmAnim::Activity;
-
-// RND values that leave a random order of n as 1..n (each draw picks j = i).
-std::vector<double> keepOrder(int n) { return std::vector<double>(n - 1, 0.999); }
 
 class AnimalsTest : public testing_support::ActivityTest<FrmAnim> {
 protected:

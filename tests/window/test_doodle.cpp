@@ -80,7 +80,6 @@ public:
             for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) != back;
         return n;
     }
-    QStringList messages() const { return fakes.trace.only({QStringLiteral("message")}); }
 };
 
 const QRgb kBlue = 0x0000FF, kWhite = 0xFFFFFF, kRed = 0xFF0000;

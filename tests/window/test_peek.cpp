@@ -12,11 +12,9 @@ namespace {
 
 using activities::FrmPeek;
 using testing_support::click;
+using testing_support::keepOrder;
 using testing_support::pick;
 using testing_support::str;
-
-// RND values that leave a random order of n as 1..n.
-std::vector<double> keepOrder(int n) { return std::vector<double>(n - 1, 0.999); }
 
 class PeekTest : public testing_support::ActivityTest<FrmPeek> {
 protected:

@@ -24,10 +24,10 @@ using testing_support::str;
 
 const QByteArray kOldTake = "RIFF-the-old-recording";
 
-class PeekEditorTest : public testing_support::ActivityFixture {
+class PeekEditorTest : public testing_support::ActivityTest<OptPeek> {
 protected:
     void SetUp() override {
-        ActivityFixture::SetUp();
+        ActivityTest::SetUp();
         shell::OptionState& o = shell::options();
         for (int i = 1; i <= 6; ++i) {
             o.customWord[i] = QStringLiteral("W%1").arg(i);
@@ -43,21 +43,10 @@ protected:
         folder.write("notes.txt", "not a picture");
         folder.write("say \"hi\".png", "a name no settings line can hold");
     }
-    void TearDown() override {
-        editor.reset();
-        ActivityFixture::TearDown();
-    }
-    OptPeek& openEditor() {
-        editor = std::make_unique<OptPeek>();
-        editor->open();
-        return *editor;
-    }
-    QStringList messages() const { return fakes.trace.only({"message"}); }
-    std::unique_ptr<OptPeek> editor;
 };
 
 TEST_F(PeekEditorTest, ScrollingKeepsEachItemsWordAndTheWordBoxTakesTwelveCharactersWithoutQuotes) {
-    OptPeek& e = openEditor();
+    OptPeek& e = openWindow();
     EXPECT_EQ(e.fraPicture->title(), QStringLiteral("Picture #1"));
     EXPECT_EQ(e.txtChoice->text(), QStringLiteral("W1"));
     e.txtChoice->clear();
@@ -74,7 +63,7 @@ TEST_F(PeekEditorTest, ScrollingKeepsEachItemsWordAndTheWordBoxTakesTwelveCharac
 }
 
 TEST_F(PeekEditorTest, PicturesFromTheListUseAndDoubleClick) {
-    OptPeek& e = openEditor();
+    OptPeek& e = openWindow();
     // Pictures only, in name order, without the name a settings line cannot hold.
     QStringList listed;
     for (int i = 0; i < e.filDisplay->count(); ++i) listed << e.filDisplay->item(i)->text();
@@ -102,7 +91,7 @@ TEST_F(PeekEditorTest, PicturesFromTheListUseAndDoubleClick) {
 TEST_F(PeekEditorTest, AnEmptyListPreviewsNothingAndUseKeepsThePicture) {
     for (const char* name : {"ball.png", "Kite.BMP", "say \"hi\".png"}) QFile::remove(folder.path(name));
     shell::options().customPicture[1] = QStringLiteral("gone.wmf");
-    OptPeek& e = openEditor();
+    OptPeek& e = openWindow();
     EXPECT_EQ(e.filDisplay->count(), 0);
     EXPECT_TRUE(e.imgDisplay->picture().isNull());
     click(e.cmdUse);
@@ -112,13 +101,13 @@ TEST_F(PeekEditorTest, AnEmptyListPreviewsNothingAndUseKeepsThePicture) {
 TEST_F(PeekEditorTest, SuggestedSizeIsThePeekABooCellInPixels) {
     shell::options().clientWidth = 1024 * 15;
     shell::options().clientHeight = 768 * 15;
-    OptPeek& e = openEditor();
+    OptPeek& e = openWindow();
     // U = 384 twips, V = 461 twips: a cell of 8U x 8V is 205 x 246 pixels.
     EXPECT_EQ(e.lblSize->text(), QStringLiteral("Suggested Bitmap Size (Pixels):\r\n205 Wide by 246 High"));
 }
 
 TEST_F(PeekEditorTest, ARecordingReplacesTheItemsFileAndIsPlayedBack) {
-    OptPeek& e = openEditor();
+    OptPeek& e = openWindow();
     click(e.cmdRecord);
     ASSERT_TRUE(e.recording());
     EXPECT_TRUE(e.Timer1->isEnabled());
@@ -160,7 +149,7 @@ TEST_F(PeekEditorTest, AFailedTakeKeepsTheOldRecordingByteForByte) {
         fakes.recorder.available = true;
         fakes.recorder.captures = true;
         c.arrange(fakes.recorder);
-        OptPeek& e = openEditor();
+        OptPeek& e = openWindow();
         click(e.cmdRecord);
         c.act(e);
         EXPECT_FALSE(e.recording());
@@ -174,7 +163,7 @@ TEST_F(PeekEditorTest, AFailedTakeKeepsTheOldRecordingByteForByte) {
 }
 
 TEST_F(PeekEditorTest, HelpAndExit) {
-    OptPeek& e = openEditor();
+    OptPeek& e = openWindow();
     click(e.cmdHelp);
     EXPECT_EQ(fakes.trace.only({"help"}), QStringList{"help 12"});
     e.txtChoice->setText(QStringLiteral("LAST"));

@@ -28,18 +28,16 @@ const QByteArray kList = "\"cat.wav\",\"Cat\"\r\n\"praise1.wav\",\"Well done\"\r
 const QByteArray kOldCat = "RIFF old cat";
 
 // A player that also notes what the editor showed while the sound played.
-class WatchingSound : public platform::SoundPlayer {
+class WatchingSound : public testing_support::FakeSound {
 public:
-    explicit WatchingSound(testing_support::Trace& t) : trace_(t) {}
-    bool isPlaying() const override { return false; }
+    explicit WatchingSound(testing_support::Trace& t) : FakeSound(t), trace_(t) {}
     std::function<QString()> look;
 
 protected:
-    void doPlay(const platform::SoundData& d, platform::PlayMode) override {
-        trace_.add(QStringLiteral("play %1 wait").arg(d.name));
+    void doPlay(const platform::SoundData& d, platform::PlayMode m) override {
+        FakeSound::doPlay(d, m);
         if (look) trace_.add(look());
     }
-    void doStop() override {}
 
 private:
     testing_support::Trace& trace_;

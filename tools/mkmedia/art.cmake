@@ -1,7 +1,7 @@
 # Pictures of the run folder: the metafiles the windows load by name, made
 # from the emoji set (installed with npm at build time) or from our own SVG in
 # media/art/, the finger cursor, and the credits. Included by CMakeLists.txt
-# in this folder: RUN_DIR, MEDIA_DIR and the mkmedia target are set there.
+# in this folder: RUN_DIR, MEDIA_DIR, the mkmedia target and MKMEDIA_TOOL are set there.
 
 find_program(NPM_EXECUTABLE npm)
 if(NOT NPM_EXECUTABLE)
@@ -15,12 +15,6 @@ set(ART_EMOJI_DIR ${ART_NPM_DIR}/node_modules/@iconify-json/fluent-emoji-flat)
 set(ART_NPM_STAMP ${ART_NPM_DIR}/installed.stamp)
 set(ART_SVG_DIR ${ART_WORK_DIR}/svg)
 file(MAKE_DIRECTORY ${ART_SVG_DIR})
-# Qt's offscreen platform wants a private runtime folder; without one every
-# run of the tool warns.
-set(ART_RUNTIME_DIR ${ART_WORK_DIR}/runtime)
-file(MAKE_DIRECTORY ${ART_RUNTIME_DIR})
-file(CHMOD ${ART_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(ART_TOOL ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${ART_RUNTIME_DIR} $<TARGET_FILE:mkmedia>)
 
 add_custom_command(
   OUTPUT ${ART_NPM_STAMP}
@@ -55,14 +49,14 @@ foreach(line IN LISTS art_lines)
     set(svg ${ART_SVG_DIR}/${stem}.svg)
     add_custom_command(
       OUTPUT ${svg}
-      COMMAND ${ART_TOOL} emoji ${ART_EMOJI_DIR} ${source} ${svg}
+      COMMAND ${MKMEDIA_TOOL} emoji ${ART_EMOJI_DIR} ${source} ${svg}
       DEPENDS ${ART_NPM_STAMP} mkmedia
       COMMENT "Picture ${stem}.svg"
       VERBATIM)
   endif()
   add_custom_command(
     OUTPUT ${RUN_DIR}/${file}
-    COMMAND ${ART_TOOL} svg2wmf ${svg} ${RUN_DIR}/${file}
+    COMMAND ${MKMEDIA_TOOL} svg2wmf ${svg} ${RUN_DIR}/${file}
     DEPENDS ${svg} mkmedia
     COMMENT "Metafile ${file}"
     VERBATIM)
@@ -71,7 +65,7 @@ endforeach()
 
 add_custom_command(
   OUTPUT ${RUN_DIR}/finger.cur
-  COMMAND ${ART_TOOL} cursor ${RUN_DIR}/finger.cur
+  COMMAND ${MKMEDIA_TOOL} cursor ${RUN_DIR}/finger.cur
   DEPENDS mkmedia
   COMMENT "Cursor finger.cur"
   VERBATIM)
@@ -88,7 +82,7 @@ list(APPEND RUN_FILES ${ART_PICTURES} ${RUN_DIR}/finger.cur ${RUN_DIR}/CREDITS.m
 file(GLOB_RECURSE ART_RESOURCE_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.svg)
 list(SORT ART_RESOURCE_SVGS)
 add_custom_target(contact_sheet
-  COMMAND ${ART_TOOL} contact ${CMAKE_BINARY_DIR}/contact.png ${ART_PICTURES} ${ART_RESOURCE_SVGS}
+  COMMAND ${MKMEDIA_TOOL} contact ${CMAKE_BINARY_DIR}/contact.png ${ART_PICTURES} ${ART_RESOURCE_SVGS}
   DEPENDS ${ART_PICTURES}
   BYPRODUCTS ${CMAKE_BINARY_DIR}/contact.png
   COMMENT "Contact sheet contact.png"

@@ -4,7 +4,7 @@
 # the blank recording, the licences of the recordings and the samples, and
 # the text files that go with them (the sound editor's list, the shipped
 # settings, the help file). Included by CMakeLists.txt in this folder:
-# RUN_DIR, MEDIA_DIR and the mkmedia target are set there.
+# RUN_DIR, MEDIA_DIR, the mkmedia target and MKMEDIA_TOOL are set there.
 
 find_program(FESTIVAL_EXECUTABLE festival)
 find_program(SOX_EXECUTABLE sox)
@@ -63,10 +63,7 @@ if(NOT APT_GET_EXECUTABLE OR NOT DPKG_DEB_EXECUTABLE OR NOT TAR_EXECUTABLE)
 endif()
 
 set(SOUND_WORK_DIR ${CMAKE_BINARY_DIR}/sound)
-set(SOUND_RUNTIME_DIR ${SOUND_WORK_DIR}/runtime)
-file(MAKE_DIRECTORY ${SOUND_RUNTIME_DIR})
-file(CHMOD ${SOUND_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(SOUND_TOOL ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${SOUND_RUNTIME_DIR} $<TARGET_FILE:mkmedia>)
+file(MAKE_DIRECTORY ${SOUND_WORK_DIR})
 set(SOUND_FILES "")
 
 # Speech: one command for the whole list (festival loads its voice once per
@@ -88,7 +85,7 @@ endforeach()
 add_custom_command(
   OUTPUT ${SOUND_WORK_DIR}/speech.stamp
   BYPRODUCTS ${SPEECH_FILES}
-  COMMAND ${SOUND_TOOL} speech ${SPEECH_LIST} ${RUN_DIR} ${SOUND_WORK_DIR}/speech
+  COMMAND ${MKMEDIA_TOOL} speech ${SPEECH_LIST} ${RUN_DIR} ${SOUND_WORK_DIR}/speech
           --festival ${FESTIVAL_EXECUTABLE} --sox ${SOX_EXECUTABLE} --stamp ${SOUND_WORK_DIR}/speech.stamp
   DEPENDS ${SPEECH_LIST} mkmedia
   COMMENT "Speech from media/speech.tsv"
@@ -124,7 +121,7 @@ foreach(line IN LISTS recorded_lines)
   set(unpacked ${SOUND_WORK_DIR}/packages/${package})
   add_custom_command(
     OUTPUT ${RUN_DIR}/${wav}
-    COMMAND ${SOUND_TOOL} recorded ${unpacked}/${member} ${RUN_DIR}/${wav} --from ${from} --to ${to} --level ${level}
+    COMMAND ${MKMEDIA_TOOL} recorded ${unpacked}/${member} ${RUN_DIR}/${wav} --from ${from} --to ${to} --level ${level}
             --sox ${SOX_EXECUTABLE} --work ${SOUND_WORK_DIR}/tmp
     DEPENDS ${unpacked}.stamp mkmedia
     COMMENT "Recorded sound ${wav}"
@@ -192,7 +189,7 @@ foreach(recipe IN LISTS SOUND_RECIPES)
   endif()
   add_custom_command(
     OUTPUT ${RUN_DIR}/${stem}.wav
-    COMMAND ${SOUND_TOOL} synth ${recipe} ${RUN_DIR}/${stem}.wav ${SAMPLED_OPTIONS}
+    COMMAND ${MKMEDIA_TOOL} synth ${recipe} ${RUN_DIR}/${stem}.wav ${SAMPLED_OPTIONS}
     DEPENDS ${recipe} mkmedia ${PLINKETT_SOUNDFONT}
     COMMENT "Sound ${stem}.wav"
     VERBATIM)
@@ -214,7 +211,7 @@ foreach(instrument piano drum voice)
   endforeach()
   add_custom_command(
     OUTPUT ${outputs}
-    COMMAND ${SOUND_TOOL} notes ${recipe} ${instrument_first} ${RUN_DIR} ${SAMPLED_OPTIONS}
+    COMMAND ${MKMEDIA_TOOL} notes ${recipe} ${instrument_first} ${RUN_DIR} ${SAMPLED_OPTIONS}
     DEPENDS ${recipe} mkmedia ${PLINKETT_SOUNDFONT}
     COMMENT "Notes of the ${instrument}"
     VERBATIM)
@@ -224,25 +221,25 @@ endforeach()
 
 add_custom_command(
   OUTPUT ${RUN_DIR}/zzblank.wav
-  COMMAND ${SOUND_TOOL} blank ${RUN_DIR}/zzblank.wav
+  COMMAND ${MKMEDIA_TOOL} blank ${RUN_DIR}/zzblank.wav
   DEPENDS mkmedia
   COMMENT "Recording template zzblank.wav"
   VERBATIM)
 add_custom_command(
   OUTPUT ${RUN_DIR}/pedit4.ini
-  COMMAND ${SOUND_TOOL} pedit ${SPEECH_LIST} ${RUN_DIR}/pedit4.ini
+  COMMAND ${MKMEDIA_TOOL} pedit ${SPEECH_LIST} ${RUN_DIR}/pedit4.ini
   DEPENDS ${SPEECH_LIST} mkmedia
   COMMENT "Sound editor list pedit4.ini"
   VERBATIM)
 add_custom_command(
   OUTPUT ${RUN_DIR}/plinkett4.ini
-  COMMAND ${SOUND_TOOL} crlf ${MEDIA_DIR}/plinkett4.ini ${RUN_DIR}/plinkett4.ini
+  COMMAND ${MKMEDIA_TOOL} crlf ${MEDIA_DIR}/plinkett4.ini ${RUN_DIR}/plinkett4.ini
   DEPENDS ${MEDIA_DIR}/plinkett4.ini mkmedia
   COMMENT "Settings plinkett4.ini"
   VERBATIM)
 add_custom_command(
   OUTPUT ${RUN_DIR}/plinkett.hlp
-  COMMAND ${SOUND_TOOL} helpfile ${MEDIA_DIR}/help.txt ${RUN_DIR}/plinkett.hlp 1 12
+  COMMAND ${MKMEDIA_TOOL} helpfile ${MEDIA_DIR}/help.txt ${RUN_DIR}/plinkett.hlp 1 12
   DEPENDS ${MEDIA_DIR}/help.txt mkmedia
   COMMENT "Help file plinkett.hlp"
   VERBATIM)

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -101,7 +100,7 @@ bool render(const QString& recipePath, const QString& name, const std::vector<in
     out->clear();
     for (int key : keys) {
         RenderedSound r;
-        const double hz = key < 0 ? 0.0 : 440.0 * std::pow(2.0, (key - 69) / 12.0);
+        const double hz = key < 0 ? 0.0 : keyFrequency(key);
         if (!renderRecipe(text, name, hz, &r, error)) return false;
         out->push_back(std::move(r.samples));
         *levelDb = r.levelDb;

@@ -43,7 +43,7 @@ execute_process(COMMAND ${DPKG_DEB} --fsys-tarfile ${deb}
 foreach(f IN LISTS FILES)
   if(NOT EXISTS ${OUT_DIR}/${f})
     message(FATAL_ERROR "${deb} has no ${f} (${result}: ${errors}). A newer version of ${PACKAGE} may have moved "
-                        "it: update media/sounds/recorded.tsv.")
+                        "it: update media/recorded.tsv.")
   endif()
 endforeach()
 file(TOUCH ${STAMP})

@@ -33,6 +33,11 @@ struct SampledRecipe {
     std::vector<Note> notes;
 };
 
+struct MidiNote {
+    double at = 0, dur = 0.5;
+    int key = 60, velocity = 100;
+};
+
 bool parse(const QString& text, SampledRecipe* r, QString* error) {
     const QStringList lines = text.split(u'\n');
     bool haveProgram = false;
@@ -131,13 +136,7 @@ void putBig32(QByteArray& out, quint32 v) {
     out.append(b, 4);
 }
 
-}  // namespace
-
-bool isSampledRecipe(const QString& recipe) {
-    static const QRegularExpression program(QStringLiteral("^\\s*program\\s"), QRegularExpression::MultilineOption);
-    return program.match(recipe).hasMatch();
-}
-
+// A standard MIDI file (format 0) of the notes.
 QByteArray midiFile(int program, bool drums, int bendCents, const std::vector<MidiNote>& notes) {
     const char channel = drums ? 9 : 0;
     struct Event {
@@ -182,6 +181,13 @@ QByteArray midiFile(int program, bool drums, int bendCents, const std::vector<Mi
     file.append("MTrk", 4);
     putBig32(file, quint32(track.size()));
     return file + track;
+}
+
+}  // namespace
+
+bool isSampledRecipe(const QString& recipe) {
+    static const QRegularExpression program(QStringLiteral("^\\s*program\\s"), QRegularExpression::MultilineOption);
+    return program.match(recipe).hasMatch();
 }
 
 bool renderSampled(const QString& recipe, const QString& name, const std::vector<int>& playedKeys,

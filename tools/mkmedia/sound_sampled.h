@@ -36,11 +36,4 @@ bool isSampledRecipe(const QString& recipe);
 bool renderSampled(const QString& recipe, const QString& name, const std::vector<int>& playedKeys,
                    const SampledTools& tools, std::vector<Samples>* out, double* levelDb, QString* error);
 
-// A standard MIDI file (format 0) of the notes; exposed for its test.
-struct MidiNote {
-    double at = 0, dur = 0.5;
-    int key = 60, velocity = 100;
-};
-QByteArray midiFile(int program, bool drums, int bendCents, const std::vector<MidiNote>& notes);
-
 }  // namespace mkmedia::snd

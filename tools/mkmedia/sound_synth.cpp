@@ -114,7 +114,7 @@ public:
     }
 
     double frequency(const QString& s) const {
-        if (const int midi = midiKey(s); midi >= 0) return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+        if (const int midi = midiKey(s); midi >= 0) return keyFrequency(midi);
         if (s.endsWith(u'x')) {
             if (noteHz_ <= 0) fail(QStringLiteral("\"%1\": multiples of the note only work in an instrument").arg(s));
             return number(s.chopped(1)) * noteHz_;
@@ -551,9 +551,6 @@ int noteKey(int note) {
     return note < 0 || note > 16 ? -1 : 60 + semis[note];
 }
 
-double noteFrequency(int note) {
-    if (note < 0 || note > 16) return 0;
-    return 440.0 * std::pow(2.0, (noteKey(note) - 69) / 12.0);
-}
+double keyFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
 }  // namespace mkmedia::snd

@@ -35,11 +35,11 @@ struct RenderedSound {
 // the line number) in *error.
 bool renderRecipe(const QString& text, const QString& name, double noteHz, RenderedSound* out, QString* error);
 
-// The keyboard's notes 0..16: ten white keys from middle C, then the seven
-// black keys from C sharp.
-double noteFrequency(int note);
-// The same as a MIDI key (middle C is 60); -1 outside 0..16.
+// The keyboard's notes 0..16 (ten white keys from middle C, then the seven
+// black keys from C sharp) as MIDI keys (middle C is 60); -1 outside 0..16.
 int noteKey(int note);
+// A MIDI key's frequency in Hz, equal-tempered from A4 = 440 Hz.
+double keyFrequency(int key);
 // A note name (C4, F#5, Bb3) as a MIDI key; -1 if it is not one.
 int midiKey(const QString& name);
 
