@@ -38,6 +38,10 @@ class PeekABoo(harness.TestCase):
         # (5.75U, 13V) and its word box at (U, 11V) within the frame.
         editor = harness.dialog_origin(32 * U, 22 * V)
         record = harness.dialog_point(editor, U + 5.75 * U, V + 13 * V, 2.5 * U, 2 * V)
+        # The microphone hears everything played: the menu's greeting must be
+        # over before the tone is recorded, or the take holds both.
+        monitor = self.monitor()
+        self.assertTrue(monitor.wait_silence(0.3), "the speakers never fell silent")
         tone = harness.tone_player(4.0)
         time.sleep(0.5)
         harness.click(*record)
@@ -56,7 +60,6 @@ class PeekABoo(harness.TestCase):
         subprocess.run(["xdotool", "type", "--delay", "30", WORD], check=True, timeout=10)
         harness.leave_editor_and_options(self, EDITOR, options)
 
-        monitor = self.monitor()
         monitor.wait_silence(0.3)
         harness.click(*where.menu_button(7))
         self.assertTrue(harness.wait_window(GAME, 20), "Peek-a-Boo did not open")

@@ -47,6 +47,10 @@ class SoundEditor(harness.TestCase):
         # The first entry, "Letter A", is selected on opening.
         editor = harness.dialog_origin(6690, 3510)
         record = harness.dialog_point(editor, 6000, 1080, 600, 600)
+        # The microphone hears everything played: the menu's greeting must be
+        # over before the tone is recorded, or the take holds both.
+        monitor = self.monitor()
+        self.assertTrue(monitor.wait_silence(0.3), "the speakers never fell silent")
         tone = harness.tone_player(4.0)
         time.sleep(0.5)
         harness.click(*record)
@@ -81,7 +85,6 @@ class SoundEditor(harness.TestCase):
         harness.leave_editor_and_options(self, EDITOR, options)
 
         # Letters plays the new recording for the letter A.
-        monitor = self.monitor()
         monitor.wait_silence(0.3)
         harness.click(*where.menu_button(1))
         self.assertTrue(harness.wait_window(LETTERS, 20), "Letters did not open")
