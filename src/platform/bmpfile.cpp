@@ -1,12 +1,12 @@
 #include "platform/bmpfile.h"
 
+#include "platform/dib.h"
 #include "platform/littleendian.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 
 namespace platform {
@@ -16,16 +16,6 @@ namespace {
 using Bytes = LeBytes;
 
 QString tr(const char* text) { return QCoreApplication::translate("platform::Bitmap", text); }
-
-// One colour channel from a bit-field mask, scaled to 0..255.
-int channel(quint32 v, quint32 mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask >> shift);
-    const quint64 max = bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1);
-    const quint64 x = (quint64(v & mask) >> shift) & max;
-    return int(x * 255 / max);
-}
 
 struct Header {
     qint64 width = 0, height = 0;
@@ -90,13 +80,13 @@ void decodeRows(const Bytes& b, qint64 pos, qint64 stride, const Header& h, QIma
             case 24: out[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]); break;
             case 16: {
                 const quint32 v = s[2 * x] | (quint32(s[2 * x + 1]) << 8);
-                out[x] = qRgb(channel(v, h.masks[0]), channel(v, h.masks[1]), channel(v, h.masks[2]));
+                out[x] = qRgb(maskedChannel(v, h.masks[0]), maskedChannel(v, h.masks[1]), maskedChannel(v, h.masks[2]));
                 break;
             }
             default: {
                 const quint32 v = s[4 * x] | (quint32(s[4 * x + 1]) << 8) | (quint32(s[4 * x + 2]) << 16) |
                                   (quint32(s[4 * x + 3]) << 24);
-                out[x] = qRgb(channel(v, h.masks[0]), channel(v, h.masks[1]), channel(v, h.masks[2]));
+                out[x] = qRgb(maskedChannel(v, h.masks[0]), maskedChannel(v, h.masks[1]), maskedChannel(v, h.masks[2]));
             }
             }
         }
