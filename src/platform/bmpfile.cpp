@@ -79,13 +79,12 @@ void decodeRows(const Bytes& b, qint64 pos, qint64 stride, const Header& h, QIma
             case 8: out[x] = h.palette[s[x]]; break;
             case 24: out[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]); break;
             case 16: {
-                const quint32 v = s[2 * x] | (quint32(s[2 * x + 1]) << 8);
+                const quint32 v = le16(s + 2 * x);
                 out[x] = qRgb(maskedChannel(v, h.masks[0]), maskedChannel(v, h.masks[1]), maskedChannel(v, h.masks[2]));
                 break;
             }
             default: {
-                const quint32 v = s[4 * x] | (quint32(s[4 * x + 1]) << 8) | (quint32(s[4 * x + 2]) << 16) |
-                                  (quint32(s[4 * x + 3]) << 24);
+                const quint32 v = le32(s + 4 * x);
                 out[x] = qRgb(maskedChannel(v, h.masks[0]), maskedChannel(v, h.masks[1]), maskedChannel(v, h.masks[2]));
             }
             }
