@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-using Bytes = LeBytes;
-
 QString tr(const char* text) { return QCoreApplication::translate("platform::Bitmap", text); }
 
 struct Header {
@@ -31,7 +29,7 @@ enum Compression : quint32 { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJp
 // Reads the RLE8 or RLE4 stream at `pos` into `img` (already filled with
 // colour 0, which is what skipped pixels show). False when the data stops
 // before the picture is complete.
-bool decodeRle(const Bytes& b, qint64 pos, const Header& h, QImage& img) {
+bool decodeRle(const LeBytes& b, qint64 pos, const Header& h, QImage& img) {
     const bool four = h.compression == kRle4;
     qint64 x = 0, y = 0;  // y counts rows from the bottom
     const auto put = [&](quint32 index) {
@@ -68,7 +66,7 @@ bool decodeRle(const Bytes& b, qint64 pos, const Header& h, QImage& img) {
     return true;
 }
 
-void decodeRows(const Bytes& b, qint64 pos, qint64 stride, const Header& h, QImage& img) {
+void decodeRows(const LeBytes& b, qint64 pos, qint64 stride, const Header& h, QImage& img) {
     for (qint64 r = 0; r < h.height; ++r) {
         const uchar* s = b.d + pos + r * stride;
         QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(int(h.topDown ? r : h.height - 1 - r)));
@@ -101,7 +99,7 @@ QImage readBitmap(const QByteArray& file, QString* error) {
     };
     const QString endsTooSoon = tr("The picture file is damaged: it ends too soon.");
     const QString damaged = tr("The picture file is damaged.");
-    const Bytes b{reinterpret_cast<const uchar*>(file.constData()), file.size()};
+    const LeBytes b = LeBytes::of(file);
     if (!b.has(0, 2) || b.d[0] != 'B' || b.d[1] != 'M') return bad(tr("The file is not a bitmap picture."));
     if (!b.has(0, 18)) return bad(endsTooSoon);
 
