@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/frmmenu.h"
+#include "shell/media.h"
 #include "shell/options.h"
 
 namespace {
@@ -64,8 +65,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     if (g_qtMessages) g_qtMessages(type, context, text);
     if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
     if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
-    shell::OptionState& o = shell::options();
-    shell::saveSettings(o.basePath + QStringLiteral("plinkett4.ini"), o);
+    shell::saveSettings(shell::userFilePath(QString::fromLatin1(shell::kSettingsFileName)), shell::options());
     leave(0);
 }
 

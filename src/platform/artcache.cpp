@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QResource>
 #include <QtEndian>
 
 #include <algorithm>
@@ -116,7 +115,6 @@ bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs
 void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, double dpr,
                 const std::vector<Picture>& pics) {
     QByteArray data;
-    data.reserve(kHeadBytes);
     char head[kHeadBytes];
     std::memcpy(head, kMagic, 8);
     qToLittleEndian<quint64>(key, head + 8);
@@ -131,14 +129,13 @@ void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& job
                           : QImage(s, QImage::Format_ARGB32_Premultiplied);
             if (!present) img.fill(Qt::transparent);
         }
-        QByteArray pixels;
-        pixels.reserve(qsizetype(s.width()) * s.height() * 4);
-        for (int y = 0; y < img.height(); ++y) pixels.append(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
-        char imageHead[kImageHeadBytes];
-        imageHead[0] = present ? 1 : 0;
-        qToLittleEndian<quint64>(pixelChecksum(pixels.constData(), pixels.size()), imageHead + 1);
-        data.append(imageHead, kImageHeadBytes);
-        data.append(pixels);
+        // The pixels go straight into the file's data; their checksum is
+        // filled into the image's head once they are there.
+        const qsizetype headAt = data.size(), pixelsAt = headAt + kImageHeadBytes;
+        data.append(kImageHeadBytes, '\0');
+        data[headAt] = present ? 1 : 0;
+        for (int y = 0; y < img.height(); ++y) data.append(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
+        qToLittleEndian<quint64>(pixelChecksum(data.constData() + pixelsAt, data.size() - pixelsAt), data.data() + headAt + 1);
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
     // A failure leaves the old file or none, and the next start draws again.

@@ -1,31 +1,19 @@
 #include "platform/bmpfile.h"
 
+#include "platform/dib.h"
 #include "platform/littleendian.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 
 namespace platform {
 
 namespace {
 
-using Bytes = LeBytes;
-
 QString tr(const char* text) { return QCoreApplication::translate("platform::Bitmap", text); }
-
-// One colour channel from a bit-field mask, scaled to 0..255.
-int channel(quint32 v, quint32 mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask >> shift);
-    const quint64 max = bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1);
-    const quint64 x = (quint64(v & mask) >> shift) & max;
-    return int(x * 255 / max);
-}
 
 struct Header {
     qint64 width = 0, height = 0;
@@ -41,7 +29,7 @@ enum Compression : quint32 { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJp
 // Reads the RLE8 or RLE4 stream at `pos` into `img` (already filled with
 // colour 0, which is what skipped pixels show). False when the data stops
 // before the picture is complete.
-bool decodeRle(const Bytes& b, qint64 pos, const Header& h, QImage& img) {
+bool decodeRle(const LeBytes& b, qint64 pos, const Header& h, QImage& img) {
     const bool four = h.compression == kRle4;
     qint64 x = 0, y = 0;  // y counts rows from the bottom
     const auto put = [&](quint32 index) {
@@ -78,7 +66,7 @@ bool decodeRle(const Bytes& b, qint64 pos, const Header& h, QImage& img) {
     return true;
 }
 
-void decodeRows(const Bytes& b, qint64 pos, qint64 stride, const Header& h, QImage& img) {
+void decodeRows(const LeBytes& b, qint64 pos, qint64 stride, const Header& h, QImage& img) {
     for (qint64 r = 0; r < h.height; ++r) {
         const uchar* s = b.d + pos + r * stride;
         QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(int(h.topDown ? r : h.height - 1 - r)));
@@ -89,14 +77,13 @@ void decodeRows(const Bytes& b, qint64 pos, qint64 stride, const Header& h, QIma
             case 8: out[x] = h.palette[s[x]]; break;
             case 24: out[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]); break;
             case 16: {
-                const quint32 v = s[2 * x] | (quint32(s[2 * x + 1]) << 8);
-                out[x] = qRgb(channel(v, h.masks[0]), channel(v, h.masks[1]), channel(v, h.masks[2]));
+                const quint32 v = le16(s + 2 * x);
+                out[x] = qRgb(maskedChannel(v, h.masks[0]), maskedChannel(v, h.masks[1]), maskedChannel(v, h.masks[2]));
                 break;
             }
             default: {
-                const quint32 v = s[4 * x] | (quint32(s[4 * x + 1]) << 8) | (quint32(s[4 * x + 2]) << 16) |
-                                  (quint32(s[4 * x + 3]) << 24);
-                out[x] = qRgb(channel(v, h.masks[0]), channel(v, h.masks[1]), channel(v, h.masks[2]));
+                const quint32 v = le32(s + 4 * x);
+                out[x] = qRgb(maskedChannel(v, h.masks[0]), maskedChannel(v, h.masks[1]), maskedChannel(v, h.masks[2]));
             }
             }
         }
@@ -112,7 +99,7 @@ QImage readBitmap(const QByteArray& file, QString* error) {
     };
     const QString endsTooSoon = tr("The picture file is damaged: it ends too soon.");
     const QString damaged = tr("The picture file is damaged.");
-    const Bytes b{reinterpret_cast<const uchar*>(file.constData()), file.size()};
+    const LeBytes b = LeBytes::of(file);
     if (!b.has(0, 2) || b.d[0] != 'B' || b.d[1] != 'M') return bad(tr("The file is not a bitmap picture."));
     if (!b.has(0, 18)) return bad(endsTooSoon);
 

@@ -270,7 +270,7 @@ void PictureBox::mousePressEvent(QMouseEvent* e) {
     pressed_ = isClickButton(e->button());
     lastButton_ = buttonOf(e);
     const QPointF at = toScale(e->position());
-    emit mouseDown(buttonOf(e), shiftOf(e), at.x(), at.y());
+    emit mouseDown(lastButton_, shiftOf(e), at.x(), at.y());
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {

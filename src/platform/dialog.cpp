@@ -19,8 +19,6 @@ void Dialog::setDesignSize(Twips width, Twips height) {
     setFixedSize(s.toPx(width), s.toPx(height));
 }
 
-Dialog::~Dialog() = default;
-
 void Dialog::openOver(QWidget* opener, const TRect& area) {
     opener_ = opener;
     if (opener) {

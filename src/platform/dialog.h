@@ -13,7 +13,6 @@ class Dialog : public Form {
     Q_OBJECT
 public:
     Dialog(Twips designWidth, Twips designHeight, int helpTopic, QWidget* parent = nullptr);
-    ~Dialog() override;
 
     Twips designWidth() const { return designWidth_; }
     Twips designHeight() const { return designHeight_; }

@@ -7,16 +7,16 @@
 
 namespace platform {
 
-namespace {
-
-QRgb maskedChannel(quint32 v, quint32 mask) {
+int maskedChannel(quint32 v, quint32 mask) {
     if (mask == 0) return 0;
     const int shift = std::countr_zero(mask);
     const int bits = std::popcount(mask >> shift);
     const quint32 max = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1);
     const quint64 x = (v & mask) >> shift;
-    return QRgb(max == 0 ? 0 : x * 255 / max);
+    return int(x * 255 / max);
 }
+
+namespace {
 
 // An icon's colour rows (already in `img`, bottom-up in `bits` at their
 // stride) with its one-bit mask, which follows them, applied.

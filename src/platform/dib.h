@@ -28,6 +28,10 @@ struct DibOptions {
     bool iconMask = false;
 };
 
+// One colour channel of a bit-field pixel `v`: the bits of `mask`, scaled to
+// 0..255 (0 for an empty mask).
+int maskedChannel(quint32 v, quint32 mask);
+
 // The packed bitmap at the start of `data`. Null when it cannot be read or
 // would be too big; rows the data lacks stay transparent.
 QImage decodeDib(LeBytes data, const DibOptions& options = {});

@@ -104,13 +104,8 @@ void Form::unloadBehind(Form* cover, std::function<void()> then) {
     if (unloading_) return;
     unloading_ = true;
     unloaded_ = true;
-    if (cover && cover != this) {
-        hideWhenCovered(cover, std::move(then));
-    } else {
-        cancelCover();
-        hide();
-        if (then) then();
-    }
+    // With no other window to wait for, it is hidden at once.
+    hideWhenCovered(cover == this ? nullptr : cover, std::move(then));
     if (modal_) modal_->quit();
     emit unloaded();
     unloading_ = false;

@@ -113,13 +113,8 @@ bool HelpWindow::event(QEvent* e) {
 }
 
 void HelpWindow::arrowPointer(bool on) {
-    if (on == arrow_ || !QGuiApplication::overrideCursor()) {
-        if (!on && arrow_) {
-            arrow_ = false;
-            QGuiApplication::restoreOverrideCursor();
-        }
-        return;
-    }
+    // Without a program pointer there is nothing to put the arrow in front of.
+    if (on == arrow_ || (on && !QGuiApplication::overrideCursor())) return;
     arrow_ = on;
     if (on)
         QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));

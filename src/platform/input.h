@@ -38,7 +38,6 @@ protected:
 
 private:
     InputGate();
-    void scheduleRelease();
     void release();
     static bool isUserInput(const QEvent* e);
     // A key event that only repeats a key held down.
@@ -62,7 +61,6 @@ private:
     quint32 releasedCode_ = 0;
     quint64 releasedAt_ = 0;
     bool releasing_ = false;
-    bool releaseScheduled_ = false;
 };
 
 }  // namespace platform

@@ -30,6 +30,10 @@ struct Rec {
     quint32 u32(int i) const { return p.u32(qsizetype(i) * 2); }
 };
 
+// The colour of a colour word that names one directly: red, green and blue
+// in its low three bytes.
+QRgb rgbOf(quint32 v) { return qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+
 QString decodeText(const uchar* s, qsizetype len) {
     // Windows-1252 for the bytes Latin-1 leaves to control characters.
     static constexpr char16_t k80[32] = {
@@ -282,7 +286,7 @@ QRgb Builder::colorRef(quint32 v) const {
         if (k < pal.colors.size()) return pal.colors[k];
         return k < 20 ? kDefaultPalette[k] : 0xFF000000;
     }
-    return qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    return rgbOf(v);
 }
 
 int Builder::newObject(Object::Kind kind, int index) {
@@ -783,7 +787,7 @@ void Builder::record(const Rec& r) {
         pal.colors.reserve(count);
         for (int i = 0; i < count; ++i) {
             const quint32 v = r.u32(2 + 2 * i);
-            pal.colors.push_back(qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
+            pal.colors.push_back(rgbOf(v));
         }
         palettes_.push_back(std::move(pal));
         newObject(Object::Palette, int(palettes_.size() - 1));
@@ -796,7 +800,7 @@ void Builder::record(const Rec& r) {
         const int count = std::min<int>(r.u(1), std::max(0, (n - 2) / 2));
         for (int i = 0; i < count && size_t(start + i) < pal.colors.size(); ++i) {
             const quint32 v = r.u32(2 + 2 * i);
-            pal.colors[start + i] = qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+            pal.colors[start + i] = rgbOf(v);
         }
         break;
     }

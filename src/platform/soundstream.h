@@ -70,7 +70,6 @@ public:
     bool drained() const { return !current_ && !next_ && tailLeft_ == 0 && leadLeft_ == 0; }
     // The rendered-frame count at which sound `serial` ended, once it has.
     std::optional<long long> endOf(std::uint64_t serial) const;
-    long long rendered() const { return rendered_; }
 
     // Writes up to `frames` frames at `out`; returns how many (fewer only
     // when the stream has drained).
