@@ -254,7 +254,6 @@ QImage PictureBox::snapshot() const {
     return img;
 }
 
-bool PictureBox::saveBitmap(const QString& path) const { return snapshot().save(path, "BMP"); }
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -89,8 +89,6 @@ public:
     void print(const QString& text);
     double textWidth(const QString& text) const;
     double textHeight(const QString& text) const;
-    // Saves the box (back colour, picture and drawing) as a Windows bitmap.
-    bool saveBitmap(const QString& path) const;
     // What the box shows, as an image of its pixel size.
     QImage snapshot() const;
     // Scale units to pixels.
