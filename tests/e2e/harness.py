@@ -585,6 +585,26 @@ class TestCase(unittest.TestCase):
         self._monitors.append(m)
         return m
 
+    def record_tone(self, app, record, wave_name):
+        """Records about two seconds of the test tone through an editor: a
+        click on its Record button at `record`, then on Stop, which lies where
+        Record was. Asserts the take is played back as `wave_name` and returns
+        the monitor of the speakers."""
+        # The microphone hears everything played: the menu's greeting must be
+        # over before the tone is recorded, or the take holds both.
+        monitor = self.monitor()
+        self.assertTrue(monitor.wait_silence(0.3), "the speakers never fell silent")
+        tone = tone_player(4.0)
+        time.sleep(0.5)
+        click(*record)
+        time.sleep(2.0)
+        start = len(app.sounds())
+        subprocess.run(["xdotool", "click", "1"], check=True, timeout=10)
+        played = app.wait_sound(r"play (%s) wait" % re.escape(wave_name), start=start, timeout=10)
+        tone.wait(10)
+        self.assertTrue(played, "Stop did not play the new recording back: %s" % app.sounds()[start:])
+        return monitor
+
     def failure_record(self, name):
         """Keeps the screen and every program's output for a failed test."""
         folder = os.path.join(BUILD_DIR, "e2e-failures")

@@ -38,19 +38,7 @@ class PeekABoo(harness.TestCase):
         # (5.75U, 13V) and its word box at (U, 11V) within the frame.
         editor = harness.dialog_origin(32 * U, 22 * V)
         record = harness.dialog_point(editor, U + 5.75 * U, V + 13 * V, 2.5 * U, 2 * V)
-        # The microphone hears everything played: the menu's greeting must be
-        # over before the tone is recorded, or the take holds both.
-        monitor = self.monitor()
-        self.assertTrue(monitor.wait_silence(0.3), "the speakers never fell silent")
-        tone = harness.tone_player(4.0)
-        time.sleep(0.5)
-        harness.click(*record)
-        time.sleep(2.0)
-        start = len(app.sounds())
-        subprocess.run(["xdotool", "click", "1"], check=True, timeout=10)  # Stop, where Record was
-        played = app.wait_sound(r"play (peek1\.wav) wait", start=start, timeout=10)
-        tone.wait(10)
-        self.assertTrue(played, "Stop did not play the new recording back: %s" % app.sounds()[start:])
+        monitor = self.record_tone(app, record, "peek1.wav")
         self.assertTrue(any(os.path.exists(os.path.join(d, "peek1.wav"))
                             for d in (os.path.join(data_home, "plinkett"), app.user_dir)),
                         "the recording is not in the user folder")

@@ -47,20 +47,7 @@ class SoundEditor(harness.TestCase):
         # The first entry, "Letter A", is selected on opening.
         editor = harness.dialog_origin(6690, 3510)
         record = harness.dialog_point(editor, 6000, 1080, 600, 600)
-        # The microphone hears everything played: the menu's greeting must be
-        # over before the tone is recorded, or the take holds both.
-        monitor = self.monitor()
-        self.assertTrue(monitor.wait_silence(0.3), "the speakers never fell silent")
-        tone = harness.tone_player(4.0)
-        time.sleep(0.5)
-        harness.click(*record)
-        time.sleep(2.0)
-        start = len(app.sounds())
-        # Stop lies where Record was: a click where the pointer already is.
-        subprocess.run(["xdotool", "click", "1"], check=True, timeout=10)
-        played = app.wait_sound(r"play (A\.wav) wait", start=start, timeout=10)
-        tone.wait(10)
-        self.assertTrue(played, "Stop did not play the new recording back: %s" % app.sounds()[start:])
+        monitor = self.record_tone(app, record, "A.wav")
 
         # The recording, in the user folder (the run folder until it has one of its own).
         candidates = [os.path.join(data_home, "plinkett"), app.user_dir]
