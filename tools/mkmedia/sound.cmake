@@ -34,11 +34,13 @@ endif()
 if(NOT EXISTS ${PLINKETT_SOUNDFONT_LICENSE})
   list(APPEND missing "its licence ${PLINKETT_SOUNDFONT_LICENSE} (Debian package ${SOUNDFONT_PACKAGE})")
 endif()
-# The full text of the GPL, the licence of the recorded sounds.
-set(GPL2_TEXT /usr/share/common-licenses/GPL-2)
-if(NOT EXISTS ${GPL2_TEXT})
-  list(APPEND missing "the text of the GPL ${GPL2_TEXT} (Debian package base-files)")
-endif()
+# The full texts of the GPL, the licences of the recorded sounds.
+foreach(version 2 3)
+  set(GPL${version}_TEXT /usr/share/common-licenses/GPL-${version})
+  if(NOT EXISTS ${GPL${version}_TEXT})
+    list(APPEND missing "the text of the GPL ${GPL${version}_TEXT} (Debian package base-files)")
+  endif()
+endforeach()
 if(missing)
   list(JOIN missing " and " missing)
   message(FATAL_ERROR "The run folder's instruments are played from a SoundFont, and these are missing: ${missing}; "
@@ -68,11 +70,24 @@ set(SOUND_FILES "")
 
 # Speech: one command for the whole list (festival loads its voice once per
 # process); it keeps the voice's output by text, so a changed line is the
-# only one spoken again.
+# only one spoken again. The files a recording is taken for (media/recorded.tsv)
+# are spoken into a folder of their own, to stand in for the recording when
+# its package cannot be had.
 set(SPEECH_LIST ${MEDIA_DIR}/speech.tsv)
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SPEECH_LIST})
+set(RECORDED_LIST ${MEDIA_DIR}/recorded.tsv)
+set(SPEECH_FALLBACK_DIR ${SOUND_WORK_DIR}/speech/fallback)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SPEECH_LIST} ${RECORDED_LIST})
+file(STRINGS ${RECORDED_LIST} recorded_lines ENCODING UTF-8)
+set(RECORDED_WAVES "")
+foreach(line IN LISTS recorded_lines)
+  if(line MATCHES "^([A-Za-z0-9_]+\\.wav)\t")
+    list(APPEND RECORDED_WAVES ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES RECORDED_WAVES)
 file(STRINGS ${SPEECH_LIST} speech_lines ENCODING UTF-8)
 set(SPEECH_FILES "")
+set(SPEECH_FALLBACKS "")
 foreach(line IN LISTS speech_lines)
   if(line MATCHES "^[ \t]*#" OR line MATCHES "^[ \t]*$")
     continue()
@@ -80,58 +95,92 @@ foreach(line IN LISTS speech_lines)
   if(NOT line MATCHES "^([^\t]+\\.wav)\t")
     message(FATAL_ERROR "media/speech.tsv: cannot read the line '${line}'")
   endif()
-  list(APPEND SPEECH_FILES ${RUN_DIR}/${CMAKE_MATCH_1})
+  if(CMAKE_MATCH_1 IN_LIST RECORDED_WAVES)
+    list(APPEND SPEECH_FALLBACKS ${CMAKE_MATCH_1})
+    list(APPEND SPEECH_FILES ${SPEECH_FALLBACK_DIR}/${CMAKE_MATCH_1})
+  else()
+    list(APPEND SPEECH_FILES ${RUN_DIR}/${CMAKE_MATCH_1})
+  endif()
 endforeach()
 add_custom_command(
   OUTPUT ${SOUND_WORK_DIR}/speech.stamp
   BYPRODUCTS ${SPEECH_FILES}
   COMMAND ${MKMEDIA_TOOL} speech ${SPEECH_LIST} ${RUN_DIR} ${SOUND_WORK_DIR}/speech
           --festival ${FESTIVAL_EXECUTABLE} --sox ${SOX_EXECUTABLE} --stamp ${SOUND_WORK_DIR}/speech.stamp
-  DEPENDS ${SPEECH_LIST} mkmedia
+          --recorded ${RECORDED_LIST} --fallback ${SPEECH_FALLBACK_DIR}
+  DEPENDS ${SPEECH_LIST} ${RECORDED_LIST} mkmedia
   COMMENT "Speech from media/speech.tsv"
   USES_TERMINAL
   VERBATIM)
-list(APPEND SOUND_FILES ${SOUND_WORK_DIR}/speech.stamp ${SPEECH_FILES})
+list(APPEND SOUND_FILES ${SOUND_WORK_DIR}/speech.stamp)
+foreach(f IN LISTS SPEECH_FILES)
+  if(f MATCHES "^${RUN_DIR}/")
+    list(APPEND SOUND_FILES ${f})
+  endif()
+endforeach()
 
 # Recorded sounds: media/recorded.tsv names, for each wave file, a recording
-# in a Debian package and the stretch of it to keep.
-set(RECORDED_LIST ${MEDIA_DIR}/recorded.tsv)
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RECORDED_LIST})
-file(STRINGS ${RECORDED_LIST} recorded_lines ENCODING UTF-8)
+# in a Debian package and the stretch of it to keep; a file listed more than
+# once takes the first recording whose package could be had, and a spoken
+# file falls back on the voice. A package every one of whose recordings has
+# such a stand-in may be missing; the others are needed.
 set(RECORDED_PACKAGES "")
-set(RECORDED_WAVES "")
+set(NEEDED_PACKAGES "")
 foreach(line IN LISTS recorded_lines)
   if(line MATCHES "^[ \t]*#" OR line MATCHES "^[ \t]*$")
     continue()
   endif()
-  if(NOT line MATCHES "^([A-Za-z0-9_]+\\.wav)\t([a-z0-9.+-]+)\t([^\t]+)\t([0-9.]+)\t([0-9.]+|-)\t(-?[0-9.]+)\t")
+  if(NOT line MATCHES "^([A-Za-z0-9_]+\\.wav)\t([a-z0-9.+-]+)\t([^\t]+)\t([0-9.]+)\t([0-9.]+|-)\t(-?[0-9.]+|speech)\t")
     message(FATAL_ERROR "media/recorded.tsv: cannot read the line '${line}'")
   endif()
   set(wav ${CMAKE_MATCH_1})
   set(package ${CMAKE_MATCH_2})
   set(member ${CMAKE_MATCH_3})
-  set(from ${CMAKE_MATCH_4})
-  set(to ${CMAKE_MATCH_5})
-  set(level ${CMAKE_MATCH_6})
+  set(source "${SOUND_WORK_DIR}/packages/${package}/${member}|${CMAKE_MATCH_4}|${CMAKE_MATCH_5}|${CMAKE_MATCH_6}")
+  # A member of a Qt resource file is "FILE.rcc:/path": the .rcc is unpacked.
+  string(REGEX REPLACE "\\.rcc:/.*$" ".rcc" file_in_package "${member}")
   if(NOT package IN_LIST RECORDED_PACKAGES)
     list(APPEND RECORDED_PACKAGES ${package})
     set(package_files_${package} usr/share/doc/${package}/copyright)
   endif()
-  list(APPEND package_files_${package} ${member})
-  set(unpacked ${SOUND_WORK_DIR}/packages/${package})
+  if(NOT file_in_package IN_LIST package_files_${package})
+    list(APPEND package_files_${package} ${file_in_package})
+  endif()
+  list(APPEND sources_${wav} "${source}")
+  list(APPEND packages_${wav} ${package})
+endforeach()
+foreach(wav IN LISTS RECORDED_WAVES)
+  set(depends "")
+  foreach(package IN LISTS packages_${wav})
+    list(APPEND depends ${SOUND_WORK_DIR}/packages/${package}.stamp)
+  endforeach()
+  list(GET packages_${wav} -1 last)
+  if(wav IN_LIST SPEECH_FALLBACKS)
+    list(APPEND sources_${wav} "${SPEECH_FALLBACK_DIR}/${wav}|0|-|asis")
+    list(APPEND depends ${SOUND_WORK_DIR}/speech.stamp)
+  elseif(NOT last IN_LIST NEEDED_PACKAGES)
+    list(APPEND NEEDED_PACKAGES ${last})
+  endif()
+  set(source_options "")
+  foreach(source IN LISTS sources_${wav})
+    list(APPEND source_options --source "${source}")
+  endforeach()
   add_custom_command(
     OUTPUT ${RUN_DIR}/${wav}
-    COMMAND ${MKMEDIA_TOOL} recorded ${unpacked}/${member} ${RUN_DIR}/${wav} --from ${from} --to ${to} --level ${level}
-            --sox ${SOX_EXECUTABLE} --work ${SOUND_WORK_DIR}/tmp
-    DEPENDS ${unpacked}.stamp mkmedia
+    COMMAND ${MKMEDIA_TOOL} recorded ${RUN_DIR}/${wav} --sox ${SOX_EXECUTABLE} --work ${SOUND_WORK_DIR}/tmp
+            ${source_options}
+    DEPENDS ${depends} mkmedia
     COMMENT "Recorded sound ${wav}"
     VERBATIM)
   list(APPEND SOUND_FILES ${RUN_DIR}/${wav})
-  list(APPEND RECORDED_WAVES ${wav})
 endforeach()
 foreach(package IN LISTS RECORDED_PACKAGES)
   set(unpacked ${SOUND_WORK_DIR}/packages/${package})
-  if(NOT EXISTS ${unpacked}.stamp)
+  set(optional ON)
+  if(package IN_LIST NEEDED_PACKAGES)
+    set(optional OFF)
+  endif()
+  if(NOT EXISTS ${unpacked}.stamp AND NOT optional)
     file(GLOB cached ${PLINKETT_DOWNLOAD_DIR}/${package}_*.deb)
     if(NOT cached)
       execute_process(COMMAND apt-cache show --no-all-versions ${package} RESULT_VARIABLE known
@@ -148,16 +197,17 @@ foreach(package IN LISTS RECORDED_PACKAGES)
     OUTPUT ${unpacked}.stamp
     COMMAND ${CMAKE_COMMAND} -DPACKAGE=${package} -DCACHE_DIR=${PLINKETT_DOWNLOAD_DIR} -DOUT_DIR=${unpacked}
             -DFILES=${files} -DSTAMP=${unpacked}.stamp -DAPT_GET=${APT_GET_EXECUTABLE}
-            -DDPKG_DEB=${DPKG_DEB_EXECUTABLE} -DTAR=${TAR_EXECUTABLE} -P ${CMAKE_CURRENT_SOURCE_DIR}/sound_deb.cmake
+            -DDPKG_DEB=${DPKG_DEB_EXECUTABLE} -DTAR=${TAR_EXECUTABLE} -DOPTIONAL=${optional}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/sound_deb.cmake
     DEPENDS ${RECORDED_LIST} ${CMAKE_CURRENT_SOURCE_DIR}/sound_deb.cmake
     COMMENT "Recordings from the Debian package ${package}"
     VERBATIM)
-  # Its licence, beside the sounds made from it.
+  # Its licence, beside the sounds made from it (a note instead when it could not be had).
   add_custom_command(
     OUTPUT ${RUN_DIR}/LICENSE-${package}.txt
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${unpacked}/usr/share/doc/${package}/copyright
-            ${RUN_DIR}/LICENSE-${package}.txt
-    DEPENDS ${unpacked}.stamp
+    COMMAND ${CMAKE_COMMAND} -DPACKAGE=${package} -DIN=${unpacked}/usr/share/doc/${package}/copyright
+            -DOUT=${RUN_DIR}/LICENSE-${package}.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/sound_licence.cmake
+    DEPENDS ${unpacked}.stamp ${CMAKE_CURRENT_SOURCE_DIR}/sound_licence.cmake
     COMMENT "Licence of ${package}"
     VERBATIM)
   list(APPEND SOUND_FILES ${RUN_DIR}/LICENSE-${package}.txt)
@@ -165,19 +215,21 @@ endforeach()
 
 # The licences of the recordings and the samples, beside the sounds made
 # from them (the credits name which is which).
-add_custom_command(
-  OUTPUT ${RUN_DIR}/LICENSE-GPL-2.txt
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GPL2_TEXT} ${RUN_DIR}/LICENSE-GPL-2.txt
-  DEPENDS ${GPL2_TEXT}
-  COMMENT "Licence text GPL-2"
-  VERBATIM)
+foreach(version 2 3)
+  add_custom_command(
+    OUTPUT ${RUN_DIR}/LICENSE-GPL-${version}.txt
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GPL${version}_TEXT} ${RUN_DIR}/LICENSE-GPL-${version}.txt
+    DEPENDS ${GPL${version}_TEXT}
+    COMMENT "Licence text GPL-${version}"
+    VERBATIM)
+endforeach()
 add_custom_command(
   OUTPUT ${RUN_DIR}/LICENSE-soundfont.txt
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PLINKETT_SOUNDFONT_LICENSE} ${RUN_DIR}/LICENSE-soundfont.txt
   DEPENDS ${PLINKETT_SOUNDFONT_LICENSE}
   COMMENT "Licence of the SoundFont"
   VERBATIM)
-list(APPEND SOUND_FILES ${RUN_DIR}/LICENSE-GPL-2.txt ${RUN_DIR}/LICENSE-soundfont.txt)
+list(APPEND SOUND_FILES ${RUN_DIR}/LICENSE-GPL-2.txt ${RUN_DIR}/LICENSE-GPL-3.txt ${RUN_DIR}/LICENSE-soundfont.txt)
 
 # Synthesised and sampled sounds: media/sounds/NAME.txt makes NAME.wav.
 set(SAMPLED_OPTIONS --fluidsynth ${FLUIDSYNTH_EXECUTABLE} --soundfont ${PLINKETT_SOUNDFONT} --work ${SOUND_WORK_DIR}/tmp)

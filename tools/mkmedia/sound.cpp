@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QResource>
 
 #include <cstdio>
 #include <set>
@@ -36,20 +37,34 @@ bool readText(const QString& path, QString* text) {
 }
 
 int speech(const QStringList& a) {
-    // speech LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE]
+    // speech LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--recorded LIST --fallback DIR]:
+    // the files a recording is taken for (the first column of the recorded
+    // list) go to the fallback folder, to stand in when it cannot be had.
     if (a.size() < 3) return complain("speech", QStringLiteral("needs LIST OUTDIR WORKDIR"));
     SpeechTools tools;
-    QString stamp;
+    QString stamp, recordedList, fallbackDir;
     for (int i = 3; i + 1 < a.size(); i += 2) {
         if (a[i] == QLatin1String("--festival")) tools.festival = a[i + 1];
         else if (a[i] == QLatin1String("--sox")) tools.sox = a[i + 1];
         else if (a[i] == QLatin1String("--stamp")) stamp = a[i + 1];
+        else if (a[i] == QLatin1String("--recorded")) recordedList = a[i + 1];
+        else if (a[i] == QLatin1String("--fallback")) fallbackDir = a[i + 1];
         else return complain("speech", QStringLiteral("unknown option %1").arg(a[i]));
     }
+    if (recordedList.isEmpty() != fallbackDir.isEmpty())
+        return complain("speech", QStringLiteral("--recorded and --fallback go together"));
     std::vector<SpeechEntry> list;
     QString error;
     if (!readSpeechList(a[0], &list, &error)) return complain("speech", error);
-    if (const int rc = makeSpeech(list, a[1], a[2], tools)) return rc;
+    QSet<QString> recordedNames;
+    if (!recordedList.isEmpty()) {
+        QString text;
+        if (!readText(recordedList, &text)) return complain("speech", QStringLiteral("cannot read %1").arg(recordedList));
+        for (const QString& line : text.split(u'\n'))
+            if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(u'#'))
+                recordedNames.insert(line.section(u'\t', 0, 0).trimmed().toLower());
+    }
+    if (const int rc = makeSpeech(list, a[1], a[2], tools, recordedNames, fallbackDir)) return rc;
     if (!stamp.isEmpty()) {
         // Rewritten every time: the build compares its time with the inputs'.
         QFile f(stamp);
@@ -147,38 +162,98 @@ int notes(const QStringList& a) {
     return 0;
 }
 
+// One candidate recording of a recorded sound: a file sox reads (or a
+// member of a Qt resource file, "FILE.rcc:/path"), the stretch to keep, and
+// its level against the speech ("speech": finished as a spoken word,
+// "asis": a finished wave file, copied).
+struct RecordedSource {
+    QString path;
+    double from = 0, to = 0;  // to == 0: to the end
+    QString level;
+};
+
+bool parseSource(const QString& spec, RecordedSource* out) {
+    const QStringList f = spec.split(u'|');
+    if (f.size() != 4) return false;
+    bool okFrom = false, okTo = true, okLevel = true;
+    out->path = f[0];
+    out->from = f[1].toDouble(&okFrom);
+    out->to = f[2] == QLatin1String("-") ? 0.0 : f[2].toDouble(&okTo);
+    out->level = f[3];
+    if (out->level != QLatin1String("speech") && out->level != QLatin1String("asis")) out->level.toDouble(&okLevel);
+    return !out->path.isEmpty() && okFrom && okTo && okLevel && out->from >= 0 &&
+           (f[2] == QLatin1String("-") || out->to > out->from);
+}
+
+// "FILE.rcc:/member" -> the member copied out into `work`; a plain path as it is.
+// Empty when the archive or the member is missing.
+QString readableFile(const QString& path, const QString& work, const QString& stem) {
+    const qsizetype colon = path.indexOf(QLatin1String(".rcc:/"));
+    if (colon < 0) return QFileInfo::exists(path) ? path : QString();
+    const QString archive = path.left(colon + 4), member = path.mid(colon + 5);
+    if (!QFileInfo::exists(archive)) return {};
+    // Registered under a root of its own, so no other resource is shadowed.
+    const QString root = QStringLiteral("/mkmedia-recorded");
+    if (!QResource::registerResource(archive, root)) return {};
+    QFile in(u':' + root + member);
+    QByteArray bytes;
+    const bool ok = in.open(QIODevice::ReadOnly) && !(bytes = in.readAll()).isEmpty();
+    in.close();
+    QResource::unregisterResource(archive, root);
+    if (!ok) return {};
+    const QString out = work + u'/' + stem + u'.' + QFileInfo(member).suffix();
+    return writeIfChanged(out, bytes) ? out : QString();
+}
+
 int recorded(const QStringList& a) {
-    // recorded IN OUT.wav [--from S] [--to S] [--level DB] [--sox PATH] [--work DIR]:
-    // a recording (any format sox reads) cut to from..to, levelled like the rest.
-    QHash<QString, QString> o;
-    QString error;
-    const QStringList known = {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("level"), QStringLiteral("sox"),
-                               QStringLiteral("work")};
-    if (a.size() < 2 || !readOptions(a, 2, known, &o, &error))
-        return complain("recorded", QStringLiteral("needs IN OUT.wav [options] %1").arg(error));
-    bool okFrom = true, okTo = true, okLevel = true;
-    const double from = o.value(QStringLiteral("from"), QStringLiteral("0")).toDouble(&okFrom);
-    const QString toText = o.value(QStringLiteral("to"), QStringLiteral("-"));
-    const double to = toText == QLatin1String("-") ? 0.0 : toText.toDouble(&okTo);
-    const double level = o.value(QStringLiteral("level"), QStringLiteral("0")).toDouble(&okLevel);
-    if (!okFrom || !okTo || !okLevel || from < 0 || (toText != QLatin1String("-") && to <= from))
-        return complain("recorded", QStringLiteral("--from, --to and --level are seconds and dB, from before to"));
-    const QString work = o.value(QStringLiteral("work"), QDir::tempPath());
-    const QString tmp = work + u'/' + QFileInfo(a[1]).completeBaseName() + QStringLiteral(".float.wav");
+    // recorded OUT.wav [--sox PATH] [--work DIR] --source IN|FROM|TO|LEVEL [--source ...]:
+    // the first source that exists, cut to from..to and levelled like the rest.
+    // Later sources stand in when an earlier one's package could not be had.
+    if (a.isEmpty()) return complain("recorded", QStringLiteral("needs OUT.wav"));
+    QString sox = QStringLiteral("sox"), work = QDir::tempPath();
+    std::vector<RecordedSource> sources;
+    for (qsizetype i = 1; i < a.size(); i += 2) {
+        if (i + 1 >= a.size()) return complain("recorded", QStringLiteral("%1 needs a value").arg(a[i]));
+        if (a[i] == QLatin1String("--sox")) sox = a[i + 1];
+        else if (a[i] == QLatin1String("--work")) work = a[i + 1];
+        else if (a[i] == QLatin1String("--source")) {
+            RecordedSource src;
+            if (!parseSource(a[i + 1], &src))
+                return complain("recorded", QStringLiteral("a source is IN|FROM|TO|LEVEL, seconds (TO - for the end, "
+                                                           "after FROM) and dB, speech or asis: %1").arg(a[i + 1]));
+            sources.push_back(src);
+        } else return complain("recorded", QStringLiteral("unknown option %1").arg(a[i]));
+    }
+    if (sources.empty()) return complain("recorded", QStringLiteral("needs a --source"));
     if (!QDir().mkpath(work)) return complain("recorded", QStringLiteral("cannot make %1").arg(work));
-    QStringList trim = {QStringLiteral("trim"), QString::number(from)};
-    if (toText != QLatin1String("-")) trim << u'=' + QString::number(to);
-    const QString sox = o.value(QStringLiteral("sox"), QStringLiteral("sox"));
-    if (!runAll({{sox, soxToFloat(a[0], tmp, trim)}}, 1, &error))
-        return complain("recorded", error + QStringLiteral("\n(sox and its Ogg Vorbis reader come from the Debian "
-                                                           "packages sox and libsox-fmt-base)"));
-    int rate = 0;
-    Samples s = readWaveFile(tmp, &rate);
-    QFile::remove(tmp);
-    if (s.empty() || rate != kRate) return complain("recorded", QStringLiteral("sox gave no usable sound for %1").arg(a[0]));
-    if (!writeIfChanged(a[1], finishedWave(std::move(s), level)))
-        return complain("recorded", QStringLiteral("cannot write %1").arg(a[1]));
-    return 0;
+    const QString stem = QFileInfo(a[0]).completeBaseName();
+    for (const RecordedSource& src : sources) {
+        const QString in = readableFile(src.path, work, stem);
+        if (in.isEmpty()) continue;
+        if (src.level == QLatin1String("asis")) {
+            QFile f(in);
+            if (!f.open(QIODevice::ReadOnly) || !writeIfChanged(a[0], f.readAll()))
+                return complain("recorded", QStringLiteral("cannot copy %1 to %2").arg(in, a[0]));
+            return 0;
+        }
+        const QString tmp = work + u'/' + stem + QStringLiteral(".float.wav");
+        QStringList trim = {QStringLiteral("trim"), QString::number(src.from)};
+        if (src.to > 0) trim << u'=' + QString::number(src.to);
+        QString error;
+        if (!runAll({{sox, soxToFloat(in, tmp, trim)}}, 1, &error))
+            return complain("recorded", error + QStringLiteral("\n(sox and its Ogg Vorbis reader come from the Debian "
+                                                               "packages sox and libsox-fmt-base)"));
+        int rate = 0;
+        Samples s = readWaveFile(tmp, &rate);
+        QFile::remove(tmp);
+        if (in != src.path) QFile::remove(in);
+        if (s.empty() || rate != kRate) return complain("recorded", QStringLiteral("sox gave no usable sound for %1").arg(src.path));
+        const QByteArray wave = src.level == QLatin1String("speech") ? waveBytes(finishSpeech(std::move(s), rate, true))
+                                                                      : finishedWave(std::move(s), src.level.toDouble());
+        if (!writeIfChanged(a[0], wave)) return complain("recorded", QStringLiteral("cannot write %1").arg(a[0]));
+        return 0;
+    }
+    return complain("recorded", QStringLiteral("none of the sources of %1 is there").arg(a[0]));
 }
 
 int blank(const QStringList& a) {
@@ -241,10 +316,10 @@ int helpFile(const QStringList& a) {
 
 const QList<Command>& soundCommands() {
     static const QList<Command> commands = {
-        {"speech", "LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE]", speech},
+        {"speech", "LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--recorded LIST --fallback DIR]", speech},
         {"synth", "RECIPE OUT.wav [--fluidsynth PATH] [--soundfont SF] [--work DIR]", synth},
         {"notes", "RECIPE FIRST OUTDIR [--fluidsynth PATH] [--soundfont SF] [--work DIR]", notes},
-        {"recorded", "IN OUT.wav [--from S] [--to S] [--level DB] [--sox PATH] [--work DIR]", recorded},
+        {"recorded", "OUT.wav [--sox PATH] [--work DIR] --source IN|FROM|TO|LEVEL [--source ...]", recorded},
         {"blank", "OUT.wav", blank},
         {"pedit", "LIST OUT", pedit},
         {"crlf", "IN OUT", crlf},

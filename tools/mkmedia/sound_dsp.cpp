@@ -161,6 +161,22 @@ void trimQuiet(Samples& s, int rate, double belowPeakDb, double keepBefore, doub
     s = Samples(s.begin() + from, s.begin() + to);
 }
 
+void removeDc(Samples& s, int rate) {
+    if (s.empty()) return;
+    double mean = 0;
+    for (float v : s) mean += v;
+    mean /= double(s.size());
+    // A first-order DC blocker at 10 Hz, far below anything heard.
+    const double r = 1.0 - 2.0 * 3.14159265358979323846 * 10.0 / rate;
+    double x1 = 0, y1 = 0;
+    for (float& v : s) {
+        const double x = v - mean;
+        y1 = x - x1 + r * y1;
+        x1 = x;
+        v = float(y1);
+    }
+}
+
 void fadeEnds(Samples& s, int rate, double in, double out) {
     const double pi = 3.14159265358979323846;
     const size_t n = s.size();
@@ -288,6 +304,7 @@ void evenNotes(std::vector<Samples>& notes, int rate, double ceiling) {
 }
 
 Samples finishSound(Samples s, double levelDb) {
+    removeDc(s, kRate);
     trimQuiet(s, kRate, 60.0, 0.0, 0.03);
     // Levelled like the speech; a sound a small speaker would lose (its
     // energy lies low) is raised, and where its low peaks then hit the
@@ -310,6 +327,61 @@ Samples finishSound(Samples s, double levelDb) {
     // Heard at once: within a few milliseconds of the file's start.
     trimStart(out, kRate, -50.0, -40.0, 0.003, 0.0045, 0.0);
     fadeEnds(out, kRate, 0.003, 0.03);
+    return out;
+}
+
+}  // namespace mkmedia::snd
+
+namespace mkmedia::snd {
+
+namespace {
+
+// How far under the loudest 10 ms a recording's own noise lies: the level
+// a fifth of its 10 ms windows stay under (a room's hiss or whine fills the
+// pauses around a word).
+double noiseBelowPeakDb(const Samples& s, int rate) {
+    const size_t win = std::max(1, rate / 100);
+    std::vector<double> rms;
+    for (size_t start = 0; start + win <= s.size(); start += win) {
+        double sum = 0;
+        for (size_t i = start; i < start + win; ++i) sum += double(s[i]) * s[i];
+        rms.push_back(std::sqrt(sum / double(win)) + 1e-12);
+    }
+    if (rms.size() < 5) return 200.0;
+    const double loudest = *std::max_element(rms.begin(), rms.end());
+    std::nth_element(rms.begin(), rms.begin() + long(rms.size() / 5), rms.end());
+    return 20.0 * std::log10(loudest / rms[rms.size() / 5]);
+}
+
+}  // namespace
+
+Samples finishSpeech(Samples s, int rate, bool recorded) {
+    removeDc(s, rate);
+    // The voice's trailing breath and soft endings ("f", "s") lie some 50 dB
+    // under the vowels: keep them.
+    if (recorded) trimQuiet(s, rate, std::min(38.0, noiseBelowPeakDb(s, rate) - 10.0), 0.01, 0.05);
+    else trimQuiet(s, rate, 60.0, 0.03, 0.06);
+    softenBursts(s, rate);
+    // A word whose energy lies in the voice's fundamental is thinned below
+    // a rising cut, at most a little louder overall, until a small speaker
+    // gives it near the others' level; on a full-range speaker it keeps its
+    // body above the cut.
+    Samples out;
+    for (double cut : {0.0, 120.0, 160.0, 200.0, 240.0}) {
+        out = s;
+        if (cut > 0) {
+            Biquad hp = highPass(cut, rate);
+            for (float& v : out) v = float(hp.run(v));
+        }
+        const double now = loudness(out, rate), heard = heardLoudness(out, rate);
+        if (now <= -199.0 || heard <= -199.0) break;
+        const double target = std::clamp(now + kSpeechHeardFloorLufs - heard, kTargetLufs, kTargetLufs + 1.5);
+        normalise(out, rate, target, kCeiling);
+        if (heardLoudness(out, rate) >= kSpeechHeardFloorLufs) break;
+    }
+    if (recorded) trimStart(out, rate, -42.0, -36.0, 0.003, 0.005, 6.0);
+    else trimStart(out, rate, -55.0, -40.0, 0.003, 0.005, 18.0);
+    fadeEnds(out, rate, 0.003, 0.04);
     return out;
 }
 

@@ -42,6 +42,10 @@ void trimQuiet(Samples& s, int rate, double belowPeakDb, double keepBefore, doub
 // under the body, so the word has no pop.
 void softenBursts(Samples& s, int rate);
 
+// Takes out a recording's DC offset (its mean, then what drifts below
+// 10 Hz), so a fade does not ramp the offset in and out as a thump.
+void removeDc(Samples& s, int rate);
+
 // Raised-cosine fades at both ends (lengths in seconds, clipped to the sound).
 void fadeEnds(Samples& s, int rate, double in, double out);
 
@@ -74,6 +78,18 @@ constexpr double kHeardFloorLufs = -24.0;
 Samples finishSound(Samples s, double levelDb);
 // The same as a wave file's bytes.
 QByteArray finishedWave(Samples s, double levelDb);
+
+// How every spoken file ends, the voice's and a recorded one alike: cut
+// close at the start so a tapped letter is heard at once (a soft first
+// consonant raised rather than cut), trailing breath kept, bursts softened,
+// levelled to kTargetLufs, and a word a small speaker would lose (the
+// voice's fundamental carrying its energy) thinned below until it is heard
+// within reach of the other words. A recording made in a room has its own
+// noise (hiss, a whine) some 45 dB under its vowels: `recorded` trims and
+// raises soft onsets only above that, so the noise is neither kept nor raised.
+Samples finishSpeech(Samples s, int rate, bool recorded = false);
+// A spoken word is heard on a small speaker at least this loud.
+constexpr double kSpeechHeardFloorLufs = kHeardFloorLufs - 1.5;
 
 // The loudness of a short sound's loud part: the mean of its 100 ms
 // K-weighted blocks within 10 dB of the loudest, in LUFS. A struck note

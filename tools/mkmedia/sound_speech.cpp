@@ -75,9 +75,10 @@ bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString*
 }
 
 int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, const QString& workDir,
-               const SpeechTools& tools) {
+               const SpeechTools& tools, const QSet<QString>& fallbacks, const QString& fallbackDir) {
     const QString rawDir = workDir + QStringLiteral("/raw"), tmpDir = workDir + QStringLiteral("/tmp");
-    if (!QDir().mkpath(rawDir) || !QDir().mkpath(tmpDir) || !QDir().mkpath(outDir)) {
+    if (!QDir().mkpath(rawDir) || !QDir().mkpath(tmpDir) || !QDir().mkpath(outDir) ||
+        (!fallbacks.isEmpty() && !QDir().mkpath(fallbackDir))) {
         complain(QStringLiteral("cannot make %1 or %2").arg(workDir, outDir));
         return 1;
     }
@@ -163,16 +164,10 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
             complain(QStringLiteral("sox gave no usable sound for %1").arg(e.file));
             return 1;
         }
-        // The trailing breath and soft endings ("f", "s") lie some 50 dB under
-        // the vowels: keep them. The start is cut close, so a tapped letter
-        // is heard at once; a soft first consonant is raised rather than cut.
-        trimQuiet(s, rate, 60.0, 0.03, 0.06);
-        softenBursts(s, rate);
-        normalise(s, rate, kTargetLufs, kCeiling);
-        trimStart(s, rate, -55.0, -40.0, 0.003, 0.005, 18.0);
-        fadeEnds(s, rate, 0.003, 0.04);
-        if (!writeIfChanged(outDir + u'/' + e.file, waveBytes(s))) {
-            complain(QStringLiteral("cannot write %1/%2").arg(outDir, e.file));
+        s = finishSpeech(std::move(s), rate);
+        const QString dir = fallbacks.contains(e.file.toLower()) ? fallbackDir : outDir;
+        if (!writeIfChanged(dir + u'/' + e.file, waveBytes(s))) {
+            complain(QStringLiteral("cannot write %1/%2").arg(dir, e.file));
             return 1;
         }
     }

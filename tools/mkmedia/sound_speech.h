@@ -1,6 +1,7 @@
 #pragma once
 // The speech list (media/speech.tsv) and the speech pipeline: festival for
 // the voice, sox for the rate, our own trimming, fades and loudness.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +30,11 @@ struct SpeechTools {
     QString voice = QStringLiteral("cmu_us_slt_arctic_hts");
 };
 
-// Makes every entry's wave file in outDir. The voice's raw output is cached
-// in workDir by text, so only new or changed texts are spoken again.
+// Makes every entry's wave file in outDir, or in fallbackDir for the files
+// named in `fallbacks` (lower case: those a recording is taken for when it
+// can be had). The voice's raw output is cached in workDir by text, so only
+// new or changed texts are spoken again.
 int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, const QString& workDir,
-               const SpeechTools& tools);
+               const SpeechTools& tools, const QSet<QString>& fallbacks = {}, const QString& fallbackDir = {});
 
 }  // namespace mkmedia::snd
