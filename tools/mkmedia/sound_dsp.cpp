@@ -48,6 +48,26 @@ Biquad highPass(double hz, int rate) {
     return Biquad{1.0 / a0, -2.0 / a0, 1.0 / a0, 2.0 * (K * K - 1.0) / a0, (1.0 - K / Q + K * K) / a0};
 }
 
+// The mean power of a signal's 100 ms blocks (half overlapping) that lie
+// within 10 dB of its loudest one, in dB plus `offset`: how loud a short
+// sound's loud part is.
+double loudBlocksDb(const std::vector<double>& w, int rate, double offset) {
+    const size_t block = size_t(rate / 10);
+    std::vector<double> power;
+    for (size_t a = 0; a + block <= w.size(); a += block / 2) {
+        double sum = 0;
+        for (size_t i = a; i < a + block; ++i) sum += w[i] * w[i];
+        power.push_back(sum / double(block));
+    }
+    if (power.empty()) return -200.0;
+    const double loudest = *std::max_element(power.begin(), power.end());
+    double sum = 0;
+    int n = 0;
+    for (double p : power)
+        if (p >= loudest * 0.1) sum += p, ++n;
+    return sum > 0 ? offset + 10.0 * std::log10(sum / n) : -200.0;
+}
+
 }  // namespace
 
 QByteArray waveBytes(const Samples& s, int rate) {
@@ -267,25 +287,16 @@ double heardLoudness(const Samples& s, int rate) {
     return loudness(high, rate);
 }
 
+double heardWordLevel(const Samples& s, int rate) {
+    Biquad a = highPass(300.0, rate), b = highPass(300.0, rate);
+    std::vector<double> high(s.size());
+    for (size_t i = 0; i < s.size(); ++i) high[i] = b.run(a.run(s[i]));
+    return loudBlocksDb(high, rate, 0.0);
+}
+
 QByteArray finishedWave(Samples s, double levelDb) { return waveBytes(finishSound(std::move(s), levelDb)); }
 
-double shortLoudness(const Samples& s, int rate) {
-    const std::vector<double> w = kWeighted(s, rate);
-    const size_t block = size_t(rate / 10);
-    std::vector<double> power;
-    for (size_t a = 0; a + block <= w.size(); a += block / 2) {
-        double sum = 0;
-        for (size_t i = a; i < a + block; ++i) sum += w[i] * w[i];
-        power.push_back(sum / double(block));
-    }
-    if (power.empty()) return -200.0;
-    const double loudest = *std::max_element(power.begin(), power.end());
-    double sum = 0;
-    int n = 0;
-    for (double p : power)
-        if (p >= loudest * 0.1) sum += p, ++n;
-    return sum > 0 ? -0.691 + 10.0 * std::log10(sum / n) : -200.0;
-}
+double shortLoudness(const Samples& s, int rate) { return loudBlocksDb(kWeighted(s, rate), rate, -0.691); }
 
 void evenNotes(std::vector<Samples>& notes, int rate, double ceiling) {
     std::vector<double> levels;
@@ -363,9 +374,9 @@ Samples finishSpeech(Samples s, int rate, bool recorded) {
     else trimQuiet(s, rate, 60.0, 0.03, 0.06);
     softenBursts(s, rate);
     // A word whose energy lies in the voice's fundamental is thinned below
-    // a rising cut, at most a little louder overall, until a small speaker
-    // gives it near the others' level; on a full-range speaker it keeps its
-    // body above the cut.
+    // a rising cut, and made at most 3 dB louder overall, until a small
+    // speaker gives it near the others' level; on a full-range speaker it
+    // keeps its body above the cut.
     Samples out;
     for (double cut : {0.0, 120.0, 160.0, 200.0, 240.0}) {
         out = s;
@@ -373,11 +384,11 @@ Samples finishSpeech(Samples s, int rate, bool recorded) {
             Biquad hp = highPass(cut, rate);
             for (float& v : out) v = float(hp.run(v));
         }
-        const double now = loudness(out, rate), heard = heardLoudness(out, rate);
-        if (now <= -199.0 || heard <= -199.0) break;
-        const double target = std::clamp(now + kSpeechHeardFloorLufs - heard, kTargetLufs, kTargetLufs + 1.5);
-        normalise(out, rate, target, kCeiling);
-        if (heardLoudness(out, rate) >= kSpeechHeardFloorLufs) break;
+        normalise(out, rate, kTargetLufs, kCeiling);
+        const double short_ = kSpeechHeardFloorDb - heardWordLevel(out, rate);
+        if (short_ <= 0) break;
+        normalise(out, rate, kTargetLufs + std::min(short_, 3.0), kCeiling);
+        if (heardWordLevel(out, rate) >= kSpeechHeardFloorDb) break;
     }
     if (recorded) trimStart(out, rate, -42.0, -36.0, 0.003, 0.005, 6.0);
     else trimStart(out, rate, -55.0, -40.0, 0.003, 0.005, 18.0);

@@ -88,8 +88,13 @@ QByteArray finishedWave(Samples s, double levelDb);
 // noise (hiss, a whine) some 45 dB under its vowels: `recorded` trims and
 // raises soft onsets only above that, so the noise is neither kept nor raised.
 Samples finishSpeech(Samples s, int rate, bool recorded = false);
-// A spoken word is heard on a small speaker at least this loud.
-constexpr double kSpeechHeardFloorLufs = kHeardFloorLufs - 1.5;
+// How loud a word's loud part is on a small speaker: the mean power of its
+// 100 ms blocks above 300 Hz that lie within 10 dB of the loudest, in dB.
+// A listener judges a short word by its loud part.
+double heardWordLevel(const Samples& s, int rate);
+// Every spoken word reaches at least this heard level: the median word,
+// levelled to kTargetLufs, is heard at about -21 dB.
+constexpr double kSpeechHeardFloorDb = -22.0;
 
 // The loudness of a short sound's loud part: the mean of its 100 ms
 // K-weighted blocks within 10 dB of the loudest, in LUFS. A struck note
