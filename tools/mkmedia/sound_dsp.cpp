@@ -328,10 +328,12 @@ Samples finishSound(Samples s, double levelDb) {
             Biquad hp = highPass(cut, kRate);
             for (float& v : out) v = float(hp.run(v));
         }
-        double target = kTargetLufs + levelDb;
+        const double base = kTargetLufs + levelDb;
         const double now = loudness(out, kRate), heard = heardLoudness(out, kRate);
         if (now <= -199.0 || heard <= -199.0) break;
-        target = std::max(target, now + kHeardFloorLufs - heard);
+        // Raised at most 3 dB above the speech, so it does not boom on a
+        // full-range speaker; the rising cut does the rest.
+        const double target = std::clamp(now + kHeardFloorLufs - heard, base, base + 3.0);
         normalise(out, kRate, target, kCeiling);
         if (heardLoudness(out, kRate) >= kHeardFloorLufs - 0.5) break;
     }
