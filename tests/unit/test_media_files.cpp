@@ -360,11 +360,12 @@ TEST(MediaFiles, EveryCallMadeFromARecordingSoundsRecorded) {
     REQUIRE_RUN_DIR();
     // A synthesised call slipped in for a recording is far more tonal, or
     // falls silent between its sounds. The pig's recording itself holds an
-    // edited gap of digital silence between its two oinks.
+    // edited gap of digital silence between its two oinks. A clean meow or
+    // hoot is tonal too, its noise some 40 dB under its partials.
     for (const QString& name : kRecordedCalls) {
         const platform::Pcm pcm = platform::parseWave(readRun(name));
         const double noise = noiseFloorDb(pcm), quietest = quietestDb(pcm);
-        EXPECT_GT(noise, -38.0) << qPrintable(name) << ": the noise between the partials is " << noise << " dB";
+        EXPECT_GT(noise, -43.0) << qPrintable(name) << ": the noise between the partials is " << noise << " dB";
         if (name != QLatin1String("pigsnd.wav")) {
             EXPECT_GT(quietest, -90.0) << qPrintable(name) << " falls to " << quietest << " dB inside";
         }
@@ -439,5 +440,49 @@ TEST(MediaFiles, HelpFileHasEveryTopic) {
         ASSERT_GE(i, 0);
         EXPECT_EQ(topics[size_t(i)].number, n);
         EXPECT_GT(topics[size_t(i)].body.size(), 200) << n;
+    }
+}
+
+TEST(MediaFiles, EverySpokenFileReachesASmallSpeakerNearTheMedianWord) {
+    REQUIRE_RUN_DIR();
+    // The voice's fundamental carries much of a word like "snake"; a laptop
+    // plays next to nothing of it. Every spoken file of the list is heard
+    // there within 3 dB of the median word.
+    QFile list(QStringLiteral(PLINKETT_TEST_DATA "/../../media/speech.tsv"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    std::vector<std::pair<double, QString>> heard;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith('#')) continue;
+        const QString name = QString::fromUtf8(line.split('\t').first());
+        heard.push_back({heardLevelDb(platform::parseWave(readRun(name))), name});
+    }
+    ASSERT_GT(heard.size(), 100u);
+    std::vector<std::pair<double, QString>> sorted = heard;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2].first;
+    for (const auto& [level, name] : heard)
+        EXPECT_GT(level, median - 3.0) << qPrintable(name) << " is heard " << median - level << " dB under the median";
+}
+
+TEST(MediaFiles, CallsCarryNoOffsetAndLowSoundsDoNotBoom) {
+    REQUIRE_RUN_DIR();
+    // An offset left in a recording is ramped in and out by the fades: a thump.
+    for (const QString& name : kRecordedCalls) {
+        const platform::Pcm pcm = platform::parseWave(readRun(name));
+        double mean = 0;
+        for (float v : pcm.samples) mean += v;
+        mean /= double(std::max<size_t>(1, pcm.samples.size()));
+        EXPECT_LT(std::fabs(mean), 0.002) << qPrintable(name) << " has an offset of " << mean;
+    }
+    // The floor that keeps low sounds audible on a small speaker must not
+    // make them boom on a full-range one: within 3 dB of the speech.
+    std::vector<double> speech;
+    for (const char* name : {"A.wav", "APPLE.wav", "N7.wav", "blue.wav", "sheep.wav", "praise1.wav"})
+        speech.push_back(blockLevelDb(kWeighted(platform::parseWave(readRun(QLatin1String(name))).samples, 22050), 22050));
+    std::sort(speech.begin(), speech.end());
+    const double reference = speech[speech.size() / 2];
+    for (const char* name : {"rocksnd.wav", "boatsnd.wav", "drumsnd.wav"}) {
+        const double level = blockLevelDb(kWeighted(platform::parseWave(readRun(QLatin1String(name))).samples, 22050), 22050);
+        EXPECT_NEAR(level, reference, 3.0) << name;
     }
 }
