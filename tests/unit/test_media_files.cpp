@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -485,4 +488,47 @@ TEST(MediaFiles, CallsCarryNoOffsetAndLowSoundsDoNotBoom) {
         const double level = blockLevelDb(kWeighted(platform::parseWave(readRun(QLatin1String(name))).samples, 22050), 22050);
         EXPECT_NEAR(level, reference, 3.0) << name;
     }
+}
+
+TEST(MediaTool, RecordedSoundTakesTheFirstSourceThereOutOfAResourceFileWithoutItsOffset) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../mkmedia");
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
+    if (!QFileInfo::exists(tool) || !QFileInfo::exists(rcc)) GTEST_SKIP() << "mkmedia or rcc is not here";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A recording with a large offset: a tone riding on +0.2.
+    platform::Pcm in;
+    in.rate = 22050;
+    in.channels = 1;
+    for (int i = 0; i < 22050 * 6 / 10; ++i) in.samples.push_back(float(0.2 + 0.3 * std::sin(2 * M_PI * 440.0 * i / 22050)));
+    const QString wave = dir.filePath(QStringLiteral("call.wav")), out = dir.filePath(QStringLiteral("out.wav"));
+    QFile f(wave), qrc(dir.filePath(QStringLiteral("calls.qrc")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(platform::writeWave(in)) > 0 && f.flush());
+    ASSERT_TRUE(qrc.open(QIODevice::WriteOnly) &&
+                qrc.write("<RCC><qresource prefix=\"/animals\"><file>call.wav</file></qresource></RCC>") > 0 && qrc.flush());
+    ASSERT_EQ(QProcess::execute(rcc, {QStringLiteral("-binary"), qrc.fileName(), QStringLiteral("-o"),
+                                      dir.filePath(QStringLiteral("calls.rcc"))}), 0);
+    auto recorded = [&](const QStringList& sources) {
+        QStringList args = {QStringLiteral("recorded"), out, QStringLiteral("--work"), dir.filePath(QStringLiteral("work"))};
+        for (const QString& s : sources) args << QStringLiteral("--source") << dir.filePath(s);
+        return QProcess::execute(tool, args);
+    };
+
+    // A missing package's recording is passed over for the next source.
+    ASSERT_EQ(recorded({QStringLiteral("gone/call.ogg|0|-|0"), QStringLiteral("calls.rcc:/animals/call.wav|0|-|0")}), 0);
+    const platform::Pcm got = platform::parseWave(platform::readWholeFile(out));
+    ASSERT_GT(got.seconds(), 0.5);
+    double mean = 0;
+    for (float v : got.samples) mean += v;
+    mean /= double(got.samples.size());
+    EXPECT_LT(std::fabs(mean), 0.002);
+    // Faded to nothing at both ends, so no thump: the offset went before the fades.
+    EXPECT_LT(std::fabs(got.samples.front()) + std::fabs(got.samples.back()), 0.01);
+    EXPECT_GT(peakOf(got), 0.1);
+
+    // A finished stand-in is copied as it is; with no source there at all, the tool fails.
+    ASSERT_EQ(recorded({QStringLiteral("calls.rcc:/animals/none.wav|0|-|0"), QStringLiteral("call.wav|0|-|asis")}), 0);
+    EXPECT_EQ(platform::readWholeFile(out), platform::readWholeFile(wave));
+    EXPECT_NE(recorded({QStringLiteral("gone/call.ogg|0|-|0")}), 0);
+    EXPECT_NE(recorded({QStringLiteral("call.wav|2|1|0")}), 0);  // a stretch that ends before it starts
 }
