@@ -58,7 +58,7 @@ def phrases(speech_list):
         if not line.strip():
             continue
         cols = line.split("\t")
-        name, text = cols[0], re.sub(r"^\[pace [0-9.]+\]\s*", "", cols[1])
+        name, text = cols[0], re.sub(r"^(\[(pace|after) [^]]+\]\s*)+", "", cols[1])
         description = cols[2] if len(cols) > 2 else ""
         m = re.match(r"Letter (\w)$", description)
         n = re.match(r"Number (\d+)", description)

@@ -52,7 +52,7 @@ bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString*
             return false;
         };
         if (cols.size() < 2 || cols.size() > 3) return bad(QStringLiteral("expected file<TAB>text[<TAB>description]"));
-        SpeechEntry e{cols[0].trimmed(), cols[1].trimmed(), cols.size() > 2 ? cols[2].trimmed() : QString(), i + 1};
+        SpeechEntry e{cols[0].trimmed(), cols[1].trimmed(), cols.size() > 2 ? cols[2].trimmed() : QString(), i + 1, 1.0, QString()};
         if (!e.file.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) || e.file.size() < 5 ||
             e.file.contains(u'/') || e.file.contains(u'\\') || e.file.contains(QLatin1String("..")) ||
             e.file.contains(u'"'))
@@ -63,6 +63,12 @@ bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString*
             e.pace = m.captured(1).toDouble(&ok);
             if (!ok || e.pace < 0.5 || e.pace > 1.5) return bad(QStringLiteral("a pace is 0.5..1.5"));
             e.text = e.text.mid(m.capturedLength());
+        }
+        static const QRegularExpression after(QStringLiteral("^\\[after ([A-Za-z' ]+)\\]\\s*"));
+        if (const QRegularExpressionMatch m = after.match(e.text); m.hasMatch()) {
+            e.carrier = m.captured(1).simplified();
+            e.text = e.text.mid(m.capturedLength());
+            if (e.carrier.isEmpty()) return bad(QStringLiteral("[after] needs a word"));
         }
         if (e.text.isEmpty()) return bad(QStringLiteral("no text for %1").arg(e.file));
         if (e.description.contains(u'"')) return bad(QStringLiteral("a description cannot hold a double quote"));
@@ -86,14 +92,21 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
     // done once per text, and a renamed entry costs nothing.
     auto rawPath = [&](const SpeechEntry& e) {
         const QString paced = e.pace == 1.0 ? QString() : QStringLiteral("\n%1").arg(e.pace);
+        const QString carried = e.carrier.isEmpty() ? QString() : QStringLiteral("\nafter ") + e.carrier;
         const QByteArray key =
-            QCryptographicHash::hash((tools.voice + u'\n' + e.text + paced).toUtf8(), QCryptographicHash::Sha1);
+            QCryptographicHash::hash((tools.voice + u'\n' + e.text + paced + carried).toUtf8(), QCryptographicHash::Sha1);
         return rawDir + u'/' + QString::fromLatin1(key.toHex()) + QStringLiteral(".wav");
+    };
+    // Where the kept words begin in the voice's output, for an entry with a
+    // carrier: written by festival beside the wave.
+    auto fromPath = [&](const SpeechEntry& e) { return rawPath(e) + QStringLiteral(".from"); };
+    auto cached = [&](const SpeechEntry& e) {
+        return QFileInfo::exists(rawPath(e)) && (e.carrier.isEmpty() || QFileInfo::exists(fromPath(e)));
     };
     std::vector<const SpeechEntry*> missing;
     QSet<QString> queued;
     for (const SpeechEntry& e : list)
-        if (!QFileInfo::exists(rawPath(e)) && !queued.contains(rawPath(e))) missing.push_back(&e), queued.insert(rawPath(e));
+        if (!cached(e) && !queued.contains(rawPath(e))) missing.push_back(&e), queued.insert(rawPath(e));
 
     QString error;
     if (!missing.empty()) {
@@ -107,11 +120,22 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
             QString script = QStringLiteral("(voice_%1)\n").arg(tools.voice);
             // The voice's synthesis engine takes the pace as its speed rate.
             const QString params = QStringLiteral("%1::hts_engine_params").arg(tools.voice);
-            for (size_t i = size_t(p); i < missing.size(); i += size_t(procs))
+            for (size_t i = size_t(p); i < missing.size(); i += size_t(procs)) {
+                const SpeechEntry& e = *missing[i];
+                const QString spoken = e.carrier.isEmpty() ? e.text : e.carrier + u' ' + e.text;
                 script += QStringLiteral("(set! hts_engine_params (append %1 (list '(\"-r\" %2))))\n"
-                                         "(utt.save.wave (SynthText %3) %4 'riff)\n")
-                              .arg(params, QString::number(missing[i]->pace), schemeString(missing[i]->text),
-                                   schemeString(rawPath(*missing[i]) + QStringLiteral(".part")));
+                                         "(set! utt (SynthText %3))\n(utt.save.wave utt %4 'riff)\n")
+                              .arg(params, QString::number(e.pace), schemeString(spoken),
+                                   schemeString(rawPath(e) + QStringLiteral(".part")));
+                // The start of the first segment of the first kept word.
+                if (!e.carrier.isEmpty())
+                    script += QStringLiteral("(set! w (nth %1 (utt.relation.items utt 'Word)))\n"
+                                             "(set! fd (fopen %2 \"w\"))\n"
+                                             "(format fd \"%f\\n\" (item.feat (item.daughter1 (item.daughter1 "
+                                             "(item.relation w 'SylStructure))) \"segment_start\"))\n(fclose fd)\n")
+                                  .arg(e.carrier.count(u' ') + 1)
+                                  .arg(schemeString(fromPath(e) + QStringLiteral(".part")));
+            }
             const QString scriptPath = tmpDir + QStringLiteral("/speak%1.scm").arg(p);
             QFile f(scriptPath);
             if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0) {
@@ -129,6 +153,13 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
         for (const SpeechEntry* e : missing) {
             const QString part = rawPath(*e) + QStringLiteral(".part");
             QFile::remove(rawPath(*e));
+            QFile::remove(fromPath(*e));
+            // The time first, the wave last: a wave is only ever taken with its time.
+            if (!e->carrier.isEmpty() && !QFile::rename(fromPath(*e) + QStringLiteral(".part"), fromPath(*e))) {
+                complain(QStringLiteral("festival gave no start for \"%1\" after \"%2\" (%3)")
+                             .arg(e->text, e->carrier, e->file));
+                return 1;
+            }
             if (!QFile::rename(part, rawPath(*e))) {
                 complain(QStringLiteral("festival made no sound for %1 (\"%2\"). Is the voice %3 installed "
                                         "(Debian package festvox-us-slt-hts)?")
@@ -142,8 +173,20 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
     // then trims, fades and evens the loudness, which needs the whole file.
     std::vector<Job> jobs;
     auto floatPath = [&](const SpeechEntry& e) { return tmpDir + u'/' + e.file.toLower(); };
-    for (const SpeechEntry& e : list)
-        jobs.push_back({tools.sox, soxToFloat(rawPath(e), floatPath(e))});
+    for (const SpeechEntry& e : list) {
+        QStringList trim;
+        if (!e.carrier.isEmpty()) {
+            QFile f(fromPath(e));
+            bool ok = false;
+            const double from = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toDouble(&ok) : 0.0;
+            if (!ok || from < 0) {
+                complain(QStringLiteral("cannot read where \"%1\" begins in %2").arg(e.text, fromPath(e)));
+                return 1;
+            }
+            trim = {QStringLiteral("trim"), QString::number(from)};
+        }
+        jobs.push_back({tools.sox, soxToFloat(rawPath(e), floatPath(e), trim)});
+    }
     say(QStringLiteral("speech: %1 files").arg(list.size()));
     size_t lastShown = 0;
     auto progress = [&](size_t done) {

@@ -15,10 +15,14 @@ struct SpeechEntry {
     QString description;  // the sound editor's caption; empty: not listed
     int line = 0;
     double pace = 1.0;  // speaking rate: "[pace 0.8] see" says "see" a fifth slower
+    // Words the voice says first and the file leaves out: "[after one] chick"
+    // keeps "chick" from "one chick", its first consonant closed and
+    // released as in running speech rather than faded in out of nothing.
+    QString carrier;
 };
 
 // Tab-separated lines "file<TAB>text[<TAB>description]"; '#' starts a comment
-// line; a text may begin with "[pace RATE]" (0.5..1.5). Refuses (with the line number) names that are not bare .wav names,
+// line; a text may begin with "[pace RATE]" (0.5..1.5), then "[after WORDS]". Refuses (with the line number) names that are not bare .wav names,
 // names that differ only in case from an earlier one, empty texts and double
 // quotes where the sound editor's list could not hold them.
 bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString* error);
