@@ -490,7 +490,7 @@ TEST(MediaFiles, CallsCarryNoOffsetAndLowSoundsDoNotBoom) {
     }
 }
 
-TEST(MediaTool, RecordedSoundTakesTheFirstSourceThereOutOfAResourceFileWithoutItsOffset) {
+TEST(MediaTool, RecordedSoundTakesTheFirstSourceThereOutOfAResourceFileWithoutItsOffsetOrTicks) {
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../mkmedia");
     const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
     if (!QFileInfo::exists(tool) || !QFileInfo::exists(rcc)) GTEST_SKIP() << "mkmedia or rcc is not here";
@@ -501,6 +501,7 @@ TEST(MediaTool, RecordedSoundTakesTheFirstSourceThereOutOfAResourceFileWithoutIt
     in.rate = 22050;
     in.channels = 1;
     for (int i = 0; i < 22050 * 6 / 10; ++i) in.samples.push_back(float(0.2 + 0.3 * std::sin(2 * M_PI * 440.0 * i / 22050)));
+    in.samples[6000] += 0.4f;  // and a tick
     const QString wave = dir.filePath(QStringLiteral("call.wav")), out = dir.filePath(QStringLiteral("out.wav"));
     QFile f(wave), qrc(dir.filePath(QStringLiteral("calls.qrc")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(platform::writeWave(in)) > 0 && f.flush());
@@ -525,6 +526,16 @@ TEST(MediaTool, RecordedSoundTakesTheFirstSourceThereOutOfAResourceFileWithoutIt
     // Faded to nothing at both ends, so no thump: the offset went before the fades.
     EXPECT_LT(std::fabs(got.samples.front()) + std::fabs(got.samples.back()), 0.01);
     EXPECT_GT(peakOf(got), 0.1);
+    // The tick is kept unless asked for: a frog's croak is a train of them.
+    auto sharpest = [&] {
+        const platform::Pcm p = platform::parseWave(platform::readWholeFile(out));
+        double m = 0;
+        for (size_t i = 1; i + 1 < p.samples.size(); ++i) m = std::max(m, double(std::fabs(p.samples[i + 1] - 2 * p.samples[i] + p.samples[i - 1])));
+        return m;
+    };
+    const double kept = sharpest();
+    ASSERT_EQ(recorded({QStringLiteral("call.wav|0|-|0|ticks")}), 0);
+    EXPECT_LT(sharpest(), kept / 4) << "with the tick " << kept;
 
     // A finished stand-in is copied as it is; with no source there at all, the tool fails.
     ASSERT_EQ(recorded({QStringLiteral("calls.rcc:/animals/none.wav|0|-|0"), QStringLiteral("call.wav|0|-|asis")}), 0);

@@ -165,16 +165,20 @@ int notes(const QStringList& a) {
 // One candidate recording of a recorded sound: a file sox reads (or a
 // member of a Qt resource file, "FILE.rcc:/path"), the stretch to keep, and
 // its level against the speech ("speech": finished as a spoken word,
-// "asis": a finished wave file, copied).
+// "asis": a finished wave file, copied), and whether its ticks are taken
+// out (a fifth field "ticks": only where a recording has them, since a
+// frog's croak or a pig's grunt is a train of ticks itself).
 struct RecordedSource {
     QString path;
     double from = 0, to = 0;  // to == 0: to the end
     QString level;
+    bool ticks = false;
 };
 
 bool parseSource(const QString& spec, RecordedSource* out) {
     const QStringList f = spec.split(u'|');
-    if (f.size() != 4) return false;
+    if (f.size() != 4 && !(f.size() == 5 && (f[4] == QLatin1String("ticks") || f[4] == QLatin1String("-")))) return false;
+    out->ticks = f.size() == 5 && f[4] == QLatin1String("ticks");
     bool okFrom = false, okTo = true, okLevel = true;
     out->path = f[0];
     out->from = f[1].toDouble(&okFrom);
@@ -206,7 +210,7 @@ QString readableFile(const QString& path, const QString& work, const QString& st
 }
 
 int recorded(const QStringList& a) {
-    // recorded OUT.wav [--sox PATH] [--work DIR] --source IN|FROM|TO|LEVEL [--source ...]:
+    // recorded OUT.wav [--sox PATH] [--work DIR] --source IN|FROM|TO|LEVEL[|ticks] [--source ...]:
     // the first source that exists, cut to from..to and levelled like the rest.
     // Later sources stand in when an earlier one's package could not be had.
     if (a.isEmpty()) return complain("recorded", QStringLiteral("needs OUT.wav"));
@@ -219,8 +223,8 @@ int recorded(const QStringList& a) {
         else if (a[i] == QLatin1String("--source")) {
             RecordedSource src;
             if (!parseSource(a[i + 1], &src))
-                return complain("recorded", QStringLiteral("a source is IN|FROM|TO|LEVEL, seconds (TO - for the end, "
-                                                           "after FROM) and dB, speech or asis: %1").arg(a[i + 1]));
+                return complain("recorded", QStringLiteral("a source is IN|FROM|TO|LEVEL[|ticks], seconds (TO - for "
+                                                           "the end, after FROM) and dB, speech or asis: %1").arg(a[i + 1]));
             sources.push_back(src);
         } else return complain("recorded", QStringLiteral("unknown option %1").arg(a[i]));
     }
@@ -248,6 +252,7 @@ int recorded(const QStringList& a) {
         QFile::remove(tmp);
         if (in != src.path) QFile::remove(in);
         if (s.empty() || rate != kRate) return complain("recorded", QStringLiteral("sox gave no usable sound for %1").arg(src.path));
+        if (src.ticks) std::printf("%s: %d ticks taken out\n", qPrintable(stem), removeTicks(s, rate));
         const QByteArray wave = src.level == QLatin1String("speech") ? waveBytes(finishSpeech(std::move(s), rate, true))
                                                                       : finishedWave(std::move(s), src.level.toDouble());
         if (!writeIfChanged(a[0], wave)) return complain("recorded", QStringLiteral("cannot write %1").arg(a[0]));
@@ -319,7 +324,7 @@ const QList<Command>& soundCommands() {
         {"speech", "LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--recorded LIST --fallback DIR]", speech},
         {"synth", "RECIPE OUT.wav [--fluidsynth PATH] [--soundfont SF] [--work DIR]", synth},
         {"notes", "RECIPE FIRST OUTDIR [--fluidsynth PATH] [--soundfont SF] [--work DIR]", notes},
-        {"recorded", "OUT.wav [--sox PATH] [--work DIR] --source IN|FROM|TO|LEVEL [--source ...]", recorded},
+        {"recorded", "OUT.wav [--sox PATH] [--work DIR] --source IN|FROM|TO|LEVEL[|ticks] [--source ...]", recorded},
         {"blank", "OUT.wav", blank},
         {"pedit", "LIST OUT", pedit},
         {"crlf", "IN OUT", crlf},

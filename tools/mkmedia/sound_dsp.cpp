@@ -197,6 +197,45 @@ void removeDc(Samples& s, int rate) {
     }
 }
 
+int removeTicks(Samples& s, int rate) {
+    // The high band, filtered forwards and backwards so it lines up with the sound.
+    std::vector<double> high(s.begin(), s.end());
+    for (int pass = 0; pass < 2; ++pass) {
+        Biquad a = highPass(3000.0, rate), b = highPass(3000.0, rate);
+        for (double& v : high) v = b.run(a.run(v));
+        std::reverse(high.begin(), high.end());
+    }
+    const size_t win = std::max<size_t>(1, size_t(rate / 1000)), n = high.size() / win;
+    const size_t around = 10;  // windows either side: 20 ms
+    if (n < 2 * around + 1) return 0;
+    std::vector<double> peak(n), power(n);
+    for (size_t w = 0; w < n; ++w) {
+        for (size_t i = w * win; i < (w + 1) * win; ++i)
+            peak[w] = std::max(peak[w], std::fabs(high[i])), power[w] += high[i] * high[i];
+        power[w] /= double(win);
+    }
+    std::vector<double> keep(s.size(), 1.0);  // how much of the high band stays
+    int ticks = 0;
+    for (size_t w = 0; w < n; ++w) {
+        double sum = 0;
+        size_t count = 0;
+        for (size_t j = w >= around ? w - around : 0; j <= std::min(n - 1, w + around); ++j)
+            if (j + 1 < w || j > w + 1) sum += power[j], ++count;
+        const double context = count ? std::sqrt(sum / double(count)) : 0;
+        if (peak[w] < 6.3 * context || peak[w] < 1e-3) continue;
+        ++ticks;
+        // The tick's window and its neighbours, eased in and out over a window more.
+        const long from = long(w * win) - 2 * long(win), to = long((w + 1) * win) + 2 * long(win);
+        for (long i = std::max(0L, from); i < std::min(long(s.size()), to); ++i) {
+            const double u = std::min(double(i - from), double(to - i)) / double(win);
+            keep[size_t(i)] = std::min(keep[size_t(i)], 1.0 - std::min(1.0, u));
+        }
+    }
+    for (size_t i = 0; i < s.size(); ++i)
+        if (keep[i] < 1.0) s[i] = float(s[i] - (1.0 - keep[i]) * high[i]);
+    return ticks;
+}
+
 void fadeEnds(Samples& s, int rate, double in, double out) {
     const double pi = 3.14159265358979323846;
     const size_t n = s.size();

@@ -46,6 +46,12 @@ void softenBursts(Samples& s, int rate);
 // 10 Hz), so a fade does not ramp the offset in and out as a thump.
 void removeDc(Samples& s, int rate);
 
+// Takes out the ticks of a recording: a millisecond whose sound above
+// 3 kHz stands 16 dB or more over the 20 ms around it loses what it has
+// above 3 kHz (eased in and out), so the call under the tick stays whole.
+// Returns how many ticks it took out.
+int removeTicks(Samples& s, int rate);
+
 // Raised-cosine fades at both ends (lengths in seconds, clipped to the sound).
 void fadeEnds(Samples& s, int rate, double in, double out);
 
