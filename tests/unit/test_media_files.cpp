@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -542,4 +543,33 @@ TEST(MediaTool, RecordedSoundTakesTheFirstSourceThereOutOfAResourceFileWithoutIt
     EXPECT_EQ(platform::readWholeFile(out), platform::readWholeFile(wave));
     EXPECT_NE(recorded({QStringLiteral("gone/call.ogg|0|-|0")}), 0);
     EXPECT_NE(recorded({QStringLiteral("call.wav|2|1|0")}), 0);  // a stretch that ends before it starts
+}
+
+TEST(MediaTool, SpeechAfterCarrierWordsKeepsOnlyTheWordFromItsFirstConsonant) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../mkmedia");
+    if (!QFileInfo::exists(tool) || QStandardPaths::findExecutable(QStringLiteral("festival")).isEmpty())
+        GTEST_SKIP() << "mkmedia or festival is not here";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto speak = [&](const QByteArray& list) {
+        QFile f(dir.filePath(QStringLiteral("speech.tsv")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(list) < 0 || !f.flush()) return -1;
+        return QProcess::execute(tool, {QStringLiteral("speech"), f.fileName(), dir.filePath(QStringLiteral("out")),
+                                        dir.filePath(QStringLiteral("work"))});
+    };
+    ASSERT_EQ(speak("both.wav\tone chick\nkept.wav\t[after one] chick\n"), 0);
+    const platform::Pcm both = platform::parseWave(platform::readWholeFile(dir.filePath(QStringLiteral("out/both.wav"))));
+    const platform::Pcm kept = platform::parseWave(platform::readWholeFile(dir.filePath(QStringLiteral("out/kept.wav"))));
+    ASSERT_GT(kept.seconds(), 0.2);
+    EXPECT_LT(kept.seconds(), both.seconds() - 0.15) << "\"one\" is left out";
+    // It begins with the hiss of "ch", not the hum of "w": how much of the
+    // first 40 ms lies in sample-to-sample change.
+    auto brightness = [](const platform::Pcm& p) {
+        double level = 0, change = 0;
+        for (size_t i = 1; i < size_t(p.rate / 25); ++i)
+            level += double(p.samples[i]) * p.samples[i], change += std::pow(double(p.samples[i] - p.samples[i - 1]), 2);
+        return change / (level + 1e-12);
+    };
+    EXPECT_GT(brightness(kept), 4 * brightness(both));
+    EXPECT_NE(speak("bad.wav\t[after ] chick\n"), 0);
 }

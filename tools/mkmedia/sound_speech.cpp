@@ -32,6 +32,31 @@ QString schemeString(const QString& s) {
     return u'"' + out + u'"';
 }
 
+// Where festival's segments put the start of a word, the carrier's last
+// sound still rings for a few milliseconds (an "n", a vowel). A word that
+// begins with a stop closes first: cut in the quiet of that closure, the
+// quietest 2.5 ms of the first 40 before anything louder than the tail,
+// when it lies 10 dB under the start.
+void startAtClosure(Samples& s, int rate) {
+    const size_t win = size_t(rate / 400), span = size_t(rate / 25);
+    if (s.size() < span + win) return;
+    auto rms = [&](size_t at) {
+        double sum = 0;
+        for (size_t i = at; i < at + win; ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / double(win));
+    };
+    // Only before the word's own first sound (a burst, a hiss) rises over the tail.
+    const double start = rms(0);
+    size_t best = 0;
+    double quietest = start;
+    for (size_t at = win / 2; at + win <= span; at += win / 2) {
+        const double r = rms(at);
+        if (r > start) break;
+        if (r < quietest) quietest = r, best = at;
+    }
+    if (quietest < 0.3 * start) s.erase(s.begin(), s.begin() + long(best));
+}
+
 }  // namespace
 
 bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString* error) {
@@ -70,6 +95,8 @@ bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString*
             e.text = e.text.mid(m.capturedLength());
             if (e.carrier.isEmpty()) return bad(QStringLiteral("[after] needs a word"));
         }
+        if (e.text.startsWith(u'['))
+            return bad(QStringLiteral("a text begins with [pace RATE], then [after WORDS], or neither"));
         if (e.text.isEmpty()) return bad(QStringLiteral("no text for %1").arg(e.file));
         if (e.description.contains(u'"')) return bad(QStringLiteral("a description cannot hold a double quote"));
         if (seen.contains(e.file.toLower()))
@@ -207,6 +234,7 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
             complain(QStringLiteral("sox gave no usable sound for %1").arg(e.file));
             return 1;
         }
+        if (!e.carrier.isEmpty()) startAtClosure(s, rate);
         s = finishSpeech(std::move(s), rate);
         const QString dir = fallbacks.contains(e.file.toLower()) ? fallbackDir : outDir;
         if (!writeIfChanged(dir + u'/' + e.file, waveBytes(s))) {
