@@ -1,6 +1,5 @@
 #include "activities/doodle/frmdood.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -306,25 +305,6 @@ void FrmDood::strokeEnd(int button) {
 }
 
 // ---------------------------------------------------------------- Typing
-
-bool FrmDood::eventFilter(QObject* o, QEvent* e) {
-    // A held key types one character, not a row of them. The window system's
-    // repeats come as a release and a press of the same key at the same
-    // moment; Qt flags them as repeats only when it sees both at once, which
-    // keys held during a spoken character defeat, so the moment is checked too.
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-        const auto* w = qobject_cast<QWidget*>(o);
-        if (w && w->window() == this) {
-            const auto* k = static_cast<QKeyEvent*>(e);
-            if (e->type() == QEvent::KeyRelease) {
-                lastRelease_ = {k->key(), k->timestamp()};
-            } else if (k->isAutoRepeat() || (k->key() == lastRelease_.key && k->timestamp() == lastRelease_.time)) {
-                return true;
-            }
-        }
-    }
-    return shell::ActivityWindow::eventFilter(o, e);
-}
 
 bool FrmDood::keyPress(QChar k) {
     typeCharacter(k);

@@ -80,16 +80,10 @@ public:
 
 protected:
     bool keyPress(QChar k) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
     bool stroked_ = false;  // the pointer moved while the left button was down
-    struct KeyMoment {
-        int key = 0;
-        quint64 time = 0;
-    };
-    KeyMoment lastRelease_;  // the last key let go, and when
     void penSampleUpdate();
     // The back, line and pen settings, brought into range.
     int backIndex() const;

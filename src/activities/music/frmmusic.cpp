@@ -345,15 +345,4 @@ void FrmMusic::exit() {
     shell::ActivityWindow::exit();
 }
 
-// ------------------------------------------------------------------ Input
-
-bool FrmMusic::eventFilter(QObject* o, QEvent* e) {
-    // A held key repeats nothing (F1 opens help once).
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && w->window() == this) return true;
-    }
-    return shell::ActivityWindow::eventFilter(o, e);
-}
-
 }  // namespace activities
