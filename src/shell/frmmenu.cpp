@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "platform/artcache.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/activity.h"
@@ -26,7 +27,7 @@ FrmMenu* g_menu = nullptr;
 class InputBlock : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* e) override { return e->isInputEvent(); }
+    bool eventFilter(QObject*, QEvent* e) override { return platform::isUserInput(e); }
 };
 
 // A message for the parent, in a box of the program's own name.
