@@ -187,8 +187,6 @@ void PictureActivity::toggleMode() {
 void PictureActivity::showRepeat() {
     cmdRepeat->show();
     cmdRepeat->repaint();
-    // The repeat button takes the keyboard focus whenever it appears.
-    cmdRepeat->setFocus();
 }
 
 void PictureActivity::showBig(int) {}
