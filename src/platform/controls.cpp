@@ -49,6 +49,24 @@ int shiftOf(QMouseEvent* e) {
 }
 }  // namespace
 
+// -------------------------------------------------------------- ClickTracker
+
+bool ClickTracker::press(const QMouseEvent* e) {
+    const bool second = e->type() == QEvent::MouseButtonDblClick;
+    // The window system gives the second press of a double click as the
+    // double-click event alone; Qt may also send it after a press event.
+    const bool fresh = !(second && down_);
+    down_ = true;
+    armed_ = !second && isClickButton(e->button());
+    return fresh;
+}
+
+bool ClickTracker::release(const QMouseEvent* e, const QWidget* w) {
+    const bool click = armed_ && isClickButton(e->button()) && w->rect().contains(e->position().toPoint());
+    armed_ = down_ = false;
+    return click;
+}
+
 // ---------------------------------------------------------------- PictureBox
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
@@ -265,19 +283,15 @@ QPointF PictureBox::toScale(const QPointF& px) const {
                    scaleTop() + px.y() * scaleHeight() / std::max(1, height()));
 }
 
-void PictureBox::mousePressEvent(QMouseEvent* e) {
-    pressed_ = isClickButton(e->button());
+void PictureBox::mousePressEvent(QMouseEvent* e) { press(e); }
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) { press(e); }
+
+void PictureBox::press(QMouseEvent* e) {
+    if (!clicks_.press(e)) return;
     lastButton_ = buttonOf(e);
     const QPointF at = toScale(e->position());
     emit mouseDown(lastButton_, shiftOf(e), at.x(), at.y());
-}
-
-void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
-    // After the second press of a double click: its own event, and that
-    // press's release is no click (else a double click would answer twice).
-    pressed_ = false;
-    lastButton_ = buttonOf(e);
-    emit doubleClicked();
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* e) {
@@ -287,8 +301,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* e) {
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF at = toScale(e->position());
-    const bool click = pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint());
-    pressed_ = false;
+    const bool click = clicks_.release(e, this);
     emit mouseUp(buttonOf(e), shiftOf(e), at.x(), at.y());
     if (click) emit clicked();
 }
@@ -348,16 +361,15 @@ void Label::paintEvent(QPaintEvent* e) {
 }
 
 void Label::mousePressEvent(QMouseEvent* e) {
-    pressed_ = isClickButton(e->button());
+    clicks_.press(e);
     e->ignore();
     QLabel::mousePressEvent(e);
     e->accept();
 }
 
 void Label::mouseDoubleClickEvent(QMouseEvent* e) {
-    pressed_ = false;
+    clicks_.press(e);
     e->accept();
-    emit doubleClicked();
 }
 
 void Label::mouseMoveEvent(QMouseEvent* e) {
@@ -366,12 +378,7 @@ void Label::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e) {
-    if (pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint())) {
-        pressed_ = false;
-        emit clicked();
-        return;
-    }
-    pressed_ = false;
+    if (clicks_.release(e, this)) emit clicked();
 }
 
 // ------------------------------------------------------------------ ImageBox
@@ -383,17 +390,12 @@ void ImageBox::paintEvent(QPaintEvent*) {
     picture_.draw(p, QRectF(0, 0, width(), height()), stretch_ ? Picture::Fit::Stretch : Picture::Fit::Keep);
 }
 
-void ImageBox::mousePressEvent(QMouseEvent* e) { pressed_ = isClickButton(e->button()); }
+void ImageBox::mousePressEvent(QMouseEvent* e) { clicks_.press(e); }
 
-void ImageBox::mouseDoubleClickEvent(QMouseEvent*) {
-    pressed_ = false;
-    emit doubleClicked();
-}
+void ImageBox::mouseDoubleClickEvent(QMouseEvent* e) { clicks_.press(e); }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click = pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    if (click) emit clicked();
+    if (clicks_.release(e, this)) emit clicked();
 }
 
 // ----------------------------------------------------------------- RectShape

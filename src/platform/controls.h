@@ -15,7 +15,26 @@
 #include "platform/geometry.h"
 #include "platform/picture.h"
 
+class QMouseEvent;
+
 namespace platform {
+
+// The clicks of a control a small child presses: a press and a release of any
+// button (left, right, middle alike) inside the control is one click. The
+// second press of a double click is a press but no click (its release clicks
+// nothing), so a window that does not handle double clicks answers once.
+class ClickTracker {
+public:
+    // A press or a double-click event: whether it is a new press (the
+    // double-click event that follows its own press event is not).
+    bool press(const QMouseEvent* e);
+    // A release: whether it ends a click on w.
+    bool release(const QMouseEvent* e, const QWidget* w);
+
+private:
+    bool armed_ = false;  // the press can still become a click
+    bool down_ = false;   // a press not yet released
+};
 
 // A font as a window names it: face, size in points, bold.
 struct FontSpec {
@@ -32,10 +51,9 @@ QFont makeFont(const FontSpec& font);
 // Drawing coordinates are in the box's scale: twips unless setScale() gave
 // the box a scale of its own.
 //
-// The pointer, as a small child uses it: any button clicks (right and middle
-// as left); the second press of a double click (a mouseDown() and then a
-// doubleClicked()) is no click: its release gives mouseUp() only, so a window
-// that does not handle double clicks answers once. mouseDown(), mouseMove()
+// The pointer, as a small child uses it: clicks as ClickTracker counts them;
+// every press, the second of a double click too, is a mouseDown() (a stroke
+// may start on it). mouseDown(), mouseMove()
 // and mouseUp() report the real button (1 left, 2 right, 4 middle), and
 // lastButton() tells which button the last press was, for a board that acts
 // on one button only (drawing with the left).
@@ -101,7 +119,6 @@ public:
 
 signals:
     void clicked();
-    void doubleClicked();
     void mouseDown(int button, int shift, double x, double y);
     void mouseMove(int button, int shift, double x, double y);
     void mouseUp(int button, int shift, double x, double y);
@@ -123,6 +140,7 @@ private:
     double pxPerUnitY() const;
     // A pixel position in the box's scale.
     QPointF toScale(const QPointF& px) const;
+    void press(QMouseEvent* e);
     QImage drawing_;
     QColor back_ = Qt::white, fore_ = Qt::black, fillColor_ = Qt::black;
     Picture picture_;
@@ -132,12 +150,12 @@ private:
     double sl_ = 0, st_ = 0, sw_ = 1, sh_ = 1;
     int drawWidth_ = 1;
     FillStyle fillStyle_ = FillStyle::Transparent;
-    bool pressed_ = false;
+    ClickTracker clicks_;
     int lastButton_ = 0;
 };
 
-// A label with the window's colours and fonts that reports clicks (any
-// button; the second press of a double click is a doubleClicked() instead).
+// A label with the window's colours and fonts that reports clicks (as
+// ClickTracker counts them).
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -151,7 +169,6 @@ public:
     void setTransparent(bool t);
 signals:
     void clicked();
-    void doubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent*) override;
@@ -164,7 +181,8 @@ private:
     void applyStyle();
     QColor back_ = Qt::white, fore_ = Qt::black;
     FontSpec font_;
-    bool border_ = false, transparent_ = false, pressed_ = false;
+    bool border_ = false, transparent_ = false;
+    ClickTracker clicks_;
 };
 
 // An image control: its picture in its box, keeping its shape, or stretched
@@ -180,7 +198,6 @@ public:
     bool stretch() const { return stretch_; }
 signals:
     void clicked();
-    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -191,7 +208,7 @@ protected:
 private:
     Picture picture_;
     bool stretch_ = false;
-    bool pressed_ = false;
+    ClickTracker clicks_;
 };
 
 // A rectangle shape: border, fill and hatch. Clicks go through it.

@@ -1,7 +1,6 @@
 #include "activities/music/frmmusic.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -32,39 +31,17 @@ platform::Picture picture(const QString& resourcePath) { return platform::Pictur
 // The recorded tune stops growing past this many characters.
 constexpr int kRecordLimit = 200;
 
-// The keyboard's picture box, answering the press itself of any button and
-// every press of a double click (a child plays a key twice quickly), and
-// redrawn whenever its size changes, so the keys stay sharp.
+// The keyboard's picture box, redrawn whenever its size changes, so the keys
+// stay sharp.
 class KeyboardBox : public platform::PictureBox {
 public:
     using platform::PictureBox::PictureBox;
-    std::function<void(double x, double y)> pressed;  // keyboard units
     std::function<void()> resized;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        pressSeen_ = true;
-        press(e);
-    }
-    // The second press of a double click comes as a press and a double-click
-    // event; the double-click event plays only when its press did not come.
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (!pressSeen_) press(e);
-        pressSeen_ = false;
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { pressSeen_ = false; }
     void resizeEvent(QResizeEvent* e) override {
         platform::PictureBox::resizeEvent(e);
         if (resized) resized();
-    }
-
-private:
-    bool pressSeen_ = false;
-    void press(QMouseEvent* e) {
-        const QPointF px = e->position();
-        if (pressed)
-            pressed(scaleLeft() + px.x() * scaleWidth() / std::max(1, width()),
-                    scaleTop() + px.y() * scaleHeight() / std::max(1, height()));
     }
 };
 
@@ -77,7 +54,8 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
     setBackColor(kBack);
 
     auto* keys = new KeyboardBox(this);
-    keys->pressed = [this](double x, double y) { pressKey(x, y); };
+    // Every press plays its key, the second of a double click too.
+    connect(keys, &platform::PictureBox::mouseDown, this, [this](int, int, double x, double y) { pressKey(x, y); });
     keys->resized = [this] {
         if (isVisible()) drawKeyboard();
     };
