@@ -15,7 +15,7 @@ QFont makeFont(const FontSpec& font) {
     QFont f(font.name);
     // Points to pixels through twips, so text keeps its size relative to the
     // twips layout on any screen.
-    const double px = font.points * 20.0 / Screen::instance().twipsPerPixelY();
+    const double px = font.points * 20.0 / Screen::instance().twipsPerPixel();
     f.setPixelSize(std::max(1, whole(px)));
     f.setBold(font.bold);
     return f;
@@ -78,11 +78,6 @@ void PictureBox::setBackColor(const QColor& c) {
     cls();
 }
 
-void PictureBox::setBorder(bool single) {
-    border_ = single;
-    update();
-}
-
 void PictureBox::setPicture(const Picture& p) {
     picture_ = p;
     update();
@@ -98,7 +93,6 @@ void PictureBox::setScale(double left, double top, double width, double height) 
     sh_ = height == 0 ? 1 : height;
 }
 
-void PictureBox::resetScale() { userScale_ = false; }
 
 double PictureBox::scaleLeft() const { return userScale_ ? sl_ : 0; }
 double PictureBox::scaleTop() const { return userScale_ ? st_ : 0; }
@@ -111,13 +105,13 @@ double PictureBox::scaleHeight() const { return userScale_ ? sh_ : twipsGeometry
 double PictureBox::pxPerUnitX() const {
     if (userScale_) return width() / sw_;
     const Twips w = twipsGeometry(this).width;
-    return w > 0 ? width() / double(w) : 1.0 / Screen::instance().twipsPerPixelX();
+    return w > 0 ? width() / double(w) : 1.0 / Screen::instance().twipsPerPixel();
 }
 
 double PictureBox::pxPerUnitY() const {
     if (userScale_) return height() / sh_;
     const Twips h = twipsGeometry(this).height;
-    return h > 0 ? height() / double(h) : 1.0 / Screen::instance().twipsPerPixelY();
+    return h > 0 ? height() / double(h) : 1.0 / Screen::instance().twipsPerPixel();
 }
 
 QPointF PictureBox::toPx(double x, double y) const {
@@ -245,23 +239,19 @@ void PictureBox::print(const QString& text) {
 double PictureBox::textWidth(const QString& text) const {
     const QFontMetricsF fm(makeFont(font_));
     const double px = fm.horizontalAdvance(text);
-    return userScale_ ? px * sw_ / std::max(1, width()) : px * Screen::instance().twipsPerPixelX();
+    return userScale_ ? px * sw_ / std::max(1, width()) : px * Screen::instance().twipsPerPixel();
 }
 
 double PictureBox::textHeight(const QString&) const {
     const QFontMetricsF fm(makeFont(font_));
     const double px = fm.height();
-    return userScale_ ? px * sh_ / std::max(1, height()) : px * Screen::instance().twipsPerPixelY();
+    return userScale_ ? px * sh_ / std::max(1, height()) : px * Screen::instance().twipsPerPixel();
 }
 
 void PictureBox::paintOn(QPainter& p) const {
     p.fillRect(rect(), back_);
     picture_.draw(p, QRectF(0, 0, width(), height()));
     if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
-    if (border_) {
-        p.setPen(Qt::black);
-        p.drawRect(0, 0, width() - 1, height() - 1);
-    }
 }
 
 QImage PictureBox::snapshot() const {
@@ -419,7 +409,7 @@ void RectShape::paintEvent(QPaintEvent*) {
     case Fill::DiagonalCross: style = Qt::DiagCrossPattern; break;
     }
     if (style != Qt::NoBrush) p.fillRect(r, QBrush(fillColor_, style));
-    if (borderVisible_ && borderWidth_ > 0) {
+    if (borderWidth_ > 0) {
         // The border lies inside the shape's rectangle.
         const double w = borderWidth_;
         QPen pen(borderColor_, w);

@@ -68,7 +68,6 @@ public:
     QColor backColor() const { return back_; }
     void setForeColor(const QColor& c) { fore_ = c; }
     QColor foreColor() const { return fore_; }
-    void setBorder(bool single);
     void setPicture(const Picture& p);
     const Picture& picture() const { return picture_; }
     void setFont(const FontSpec& f);
@@ -76,8 +75,6 @@ public:
 
     // User scale: the box's client area spans (left, top, width, height).
     void setScale(double left, double top, double width, double height);
-    // Back to twips.
-    void resetScale();
     double scaleLeft() const;
     double scaleTop() const;
     double scaleWidth() const;
@@ -145,7 +142,6 @@ private:
     QColor back_ = Qt::white, fore_ = Qt::black, fillColor_ = Qt::black;
     Picture picture_;
     FontSpec font_;
-    bool border_ = false;
     bool userScale_ = false;
     double sl_ = 0, st_ = 0, sw_ = 1, sh_ = 1;
     int drawWidth_ = 1;
@@ -219,7 +215,6 @@ public:
     explicit RectShape(QWidget* parent = nullptr);
     void setBorderColor(const QColor& c) { borderColor_ = c; update(); }
     void setBorderWidth(int px) { borderWidth_ = px; update(); }
-    void setBorderVisible(bool v) { borderVisible_ = v; update(); }
     void setFill(Fill f) { fill_ = f; update(); }
     void setFillColor(const QColor& c) { fillColor_ = c; update(); }
     QColor fillColor() const { return fillColor_; }
@@ -231,7 +226,6 @@ protected:
 private:
     QColor borderColor_ = Qt::black, fillColor_ = Qt::black;
     int borderWidth_ = 1;
-    bool borderVisible_ = true;
     Fill fill_ = Fill::Transparent;
 };
 
@@ -268,8 +262,6 @@ public:
     QString caption() const { return text(); }
     void setFont(const FontSpec& f);
     void setBackColor(const QColor& c) { back_ = c; update(); }
-    // Setting the value to true performs a click.
-    void setValue(bool v) { if (v) click(); }
     QSize sizeHint() const override { return QSize(40, 30); }
 
 protected:

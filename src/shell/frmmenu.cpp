@@ -127,7 +127,6 @@ void FrmMenu::load() {
     // 1. The folders the data is read from: the user's own, then the shipped
     // media beside the program. The current directory plays no part.
     const FolderSearch folders = startFolders(QCoreApplication::applicationDirPath());
-    o.basePath = userFolder();
     const QFileInfo help(findData(QString::fromLatin1(kHelpFileName)));
     platform::setHelpFile(help.path(), help.fileName());
     // 2. Settings: the user's file, else the shipped first-run values.

@@ -163,8 +163,4 @@ void setFingerPointer() {
 void setHourglassPointer() { platform::Screen::instance().setPointer(platform::Screen::Pointer::Hourglass); }
 void setDefaultPointer() { platform::Screen::instance().setPointer(platform::Screen::Pointer::Default); }
 
-void showHelp(int topic) {
-    if (auto* h = services().help) h->show(platform::helpFile(), topic);
-}
-
 }  // namespace shell

@@ -90,8 +90,6 @@ void playPraise();
 void setFingerPointer();
 void setHourglassPointer();
 void setDefaultPointer();
-// Opens the help file at a topic.
-void showHelp(int topic);
 
 constexpr const char* kHelpFileName = "plinkett.hlp";
 constexpr const char* kSettingsFileName = "plinkett4.ini";

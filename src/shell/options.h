@@ -77,7 +77,6 @@ protected:
 // The saved values and the run-time ones, which are never saved.
 struct OptionState : SavedOptions {
     OptionState() = default;
-    QString basePath;        // the user folder, with a trailing separator
     int scaleFactor = 1;     // screen scale factor
     platform::Twips clientWidth = 0, clientHeight = 0;  // program-wide client size
     std::array<platform::SoundData, 6> praise;           // slots 1..5

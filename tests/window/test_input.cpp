@@ -304,7 +304,7 @@ TEST(HelpViewer, WorksFromAModalDialog) {
     run.write("plinkett.hlp", "PLINKETT HELP 1\n@topic 1 Letters\nA.\n@topic 2 Numbers\nB.\n@topic 3 Colors\nC.\n");
     Screen::instance().setPixelSize(1024, 768, 15);
     Form dialog(Form::Kind::Dialog);
-    dialog.centreOnScreen(6000, 4500);
+    dialog.setGeometry(312, 234, 400, 300);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.showForm();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -192,8 +192,7 @@ TEST(Form, F1OpensHelpKeysReachTheWindowFirstAndCloseUnloads) {
 
     KeyForm form;
     form.setHelpTopic(8);
-    form.centreOnScreen(6000, 4500);
-    EXPECT_EQ(form.geometry(), QRect(312, 234, 400, 300));
+    form.setGeometry(312, 234, 400, 300);
     auto* edit = new QLineEdit(&form);
     form.showForm();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -218,28 +217,6 @@ TEST(Form, F1OpensHelpKeysReachTheWindowFirstAndCloseUnloads) {
     EXPECT_EQ(unloaded.count(), 1);
     EXPECT_TRUE(form.isHidden());
     platform::setHelpFile(QString(), QString());
-}
-
-TEST(Form, AModalRunEndsWhenTheWindowUnloads) {
-    KeyForm form;
-    form.centreOnScreen(3000, 3000);
-    bool wasVisible = false;
-    QTimer::singleShot(10, &form, [&] {
-        wasVisible = form.isVisible();
-        form.unload();
-    });
-    form.showModal();
-    EXPECT_TRUE(wasVisible);
-    EXPECT_TRUE(form.isHidden());
-}
-
-TEST(Form, AWindowDeletedDuringItsModalRunEndsTheRun) {
-    auto* form = new KeyForm;
-    form->centreOnScreen(3000, 3000);
-    const QPointer<KeyForm> alive(form);
-    QTimer::singleShot(10, qApp, [form] { form->deleteLater(); });
-    form->showModal();
-    EXPECT_TRUE(alive.isNull());
 }
 
 TEST(MessageBox, TheRealBoxShowsTextTitleIconAndReturnsTheButton) {

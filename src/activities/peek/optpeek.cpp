@@ -225,7 +225,7 @@ void OptPeek::layout() {
 
     // The size of a Peek-a-Boo cell on this screen, in pixels.
     const platform::Screen& s = platform::Screen::instance();
-    const int w = whole(8.0 * U / s.twipsPerPixelX()), h = whole(8.0 * V / s.twipsPerPixelY());
+    const int w = whole(8.0 * U / s.twipsPerPixel()), h = whole(8.0 * V / s.twipsPerPixel());
     lblSize->setText(QStringLiteral("Suggested Bitmap Size (Pixels):\r\n%1 Wide by %2 High").arg(w).arg(h));
 }
 

@@ -47,7 +47,7 @@ void drawFramedLetter(PictureBox& box, const QString& text, const QColor& colour
 void drawFramedNumber(PictureBox& box, const QString& number) {
     printCentred(box, number);
     const platform::Screen& s = platform::Screen::instance();
-    outline(box, box.scaleWidth() - s.twipsPerPixelX(), box.scaleHeight() - s.twipsPerPixelY(), Qt::black);
+    outline(box, box.scaleWidth() - s.twipsPerPixel(), box.scaleHeight() - s.twipsPerPixel(), Qt::black);
 }
 
 QColor objectColor(int colourNumber) {
