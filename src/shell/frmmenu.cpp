@@ -31,10 +31,7 @@ public:
 };
 
 // A message for the parent, in a box of the program's own name.
-void tellParent(const QString& text) {
-    if (platform::MessageBox* box = platform::services().messages)
-        box->show(text, QStringLiteral("Plinkett"), platform::MessageBox::Ok);
-}
+void tellParent(const QString& text) { platform::tellParent(text, QStringLiteral("Plinkett")); }
 
 // Every picture and sound is missing: said once, at start, rather than leave
 // a parent with silent empty boxes.

@@ -354,10 +354,6 @@ void FrmDood::typeCharacter(QChar k) {
 
 // ----------------------------------------------------------------- Files
 
-void FrmDood::tell(const QString& title, const QString& text) {
-    if (platform::MessageBox* m = platform::services().messages) m->show(text, title, platform::MessageBox::Ok);
-}
-
 void FrmDood::saveDrawing() {
     hidePanel();
     // The bitmap first: a failure there leaves both old files whole.
@@ -365,7 +361,7 @@ void FrmDood::saveDrawing() {
     shell::setHourglassPointer();
     const bool saved = doodle::writeDrawing(picBoard->snapshot(), backIndex(), &error);
     shell::setFingerPointer();
-    if (!saved) tell(QStringLiteral("Error Saving Doodle"), error);
+    if (!saved) platform::tellParent(error, QStringLiteral("Error Saving Doodle"));
     picBoard->setFocus();
 }
 
@@ -376,7 +372,7 @@ void FrmDood::openDrawing() {
     QString error;
     const std::optional<doodle::Drawing> saved = doodle::readDrawing(&error);
     if (!saved) {
-        tell(QStringLiteral("Error Opening Doodle"), error);
+        platform::tellParent(error, QStringLiteral("Error Opening Doodle"));
         picBoard->setFocus();
         return;
     }
@@ -412,7 +408,7 @@ void FrmDood::printDrawing() {
     }
     platform::Printer* printer = platform::services().printer;
     if (!printer) {
-        tell(QStringLiteral("Error Printing Doodle"), QStringLiteral("No printer is installed."));
+        platform::tellParent(QStringLiteral("No printer is installed."), QStringLiteral("Error Printing Doodle"));
         picBoard->setFocus();
         return;
     }
@@ -444,7 +440,8 @@ void FrmDood::printDrawing() {
     shell::setFingerPointer();
     if (!printed) {
         const QString why = printer->errorString();
-        tell(QStringLiteral("Error Printing Doodle"), why.isEmpty() ? QStringLiteral("The drawing could not be printed.") : why);
+        platform::tellParent(why.isEmpty() ? QStringLiteral("The drawing could not be printed.") : why,
+                             QStringLiteral("Error Printing Doodle"));
     }
     picBoard->setFocus();
 }

@@ -90,8 +90,6 @@ private:
     int lineIndex() const;
     int penWidth() const;
     void newLine();
-    // Tells the parent what went wrong, under `title`.
-    void tell(const QString& title, const QString& text);
 };
 
 }  // namespace activities
