@@ -633,6 +633,13 @@ void SpinButton::mouseReleaseEvent(QMouseEvent*) { release(); }
 // A press whose release never comes (the window hidden under the pointer) stops repeating.
 void SpinButton::hideEvent(QHideEvent*) { release(); }
 
+Button3D* makeButton(QWidget* parent, const char* name, const QString& icon) {
+    auto* b = new Button3D(parent);
+    b->setObjectName(QLatin1String(name));
+    if (!icon.isEmpty()) b->setPicture(Picture::fromResource(icon));
+    return b;
+}
+
 QGroupBox* makeFrame(QWidget* parent, const QString& objectName, const QString& caption, const QColor& back,
                      const QColor& captionColour) {
     auto* g = new QGroupBox(caption, parent);

@@ -280,6 +280,10 @@ private:
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };
 
+// A 3-D button of the given object name showing the picture of a resource
+// (none when `icon` is empty).
+Button3D* makeButton(QWidget* parent, const char* name, const QString& icon = QString());
+
 // A frame: a box filled with `back` whose caption (may be empty) stands
 // inside its top border in `captionColour`, in the frame's own font.
 QGroupBox* makeFrame(QWidget* parent, const QString& objectName, const QString& caption, const QColor& back,

@@ -58,16 +58,9 @@ QGroupBox* makeFrame(const QString& caption, QWidget* parent) {
     return f;
 }
 
-platform::Button3D* makeButton(const char* name, const char* picture, QWidget* parent) {
-    auto* b = new platform::Button3D(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setPicture(platform::Picture::fromResource(QLatin1String(picture)));
-    return b;
-}
-
 }  // namespace
 
-const char* const FrmDood::kHeading = "My Doodle - Plinkett, Version 4.0";
+const char* const FrmDood::kHeading = "My Doodle - Plinkett, Version " PLINKETT_VERSION;
 
 QColor FrmDood::swatch(int i) { return QColor(kSwatches[std::clamp(i, 0, kColours - 1)]); }
 
@@ -134,11 +127,11 @@ FrmDood::FrmDood() : shell::ActivityWindow(Kind::FullScreen) {
     fraOptions = new platform::Panel3D(this);
     fraOptions->setObjectName(QStringLiteral("fraOptions"));
     fraOptions->setBackColor(kPanelBack);
-    cmdOpen = makeButton("cmdOpen", ":/activities/doodle/open.svg", fraOptions);
-    cmdSave = makeButton("cmdSave", ":/activities/doodle/save.svg", fraOptions);
-    cmdErase = makeButton("cmdErase", ":/activities/doodle/erase.svg", fraOptions);
-    cmdExit = makeButton("cmdExit", ":/activities/icons/exit.svg", fraOptions);
-    cmdPrint = makeButton("cmdPrint", ":/activities/doodle/print.svg", this);
+    cmdOpen = platform::makeButton(fraOptions, "cmdOpen", QStringLiteral(":/activities/doodle/open.svg"));
+    cmdSave = platform::makeButton(fraOptions, "cmdSave", QStringLiteral(":/activities/doodle/save.svg"));
+    cmdErase = platform::makeButton(fraOptions, "cmdErase", QStringLiteral(":/activities/doodle/erase.svg"));
+    cmdExit = platform::makeButton(fraOptions, "cmdExit", QStringLiteral(":/activities/icons/exit.svg"));
+    cmdPrint = platform::makeButton(this, "cmdPrint", QStringLiteral(":/activities/doodle/print.svg"));
     connect(cmdOpen, &QAbstractButton::clicked, this, [this] { openDrawing(); });
     connect(cmdSave, &QAbstractButton::clicked, this, [this] { saveDrawing(); });
     connect(cmdErase, &QAbstractButton::clicked, this, [this] { erase(); });

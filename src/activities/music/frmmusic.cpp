@@ -81,13 +81,7 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
     pnlControl->setObjectName(QStringLiteral("pnlControl"));
     pnlControl->setBackColor(kPanel);
 
-    auto button = [this](const char* name, const QString& pic) {
-        auto* b = new platform::Button3D(pnlControl);
-        b->setObjectName(QLatin1String(name));
-        b->setPicture(picture(pic));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
+    auto button = [this](const char* name, const QString& pic) { return platform::makeButton(pnlControl, name, pic); };
     for (int k = 0; k < kInstruments; ++k) {
         cmdSound[k] = button("", res(k == 0 ? "music/sound0" : k == 1 ? "music/sound1" : "music/sound2"));
         cmdSound[k]->setObjectName(QStringLiteral("cmdSound%1").arg(k));

@@ -47,13 +47,6 @@ platform::Label* makeLabel(QWidget* parent, const char* name, const QColor& back
     return l;
 }
 
-platform::Button3D* makeButton(QWidget* parent, const char* name, const QString& icon) {
-    auto* b = new platform::Button3D(parent);
-    b->setObjectName(QLatin1String(name));
-    if (!icon.isEmpty()) b->setPicture(platform::Picture::fromResource(icon));
-    return b;
-}
-
 bool isPictureName(const QString& name) {
     static const QStringList kinds = {QStringLiteral("bmp"), QStringLiteral("wmf"), QStringLiteral("png"),
                                       QStringLiteral("jpg"), QStringLiteral("jpeg")};
@@ -84,9 +77,9 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     txtChoice->setMaxLength(kLongestWord);
     // The settings file cannot hold a double quote or a line break in a word.
     txtChoice->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"\\r\\n]*")), txtChoice));
-    cmdPlay = makeButton(fraPicture, "cmdPlay", QStringLiteral(":/activities/icons/play.svg"));
-    cmdRecord = makeButton(fraPicture, "cmdRecord", QStringLiteral(":/activities/icons/record.svg"));
-    cmdStop = makeButton(fraPicture, "cmdStop", QStringLiteral(":/activities/icons/stop_rec.svg"));
+    cmdPlay = platform::makeButton(fraPicture, "cmdPlay", QStringLiteral(":/activities/icons/play.svg"));
+    cmdRecord = platform::makeButton(fraPicture, "cmdRecord", QStringLiteral(":/activities/icons/record.svg"));
+    cmdStop = platform::makeButton(fraPicture, "cmdStop", QStringLiteral(":/activities/icons/stop_rec.svg"));
     cmdStop->hide();
     lblPlay = makeLabel(fraPicture, "lblPlay", kFrame, Qt::white);
     lblPlay->setText(QStringLiteral("Play"));
@@ -106,9 +99,9 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     lblSize->setBorder(true);
 
     fraChoice = platform::makeFrame(this, QStringLiteral("fraChoice"), QString(), kFrame, kCaption);
-    cmdHelp = makeButton(fraChoice, "cmdHelp", QString());
+    cmdHelp = platform::makeButton(fraChoice, "cmdHelp");
     cmdHelp->setCaption(QStringLiteral("&Help"));
-    cmdExit = makeButton(fraChoice, "cmdExit", QString());
+    cmdExit = platform::makeButton(fraChoice, "cmdExit");
     cmdExit->setCaption(QStringLiteral("E&xit"));
 
     for (platform::RectShape* s : Shape1) {
