@@ -25,11 +25,6 @@ const QString kPlaying = QStringLiteral("Playing ...");
 const QString kNoMicrophone = QStringLiteral("No microphone was found.");
 const QString kNothingRecorded = QStringLiteral("Nothing was recorded.");
 
-bool bareFileName(const QString& name) {
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String(".."))) return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
-}
-
 bool isPraise(const QString& name) {
     static const QRegularExpression rx(QStringLiteral("^praise[1-5]\\.wav$"), QRegularExpression::CaseInsensitiveOption);
     return rx.match(name).hasMatch();
@@ -41,7 +36,7 @@ std::vector<SoundEntry> parseSoundList(const QByteArray& text) {
     std::vector<SoundEntry> out;
     for (const QString& l : QString::fromUtf8(text).split(u'\n')) {
         const QRegularExpressionMatch m = line.match(l);
-        if (!m.hasMatch() || !bareFileName(m.captured(1))) continue;
+        if (!m.hasMatch() || !platform::isBareFileName(m.captured(1))) continue;
         out.push_back({m.captured(1), m.captured(2)});
     }
     return out;
