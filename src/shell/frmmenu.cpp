@@ -152,8 +152,7 @@ void FrmMenu::layout() {
     makeFullScreen();
     // 6. Units and the program-wide client size.
     const double cw = clientWidth(), ch = clientHeight();
-    U = whole(cw / 40);
-    V = whole(ch / 25);
+    std::tie(U, V) = platform::gridUnits(cw, ch);
     o.clientWidth = whole(cw);
     o.clientHeight = whole(ch);
     // 7. Title strip down the left edge.

@@ -151,8 +151,7 @@ void FrmDood::open() {
     for (int i = 0; i < 26; ++i) charSound[size_t(i)] = shell::readWhole(QString(QChar('A' + i)) + QStringLiteral(".wav"));
     for (int d = 0; d < 10; ++d) charSound[size_t(26 + d)] = shell::readWhole(QStringLiteral("n%1.wav").arg(d));
     makeFullScreen();
-    U = whole(clientWidth() / 40.0);
-    V = whole(clientHeight() / 25.0);
+    std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
     layout();
     drawing = false;
     picChoice->setBackColor(swatch(backIndex()));

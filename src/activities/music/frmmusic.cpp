@@ -133,8 +133,7 @@ void FrmMusic::open() {
     }
     // The Peek-a-Boo editor takes its grid from the full-screen size.
     makeFullScreen();
-    U = whole(clientWidth() / 40.0);
-    V = whole(clientHeight() / 25.0);
+    std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
     shell::OptionState& o = shell::options();
     o.clientWidth = clientWidth();
     o.clientHeight = clientHeight();

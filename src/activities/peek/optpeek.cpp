@@ -154,8 +154,7 @@ void OptPeek::open() {
     const platform::Screen& s = platform::Screen::instance();
     const double cw = o.clientWidth > 0 ? o.clientWidth : s.width();
     const double ch = o.clientHeight > 0 ? o.clientHeight : s.height();
-    U = whole(cw / 40.0);
-    V = whole(ch / 25.0);
+    std::tie(U, V) = platform::gridUnits(cw, ch);
     setDesignSize(32 * U, 22 * V);
     selecting_ = true;
     hsbPeek->setValue(1);

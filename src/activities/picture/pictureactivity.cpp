@@ -86,8 +86,7 @@ void PictureActivity::open() {
 
 void PictureActivity::layoutFrame() {
     makeFullScreen();
-    U = whole(clientWidth() / 40.0);
-    V = whole(clientHeight() / 25.0);
+    std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
     for (platform::Button3D* b : {cmdAsk, cmdExit, cmdRepeat}) {
         const platform::TRect r = platform::twipsGeometry(b);
         placeButton(b, r.left, r.top);
