@@ -111,7 +111,7 @@ bool saveSettings(const QString& path, const OptionState& s, QString* error = nu
 // The shipped first-run settings file, as compiled in.
 QByteArray shippedSettingsText();
 
-// The longest recorded song the file keeps.
+// The longest recorded song the file keeps; Music stops recording there.
 constexpr int kMaxSongLength = 201;
 
 }  // namespace shell

@@ -28,9 +28,6 @@ QString res(const char* name) { return QStringLiteral(":/activities/%1.svg").arg
 
 platform::Picture picture(const QString& resourcePath) { return platform::Picture::fromResource(resourcePath); }
 
-// The recorded tune stops growing past this many characters.
-constexpr int kRecordLimit = 200;
-
 // The keyboard's picture box, redrawn whenever its size changes, so the keys
 // stay sharp.
 class KeyboardBox : public platform::PictureBox {
@@ -291,7 +288,8 @@ void FrmMusic::rest() {
 void FrmMusic::recordCharacter(QChar c) {
     QString& tune = shell::options().song;
     tune += c;
-    if (tune.size() > kRecordLimit) stop();
+    // Recording stops with the longest tune the settings file keeps.
+    if (tune.size() >= shell::kMaxSongLength) stop();
 }
 
 void FrmMusic::stop() {
