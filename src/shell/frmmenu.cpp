@@ -55,7 +55,7 @@ const std::array<const char*, 10> FrmMenu::kTipCaptions = {
 
 FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
     g_menu = this;
-    setCaption(QStringLiteral("Plinkett, Version 4.0"));
+    setCaption(QStringLiteral("Plinkett, Version " PLINKETT_VERSION));
     setBackColor(QColor(0xC0, 0xC0, 0xFF));
     setMouseTracking(true);
     createControls();
