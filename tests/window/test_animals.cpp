@@ -17,7 +17,6 @@ using activities::FrmAnim;
 using platform::TRect;
 using platform::twipsGeometry;
 using testing_support::click;
-using testing_support::find;
 using testing_support::keepOrder;
 using testing_support::pick;
 using testing_support::str;
@@ -207,7 +206,7 @@ struct GeometryCase {
     int widthPx, heightPx, scale;
     Activity activity;
     int names;
-    std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
+    testing_support::Placements expected;  // object name -> twips
 };
 
 TEST_F(AnimalsTest, LayoutOnTwoScreens) {
@@ -272,11 +271,7 @@ TEST_F(AnimalsTest, LayoutOnTwoScreens) {
         setOptions(c.activity, 1, 2, 0, c.names, 1);
         FrmAnim& w = openInOrder(c.activity, {pick(1, 8)});
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
-        for (const auto& [name, rect] : c.expected) {
-            QWidget* control = find(w, name);
-            ASSERT_NE(control, nullptr) << name;
-            EXPECT_EQ(twipsGeometry(control), rect) << name;
-        }
+        testing_support::expectPlaced(w, c.expected);
         // Name labels and the quiz word: Arial 14.25 pt times the scale factor.
         EXPECT_DOUBLE_EQ(w.lblName[1]->fontSpec().points, 14.25 * c.scale);
         EXPECT_DOUBLE_EQ(w.lblDisplay->fontSpec().points, 14.25 * c.scale);

@@ -18,7 +18,6 @@ using activities::FrmColor;
 using platform::TRect;
 using platform::twipsGeometry;
 using testing_support::click;
-using testing_support::find;
 using testing_support::pick;
 using testing_support::str;
 
@@ -213,7 +212,7 @@ TEST_F(ColorsTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
 
 struct GeometryCase {
     int widthPx, heightPx, scale, names;
-    std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
+    testing_support::Placements expected;  // object name -> twips
 };
 
 TEST_F(ColorsTest, LayoutOnTwoScreens) {
@@ -270,11 +269,7 @@ TEST_F(ColorsTest, LayoutOnTwoScreens) {
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
         EXPECT_EQ(w.lblDisplay->parentWidget(), w.piccenter);
         EXPECT_EQ(w.picSun[0]->parentWidget(), w.picChoice[1]);
-        for (const auto& [name, rect] : c.expected) {
-            QWidget* control = find(w, name);
-            ASSERT_NE(control, nullptr) << name;
-            EXPECT_EQ(str(twipsGeometry(control)), str(rect)) << name;
-        }
+        testing_support::expectPlaced(w, c.expected);
         EXPECT_DOUBLE_EQ(w.lblName[7]->fontSpec().points, 0.95 * c.scale * 14.25);
         EXPECT_DOUBLE_EQ(w.lblDisplay->fontSpec().points, 0.95 * c.scale * 14.25);
     }

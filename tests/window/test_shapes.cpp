@@ -18,9 +18,7 @@ namespace {
 
 using activities::FrmShape;
 using platform::TRect;
-using platform::twipsGeometry;
 using testing_support::click;
-using testing_support::find;
 using testing_support::pick;
 using testing_support::str;
 
@@ -184,7 +182,7 @@ TEST_F(ShapesTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
 
 struct GeometryCase {
     int widthPx, heightPx, scale, names;
-    std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
+    testing_support::Placements expected;  // object name -> twips
 };
 
 TEST_F(ShapesTest, LayoutOnTwoScreens) {
@@ -238,11 +236,7 @@ TEST_F(ShapesTest, LayoutOnTwoScreens) {
         EXPECT_EQ(w.helpTopic(), 4);
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
         EXPECT_EQ(w.lblDisplay->parentWidget(), w.piccenter);
-        for (const auto& [name, rect] : c.expected) {
-            QWidget* control = find(w, name);
-            ASSERT_NE(control, nullptr) << name;
-            EXPECT_EQ(str(twipsGeometry(control)), str(rect)) << name;
-        }
+        testing_support::expectPlaced(w, c.expected);
         // The cells draw in pixels.
         EXPECT_EQ(w.picHidden[1]->scaleWidth(), w.picHidden[1]->width());
         EXPECT_EQ(w.picHidden[1]->scaleHeight(), w.picHidden[1]->height());
