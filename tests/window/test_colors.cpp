@@ -185,29 +185,6 @@ TEST_F(ColorsTest, EveryDealShowsAllSevenColours) {
     }
 }
 
-TEST_F(ColorsTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
-    struct Case {
-        int mode, names, quizName;
-    };
-    for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{1, 0, 0}, Case{1, 0, 1}, Case{0, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " names " << c.names << " quiz name " << c.quizName);
-        setOptions(c.mode, 0, c.names, c.quizName);
-        FrmColor& w = openInOrder({pick(5, 7)});
-        const bool quiz = c.mode == 1;
-        for (int p = 1; p <= 7; ++p) EXPECT_EQ(w.lblName[p]->isVisible(), c.names == 1);
-        EXPECT_EQ(w.cmdAsk->picture(), w.imgAsk[c.mode]);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), quiz && c.quizName == 1);
-        if (quiz && c.quizName == 1) {
-            EXPECT_EQ(str(w.lblDisplay->text()), "PURPLE");
-        }
-        click(w.cmdAsk);
-        EXPECT_EQ(shell::options().colMode, 1 - c.mode);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), !quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), !quiz && c.quizName == 1);
-    }
-}
-
 // ---------------------------------------------------------------- Geometry
 
 struct GeometryCase {

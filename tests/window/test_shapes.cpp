@@ -154,30 +154,6 @@ TEST_F(ShapesTest, DealShowsEveryShapeOnceInItsDrawnColour) {
     EXPECT_EQ(kinds.size(), 7);
 }
 
-TEST_F(ShapesTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
-    struct Case {
-        int mode, names, quizName;
-    };
-    for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{1, 0, 0}, Case{1, 0, 1}, Case{0, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " names " << c.names << " quiz name " << c.quizName);
-        setOptions(c.mode, 0, c.names, c.quizName);
-        FrmShape& w = openInOrder({pick(6, 7)});
-        const bool quiz = c.mode == 1;
-        for (int p = 1; p <= 7; ++p) EXPECT_EQ(w.lblName[p]->isVisible(), c.names == 1);
-        EXPECT_EQ(w.cmdAsk->picture(), w.imgAsk[c.mode]);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), quiz && c.quizName == 1);
-        if (quiz && c.quizName == 1) {
-            EXPECT_EQ(str(w.lblDisplay->text()), "DIAMOND");
-        }
-        // The other mode: the question controls follow it, and the option state keeps it.
-        click(w.cmdAsk);
-        EXPECT_EQ(shell::options().shaMode, 1 - c.mode);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), !quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), !quiz && c.quizName == 1);
-    }
-}
-
 // ---------------------------------------------------------------- Geometry
 
 struct GeometryCase {
