@@ -15,7 +15,7 @@ QFont makeFont(const FontSpec& font) {
     QFont f(font.name);
     // Points to pixels through twips, so text keeps its size relative to the
     // twips layout on any screen.
-    const double px = font.points * 20.0 / Screen::instance().twipsPerPixelY();
+    const double px = font.points * 20.0 / Screen::instance().twipsPerPixel();
     f.setPixelSize(std::max(1, whole(px)));
     f.setBold(font.bold);
     return f;
@@ -49,6 +49,24 @@ int shiftOf(QMouseEvent* e) {
 }
 }  // namespace
 
+// -------------------------------------------------------------- ClickTracker
+
+bool ClickTracker::press(const QMouseEvent* e) {
+    const bool second = e->type() == QEvent::MouseButtonDblClick;
+    // The window system gives the second press of a double click as the
+    // double-click event alone; Qt may also send it after a press event.
+    const bool fresh = !(second && down_);
+    down_ = true;
+    armed_ = !second && isClickButton(e->button());
+    return fresh;
+}
+
+bool ClickTracker::release(const QMouseEvent* e, const QWidget* w) {
+    const bool click = armed_ && isClickButton(e->button()) && w->rect().contains(e->position().toPoint());
+    armed_ = down_ = false;
+    return click;
+}
+
 // ---------------------------------------------------------------- PictureBox
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
@@ -58,11 +76,6 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
 void PictureBox::setBackColor(const QColor& c) {
     back_ = c;
     cls();
-}
-
-void PictureBox::setBorder(bool single) {
-    border_ = single;
-    update();
 }
 
 void PictureBox::setPicture(const Picture& p) {
@@ -80,7 +93,6 @@ void PictureBox::setScale(double left, double top, double width, double height) 
     sh_ = height == 0 ? 1 : height;
 }
 
-void PictureBox::resetScale() { userScale_ = false; }
 
 double PictureBox::scaleLeft() const { return userScale_ ? sl_ : 0; }
 double PictureBox::scaleTop() const { return userScale_ ? st_ : 0; }
@@ -93,13 +105,13 @@ double PictureBox::scaleHeight() const { return userScale_ ? sh_ : twipsGeometry
 double PictureBox::pxPerUnitX() const {
     if (userScale_) return width() / sw_;
     const Twips w = twipsGeometry(this).width;
-    return w > 0 ? width() / double(w) : 1.0 / Screen::instance().twipsPerPixelX();
+    return w > 0 ? width() / double(w) : 1.0 / Screen::instance().twipsPerPixel();
 }
 
 double PictureBox::pxPerUnitY() const {
     if (userScale_) return height() / sh_;
     const Twips h = twipsGeometry(this).height;
-    return h > 0 ? height() / double(h) : 1.0 / Screen::instance().twipsPerPixelY();
+    return h > 0 ? height() / double(h) : 1.0 / Screen::instance().twipsPerPixel();
 }
 
 QPointF PictureBox::toPx(double x, double y) const {
@@ -227,23 +239,19 @@ void PictureBox::print(const QString& text) {
 double PictureBox::textWidth(const QString& text) const {
     const QFontMetricsF fm(makeFont(font_));
     const double px = fm.horizontalAdvance(text);
-    return userScale_ ? px * sw_ / std::max(1, width()) : px * Screen::instance().twipsPerPixelX();
+    return userScale_ ? px * sw_ / std::max(1, width()) : px * Screen::instance().twipsPerPixel();
 }
 
 double PictureBox::textHeight(const QString&) const {
     const QFontMetricsF fm(makeFont(font_));
     const double px = fm.height();
-    return userScale_ ? px * sh_ / std::max(1, height()) : px * Screen::instance().twipsPerPixelY();
+    return userScale_ ? px * sh_ / std::max(1, height()) : px * Screen::instance().twipsPerPixel();
 }
 
 void PictureBox::paintOn(QPainter& p) const {
     p.fillRect(rect(), back_);
     picture_.draw(p, QRectF(0, 0, width(), height()));
     if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
-    if (border_) {
-        p.setPen(Qt::black);
-        p.drawRect(0, 0, width() - 1, height() - 1);
-    }
 }
 
 QImage PictureBox::snapshot() const {
@@ -265,19 +273,15 @@ QPointF PictureBox::toScale(const QPointF& px) const {
                    scaleTop() + px.y() * scaleHeight() / std::max(1, height()));
 }
 
-void PictureBox::mousePressEvent(QMouseEvent* e) {
-    pressed_ = isClickButton(e->button());
+void PictureBox::mousePressEvent(QMouseEvent* e) { press(e); }
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) { press(e); }
+
+void PictureBox::press(QMouseEvent* e) {
+    if (!clicks_.press(e)) return;
     lastButton_ = buttonOf(e);
     const QPointF at = toScale(e->position());
     emit mouseDown(lastButton_, shiftOf(e), at.x(), at.y());
-}
-
-void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
-    // After the second press of a double click: its own event, and that
-    // press's release is no click (else a double click would answer twice).
-    pressed_ = false;
-    lastButton_ = buttonOf(e);
-    emit doubleClicked();
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* e) {
@@ -287,8 +291,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* e) {
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF at = toScale(e->position());
-    const bool click = pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint());
-    pressed_ = false;
+    const bool click = clicks_.release(e, this);
     emit mouseUp(buttonOf(e), shiftOf(e), at.x(), at.y());
     if (click) emit clicked();
 }
@@ -348,16 +351,15 @@ void Label::paintEvent(QPaintEvent* e) {
 }
 
 void Label::mousePressEvent(QMouseEvent* e) {
-    pressed_ = isClickButton(e->button());
+    clicks_.press(e);
     e->ignore();
     QLabel::mousePressEvent(e);
     e->accept();
 }
 
 void Label::mouseDoubleClickEvent(QMouseEvent* e) {
-    pressed_ = false;
+    clicks_.press(e);
     e->accept();
-    emit doubleClicked();
 }
 
 void Label::mouseMoveEvent(QMouseEvent* e) {
@@ -366,12 +368,7 @@ void Label::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e) {
-    if (pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint())) {
-        pressed_ = false;
-        emit clicked();
-        return;
-    }
-    pressed_ = false;
+    if (clicks_.release(e, this)) emit clicked();
 }
 
 // ------------------------------------------------------------------ ImageBox
@@ -383,17 +380,12 @@ void ImageBox::paintEvent(QPaintEvent*) {
     picture_.draw(p, QRectF(0, 0, width(), height()), stretch_ ? Picture::Fit::Stretch : Picture::Fit::Keep);
 }
 
-void ImageBox::mousePressEvent(QMouseEvent* e) { pressed_ = isClickButton(e->button()); }
+void ImageBox::mousePressEvent(QMouseEvent* e) { clicks_.press(e); }
 
-void ImageBox::mouseDoubleClickEvent(QMouseEvent*) {
-    pressed_ = false;
-    emit doubleClicked();
-}
+void ImageBox::mouseDoubleClickEvent(QMouseEvent* e) { clicks_.press(e); }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click = pressed_ && isClickButton(e->button()) && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    if (click) emit clicked();
+    if (clicks_.release(e, this)) emit clicked();
 }
 
 // ----------------------------------------------------------------- RectShape
@@ -417,7 +409,7 @@ void RectShape::paintEvent(QPaintEvent*) {
     case Fill::DiagonalCross: style = Qt::DiagCrossPattern; break;
     }
     if (style != Qt::NoBrush) p.fillRect(r, QBrush(fillColor_, style));
-    if (borderVisible_ && borderWidth_ > 0) {
+    if (borderWidth_ > 0) {
         // The border lies inside the shape's rectangle.
         const double w = borderWidth_;
         QPen pen(borderColor_, w);
@@ -640,6 +632,13 @@ void SpinButton::mouseReleaseEvent(QMouseEvent*) { release(); }
 
 // A press whose release never comes (the window hidden under the pointer) stops repeating.
 void SpinButton::hideEvent(QHideEvent*) { release(); }
+
+Button3D* makeButton(QWidget* parent, const char* name, const QString& icon) {
+    auto* b = new Button3D(parent);
+    b->setObjectName(QLatin1String(name));
+    if (!icon.isEmpty()) b->setPicture(Picture::fromResource(icon));
+    return b;
+}
 
 QGroupBox* makeFrame(QWidget* parent, const QString& objectName, const QString& caption, const QColor& back,
                      const QColor& captionColour) {

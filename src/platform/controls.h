@@ -15,7 +15,26 @@
 #include "platform/geometry.h"
 #include "platform/picture.h"
 
+class QMouseEvent;
+
 namespace platform {
+
+// The clicks of a control a small child presses: a press and a release of any
+// button (left, right, middle alike) inside the control is one click. The
+// second press of a double click is a press but no click (its release clicks
+// nothing), so a window that does not handle double clicks answers once.
+class ClickTracker {
+public:
+    // A press or a double-click event: whether it is a new press (the
+    // double-click event that follows its own press event is not).
+    bool press(const QMouseEvent* e);
+    // A release: whether it ends a click on w.
+    bool release(const QMouseEvent* e, const QWidget* w);
+
+private:
+    bool armed_ = false;  // the press can still become a click
+    bool down_ = false;   // a press not yet released
+};
 
 // A font as a window names it: face, size in points, bold.
 struct FontSpec {
@@ -32,10 +51,9 @@ QFont makeFont(const FontSpec& font);
 // Drawing coordinates are in the box's scale: twips unless setScale() gave
 // the box a scale of its own.
 //
-// The pointer, as a small child uses it: any button clicks (right and middle
-// as left); the second press of a double click (a mouseDown() and then a
-// doubleClicked()) is no click: its release gives mouseUp() only, so a window
-// that does not handle double clicks answers once. mouseDown(), mouseMove()
+// The pointer, as a small child uses it: clicks as ClickTracker counts them;
+// every press, the second of a double click too, is a mouseDown() (a stroke
+// may start on it). mouseDown(), mouseMove()
 // and mouseUp() report the real button (1 left, 2 right, 4 middle), and
 // lastButton() tells which button the last press was, for a board that acts
 // on one button only (drawing with the left).
@@ -50,7 +68,6 @@ public:
     QColor backColor() const { return back_; }
     void setForeColor(const QColor& c) { fore_ = c; }
     QColor foreColor() const { return fore_; }
-    void setBorder(bool single);
     void setPicture(const Picture& p);
     const Picture& picture() const { return picture_; }
     void setFont(const FontSpec& f);
@@ -58,8 +75,6 @@ public:
 
     // User scale: the box's client area spans (left, top, width, height).
     void setScale(double left, double top, double width, double height);
-    // Back to twips.
-    void resetScale();
     double scaleLeft() const;
     double scaleTop() const;
     double scaleWidth() const;
@@ -101,7 +116,6 @@ public:
 
 signals:
     void clicked();
-    void doubleClicked();
     void mouseDown(int button, int shift, double x, double y);
     void mouseMove(int button, int shift, double x, double y);
     void mouseUp(int button, int shift, double x, double y);
@@ -123,21 +137,21 @@ private:
     double pxPerUnitY() const;
     // A pixel position in the box's scale.
     QPointF toScale(const QPointF& px) const;
+    void press(QMouseEvent* e);
     QImage drawing_;
     QColor back_ = Qt::white, fore_ = Qt::black, fillColor_ = Qt::black;
     Picture picture_;
     FontSpec font_;
-    bool border_ = false;
     bool userScale_ = false;
     double sl_ = 0, st_ = 0, sw_ = 1, sh_ = 1;
     int drawWidth_ = 1;
     FillStyle fillStyle_ = FillStyle::Transparent;
-    bool pressed_ = false;
+    ClickTracker clicks_;
     int lastButton_ = 0;
 };
 
-// A label with the window's colours and fonts that reports clicks (any
-// button; the second press of a double click is a doubleClicked() instead).
+// A label with the window's colours and fonts that reports clicks (as
+// ClickTracker counts them).
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -151,7 +165,6 @@ public:
     void setTransparent(bool t);
 signals:
     void clicked();
-    void doubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent*) override;
@@ -164,7 +177,8 @@ private:
     void applyStyle();
     QColor back_ = Qt::white, fore_ = Qt::black;
     FontSpec font_;
-    bool border_ = false, transparent_ = false, pressed_ = false;
+    bool border_ = false, transparent_ = false;
+    ClickTracker clicks_;
 };
 
 // An image control: its picture in its box, keeping its shape, or stretched
@@ -180,7 +194,6 @@ public:
     bool stretch() const { return stretch_; }
 signals:
     void clicked();
-    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -191,7 +204,7 @@ protected:
 private:
     Picture picture_;
     bool stretch_ = false;
-    bool pressed_ = false;
+    ClickTracker clicks_;
 };
 
 // A rectangle shape: border, fill and hatch. Clicks go through it.
@@ -202,7 +215,6 @@ public:
     explicit RectShape(QWidget* parent = nullptr);
     void setBorderColor(const QColor& c) { borderColor_ = c; update(); }
     void setBorderWidth(int px) { borderWidth_ = px; update(); }
-    void setBorderVisible(bool v) { borderVisible_ = v; update(); }
     void setFill(Fill f) { fill_ = f; update(); }
     void setFillColor(const QColor& c) { fillColor_ = c; update(); }
     QColor fillColor() const { return fillColor_; }
@@ -214,7 +226,6 @@ protected:
 private:
     QColor borderColor_ = Qt::black, fillColor_ = Qt::black;
     int borderWidth_ = 1;
-    bool borderVisible_ = true;
     Fill fill_ = Fill::Transparent;
 };
 
@@ -251,8 +262,6 @@ public:
     QString caption() const { return text(); }
     void setFont(const FontSpec& f);
     void setBackColor(const QColor& c) { back_ = c; update(); }
-    // Setting the value to true performs a click.
-    void setValue(bool v) { if (v) click(); }
     QSize sizeHint() const override { return QSize(40, 30); }
 
 protected:
@@ -270,6 +279,10 @@ private:
     Picture picture_;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };
+
+// A 3-D button of the given object name showing the picture of a resource
+// (none when `icon` is empty).
+Button3D* makeButton(QWidget* parent, const char* name, const QString& icon = QString());
 
 // A frame: a box filled with `back` whose caption (may be empty) stands
 // inside its top border in `captionColour`, in the frame's own font.

@@ -4,11 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace platform {
 
+bool isBareFileName(const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c == u'/' || c == u'\\' || c.unicode() < 0x20; });
+}
+
 QString findFile(const QString& dir, const QString& name) {
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..")
-        return {};
+    if (!isBareFileName(name)) return {};
     const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
     const QString exact = d.filePath(name);
     if (QFileInfo(exact).isFile()) return exact;

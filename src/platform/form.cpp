@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 
 #include <utility>
 
@@ -44,9 +42,7 @@ Form::Form(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     connect(&coverLimit_, &QTimer::timeout, this, &Form::coveredNow);
 }
 
-Form::~Form() {
-    if (modal_) modal_->quit();
-}
+Form::~Form() = default;
 
 void Form::setBackColor(const QColor& c) {
     back_ = c;
@@ -56,13 +52,6 @@ void Form::setBackColor(const QColor& c) {
 void Form::makeFullScreen() {
     const Screen& s = Screen::instance();
     setGeometry(0, 0, s.widthPx(), s.heightPx());
-}
-
-void Form::centreOnScreen(Twips width, Twips height) {
-    const Screen& s = Screen::instance();
-    const int w = s.toPx(width), h = s.toPx(height);
-    setFixedSize(w, h);
-    move(s.toPx(whole(0.5 * (s.width() - width))), s.toPx(whole(0.5 * (s.height() - height))));
 }
 
 Twips Form::clientWidth() const { return Screen::instance().toTwips(width()); }
@@ -84,18 +73,6 @@ void Form::showForm() {
     activateWindow();
 }
 
-void Form::showModal() {
-    setWindowModality(Qt::ApplicationModal);
-    showForm();
-    // The window may be deleted while it runs (its destructor ends the run):
-    // then nothing of it is touched afterwards.
-    const QPointer<Form> self(this);
-    QEventLoop loop;
-    modal_ = &loop;
-    loop.exec();
-    if (self) modal_ = nullptr;
-}
-
 void Form::repaintNow() { repaint(); }
 
 void Form::unload() { unloadBehind(nullptr); }
@@ -106,7 +83,6 @@ void Form::unloadBehind(Form* cover, std::function<void()> then) {
     unloaded_ = true;
     // With no other window to wait for, it is hidden at once.
     hideWhenCovered(cover == this ? nullptr : cover, std::move(then));
-    if (modal_) modal_->quit();
     emit unloaded();
     unloading_ = false;
 }

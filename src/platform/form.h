@@ -10,7 +10,6 @@
 
 #include "platform/geometry.h"
 
-class QEventLoop;
 
 namespace platform {
 
@@ -31,13 +30,9 @@ public:
 
     // Full screen: left 0, top 0, the screen's size; the client area is the whole window.
     void makeFullScreen();
-    // A dialog of its design size in twips, centred on the screen.
-    void centreOnScreen(Twips width, Twips height);
     Twips clientWidth() const;
     Twips clientHeight() const;
 
-    // Shows the window and runs until it is closed (a modal dialog).
-    void showModal();
     // Shows the window as the real desktop expects for its kind.
     void showForm();
     // Repaints now (the window's "refresh").
@@ -79,7 +74,6 @@ private:
     Kind kind_;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
     int helpTopic_ = 0;
-    QEventLoop* modal_ = nullptr;
     bool unloading_ = false;
     bool unloaded_ = false;
     bool paintedSinceShown_ = false;

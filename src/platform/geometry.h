@@ -3,6 +3,7 @@
 // 32-bit: a 4K screen is over 32,767 twips wide.
 #include <cmath>
 #include <cstdint>
+#include <tuple>  // std::tie for gridUnits()
 
 #include <QRect>
 
@@ -15,6 +16,12 @@ inline std::int32_t whole(double x) { return static_cast<std::int32_t>(std::near
 
 // The largest whole number not above x.
 inline std::int32_t intFloor(double x) { return static_cast<std::int32_t>(std::floor(x)); }
+
+// The full-screen windows are laid out on a grid of 40 columns by 25 rows of
+// the client area: (U, V), a column's width and a row's height in whole twips.
+inline std::pair<Twips, Twips> gridUnits(double clientWidth, double clientHeight) {
+    return {whole(clientWidth / 40.0), whole(clientHeight / 25.0)};
+}
 
 // A rectangle in twips: left, top, width, height.
 struct TRect {

@@ -54,32 +54,6 @@ void InputGate::takeFront() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
-bool InputGate::isUserInput(const QEvent* e) {
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    // A key that is a button's shortcut (Alt+X) arrives as this instead of
-    // the key: held like the key, so it keeps its place among the keys.
-    case QEvent::Shortcut:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool InputGate::isRepeat(const QKeyEvent* k) {
     if (k->isAutoRepeat()) return true;
     // The window system does not always say so: a repeat comes as a release

@@ -23,6 +23,36 @@ class QWidget;
 
 namespace platform {
 
+// Whether an event is the user's own input (mouse, keys, wheel, touch, pen, a
+// button's shortcut key): what the gate holds during a wait and what a
+// program that is ending drops. Header-only, so the sound module uses it
+// without a copy of the gate.
+inline bool isUserInput(const QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    // A key that is a button's shortcut (Alt+X) arrives as this instead of
+    // the key: held like the key, so it keeps its place among the keys.
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class InputGate : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +69,6 @@ protected:
 private:
     InputGate();
     void release();
-    static bool isUserInput(const QEvent* e);
     // A key event that only repeats a key held down.
     bool isRepeat(const QKeyEvent* k);
     // Whether held input for w may still be handled now.

@@ -12,6 +12,11 @@ std::shared_ptr<const Metafile> Metafile::parse(const QByteArray& data) {
     return std::make_shared<Metafile>(std::move(impl));
 }
 
+bool Metafile::hasSignature(const QByteArray& data) {
+    const LeBytes b = LeBytes::of(data);
+    return (b.has(0, 4) && b.u32(0) == wmf::kPlaceableKey) || wmf::isHeaderAt(b, 0);
+}
+
 void Metafile::draw(QPainter& painter, const QRectF& target) const {
     if (!impl_ || impl_->ops.empty() || !painter.isActive() || !target.isValid() || target.isEmpty()) return;
     wmf::replay(painter, *impl_, target);

@@ -21,6 +21,9 @@ public:
     // nullptr when the data is not a metafile at all. A damaged metafile keeps
     // the records that could be read.
     static std::shared_ptr<const Metafile> parse(const QByteArray& data);
+    // Whether the data starts as a metafile does (a placeable header or a
+    // metafile header): such data is a metafile or nothing, never an image.
+    static bool hasSignature(const QByteArray& data);
 
     // Draws the picture scaled to fill `target` (in the painter's coordinates).
     // Nothing is drawn outside `target`.

@@ -1142,7 +1142,7 @@ std::shared_ptr<Metafile::Impl> interpret(LeBytes b) {
     qsizetype pos = 0;
     bool placeable = false;
     QRectF bbox;
-    if (b.u32(0) == 0x9AC6CDD7u) {
+    if (b.u32(0) == kPlaceableKey) {
         if (b.n < 22 + 18) return nullptr;
         placeable = true;
         const double l = b.s16(6), t = b.s16(8), r = b.s16(10), bo = b.s16(12);
@@ -1151,8 +1151,7 @@ std::shared_ptr<Metafile::Impl> interpret(LeBytes b) {
         pos = 22;
     }
     if (b.n - pos < 18) return nullptr;
-    const quint16 type = b.u16(pos), headerWords = b.u16(pos + 2);
-    if ((type != 1 && type != 2) || headerWords != 9) return nullptr;
+    if (!isHeaderAt(b, pos)) return nullptr;
     pos += 18;
 
     Builder builder(placeable, bbox);

@@ -205,6 +205,16 @@ struct Metafile::Impl {
 
 namespace wmf {
 
+// The first four bytes of a placeable metafile (its 22-byte header comes
+// before the metafile header).
+inline constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
+
+// A metafile header at `pos`: type 1 (in memory) or 2 (on disk), nine words long.
+inline bool isHeaderAt(LeBytes b, qsizetype pos) {
+    const quint16 type = b.u16(pos);
+    return b.has(pos, 4) && (type == 1 || type == 2) && b.u16(pos + 2) == 9;
+}
+
 // A metafile's bytes (headers and records) read into an operation list in
 // the picture's unit frame; null when the data is not a metafile at all.
 std::shared_ptr<Metafile::Impl> interpret(LeBytes data);

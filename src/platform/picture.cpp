@@ -19,10 +19,7 @@ Picture Picture::fromFile(const QString& path) { return fromData(readWholeFile(p
 Picture Picture::fromData(const QByteArray& data) {
     Picture p;
     if (data.isEmpty()) return p;
-    const auto u = [&](int i) { return uchar(data.at(i)); };
-    const bool placeable = data.size() >= 4 && u(0) == 0xD7 && u(1) == 0xCD && u(2) == 0xC6 && u(3) == 0x9A;
-    const bool plain = data.size() >= 4 && (u(0) == 1 || u(0) == 2) && u(1) == 0 && u(2) == 9 && u(3) == 0;
-    if (placeable || plain) {
+    if (Metafile::hasSignature(data)) {
         p.wmf_ = Metafile::parse(data);
         return p;
     }

@@ -19,6 +19,10 @@ Services& services() {
     return s;
 }
 
+void tellParent(const QString& text, const QString& title) {
+    if (MessageBox* box = services().messages) box->show(text, title, MessageBox::Ok);
+}
+
 namespace {
 
 class RealClock : public Clock {

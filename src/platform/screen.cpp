@@ -22,10 +22,10 @@ void Screen::readPrimaryScreen() {
     setPixelSize(size.width(), size.height(), tpp);
 }
 
-void Screen::setPixelSize(int widthPx, int heightPx, int twipsPerPixel) {
+void Screen::setPixelSize(int widthPx, int heightPx, int tpp) {
     widthPx_ = widthPx;
     heightPx_ = heightPx;
-    tpp_ = twipsPerPixel > 0 ? twipsPerPixel : 15;
+    tpp_ = tpp > 0 ? tpp : 15;
 }
 
 QRect Screen::toPx(const TRect& r) const {

@@ -21,19 +21,17 @@ public:
     // Reads the primary screen (size in logical pixels, twips per pixel from its dpi).
     void readPrimaryScreen();
     // For tests and benchmarks: a screen of the given pixel size.
-    void setPixelSize(int widthPx, int heightPx, int twipsPerPixel = 15);
+    void setPixelSize(int widthPx, int heightPx, int tpp = 15);
 
     Twips width() const { return widthPx_ * tpp_; }
     Twips height() const { return heightPx_ * tpp_; }
     int widthPx() const { return widthPx_; }
     int heightPx() const { return heightPx_; }
-    int twipsPerPixelX() const { return tpp_; }
-    int twipsPerPixelY() const { return tpp_; }
+    int twipsPerPixel() const { return tpp_; }  // pixels are square
 
     // Twips to pixels; a rectangle's edges are rounded, so neighbouring
     // controls meet without gaps.
     int toPx(Twips t) const { return whole(double(t) / tpp_); }
-    double toPxF(double t) const { return t / tpp_; }
     Twips toTwips(int px) const { return px * tpp_; }
     QRect toPx(const TRect& r) const;
 

@@ -56,6 +56,10 @@ struct Services {
 // The program-wide services; main() installs the real ones, tests their doubles.
 Services& services();
 
+// Tells the parent something in a box with an OK button, under `title`
+// (nothing when no message box is installed).
+void tellParent(const QString& text, const QString& title);
+
 // The real implementations one by one (tests use them beside the doubles).
 std::unique_ptr<Clock> createRealClock();
 std::unique_ptr<Random> createRealRandom();

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "platform/artcache.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/activity.h"
@@ -26,14 +27,11 @@ FrmMenu* g_menu = nullptr;
 class InputBlock : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* e) override { return e->isInputEvent(); }
+    bool eventFilter(QObject*, QEvent* e) override { return platform::isUserInput(e); }
 };
 
 // A message for the parent, in a box of the program's own name.
-void tellParent(const QString& text) {
-    if (platform::MessageBox* box = platform::services().messages)
-        box->show(text, QStringLiteral("Plinkett"), platform::MessageBox::Ok);
-}
+void tellParent(const QString& text) { platform::tellParent(text, QStringLiteral("Plinkett")); }
 
 // Every picture and sound is missing: said once, at start, rather than leave
 // a parent with silent empty boxes.
@@ -57,7 +55,7 @@ const std::array<const char*, 10> FrmMenu::kTipCaptions = {
 
 FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
     g_menu = this;
-    setCaption(QStringLiteral("Plinkett, Version 4.0"));
+    setCaption(QStringLiteral("Plinkett, Version " PLINKETT_VERSION));
     setBackColor(QColor(0xC0, 0xC0, 0xFF));
     setMouseTracking(true);
     createControls();
@@ -123,21 +121,20 @@ void FrmMenu::createControls() {
 
 void FrmMenu::load() {
     OptionState& o = options();
-    // 1. The folders the data is read from: the user's own, then the shipped
+    // The folders the data is read from: the user's own, then the shipped
     // media beside the program. The current directory plays no part.
     const FolderSearch folders = startFolders(QCoreApplication::applicationDirPath());
-    o.basePath = userFolder();
     const QFileInfo help(findData(QString::fromLatin1(kHelpFileName)));
     platform::setHelpFile(help.path(), help.fileName());
-    // 2. Settings: the user's file, else the shipped first-run values.
+    // Settings: the user's file, else the shipped first-run values.
     loadSettings(findData(QString::fromLatin1(kSettingsFileName)), o);
-    // 3. Praise sounds.
+    // The praise sounds a right answer plays.
     readPraise();
     // Every control placed and drawn for the screen.
     layout();
-    // 14. The opening sound, without waiting.
+    // The opening sound, without waiting.
     play(readWhole(QStringLiteral("opening.wav")), PlayMode::NoWait);
-    // 15. Show and repaint at once.
+    // Show and repaint at once.
     showForm();
     repaintNow();
     activate();
@@ -147,34 +144,32 @@ void FrmMenu::load() {
 void FrmMenu::layout() {
     OptionState& o = options();
     const platform::Screen& screen = platform::Screen::instance();
-    // 4. Screen scale factor from the design size.
+    // Screen scale factor from the design size.
     o.scaleFactor = whole(double(screen.height()) / kDesignHeight);
     if (float(double(screen.width()) / kDesignWidth) < float(o.scaleFactor))
         o.scaleFactor = whole(double(screen.width()) / kDesignWidth);
-    // 5. Full screen.
     makeFullScreen();
-    // 6. Units and the program-wide client size.
+    // Units and the program-wide client size.
     const double cw = clientWidth(), ch = clientHeight();
-    U = whole(cw / 40);
-    V = whole(ch / 25);
+    std::tie(U, V) = platform::gridUnits(cw, ch);
     o.clientWidth = whole(cw);
     o.clientHeight = whole(ch);
-    // 7. Title strip down the left edge.
+    // Title strip down the left edge.
     setTwipsGeometry(shpBorder, 0, 0, 10 * U, ch);
-    // 8. Title letters, first column.
+    // Title letters, first column.
     double y = whole(0.5 * V);
     for (int i = 0; i <= 6; ++i) {
         setTwipsGeometry(imgHead[i], whole(0.75 * U), y, 4 * U, 3 * V);
         y = whole(y + twipsGeometry(imgHead[i]).height);
     }
-    // 9. Second column.
+    // Title letters, second column.
     y = whole(0.5 * V + 2 * twipsGeometry(imgHead[0]).height);
     const double x2 = whole(5.25 * U);
     for (int i = 7; i <= 9; ++i) {
         setTwipsGeometry(imgHead[i], x2, y, 4 * U, 3 * V);
         y = whole(y + twipsGeometry(imgHead[i]).height);
     }
-    // 10. Picture buttons, 3 x 3, right of the strip.
+    // Picture buttons, 3 x 3, right of the strip.
     y = 0;
     double x = 10 * U;
     for (int i = 1; i <= 9; ++i) {
@@ -185,19 +180,19 @@ void FrmMenu::layout() {
             y = whole(y + twipsGeometry(picButton[i]).height);
         }
     }
-    // 11. The three Shapes bands.
+    // The three Shapes bands.
     const platform::TRect b4 = twipsGeometry(picButton[4]);
     const double band = b4.height / 3.0;
     setTwipsGeometry(picShape[0], 0, 0, b4.width, band);
     const double bandH = twipsGeometry(picShape[0]).height;
     setTwipsGeometry(picShape[1], 0, bandH, b4.width, bandH);
     setTwipsGeometry(picShape[2], 0, 2 * bandH, b4.width, bandH);
-    // 12. The adult's buttons at the foot of the strip.
+    // The adult's buttons at the foot of the strip.
     setTwipsGeometry(cmdParent, 1.5 * U, 22 * V, 3 * U, 2.5 * V);
     setTwipsGeometry(cmdExit, 5.5 * U, twipsGeometry(cmdParent).top, 3 * U, 2.5 * V);
     // Every picture's box has its size now.
     drawPictures();
-    // 13. Tips: Arial, scaled, hidden.
+    // Tips: Arial, scaled, hidden.
     const double tipPoints = o.scaleFactor * lblTip[0]->fontSpec().points;
     for (int i = 1; i <= 9; ++i) {
         lblTip[i]->setFont(platform::FontSpec{QStringLiteral("Arial"), tipPoints, false});
@@ -286,12 +281,12 @@ void FrmMenu::timerTick() {
 }
 
 void FrmMenu::openActivity(int index) {
-    // 1. No tip.
+    // Any tip showing goes.
     hideTip();
     // An activity not built yet (or an index outside 1..9) shows nothing.
     const std::optional<WindowId> id = menuButtonWindow(index);
     if (current_ || !id || !hasActivity(*id)) return;
-    // 2. The hourglass while it opens; 3 and 4 in openWindow().
+    // The hourglass while the window is built and opened over the menu.
     setHourglassPointer();
     openWindow(*id);
 }
@@ -340,15 +335,15 @@ void FrmMenu::exitProgram() {
     if (exited_) return;
     exited_ = true;
     OptionState& o = options();
-    // 1. Save, into the user folder only.
+    // Save, into the user folder only.
     const QString path = userFilePath(QString::fromLatin1(kSettingsFileName));
     QString why;
     const bool saved = saveSettings(path, o, &why);
-    // 2. Default pointer.
+    // Default pointer.
     setDefaultPointer();
     // A save that failed left the old file whole; the parent hears why.
     if (!saved) tellNotSaved(why);
-    // 3. End. A program that is ending takes no more input: clicks and keys
+    // End. A program that is ending takes no more input: clicks and keys
     // still queued behind a sound would otherwise run their answers (and
     // their sounds) while the services are torn down.
     qApp->installEventFilter(new InputBlock(this));

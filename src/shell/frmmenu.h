@@ -24,7 +24,9 @@ public:
 
     // The start-up sequence, in order; ends with the menu shown.
     void load();
-    // Lays the menu over the whole screen (start-up steps 4 to 13).
+    // Lays the menu over the whole screen: the scale factor and grid units
+    // for this screen, the title, the picture buttons, the adult's buttons
+    // and the tips.
     void layout();
     void openActivity(int index);
     void openOptions();

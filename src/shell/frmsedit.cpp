@@ -25,11 +25,6 @@ const QString kPlaying = QStringLiteral("Playing ...");
 const QString kNoMicrophone = QStringLiteral("No microphone was found.");
 const QString kNothingRecorded = QStringLiteral("Nothing was recorded.");
 
-bool bareFileName(const QString& name) {
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String(".."))) return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
-}
-
 bool isPraise(const QString& name) {
     static const QRegularExpression rx(QStringLiteral("^praise[1-5]\\.wav$"), QRegularExpression::CaseInsensitiveOption);
     return rx.match(name).hasMatch();
@@ -41,7 +36,7 @@ std::vector<SoundEntry> parseSoundList(const QByteArray& text) {
     std::vector<SoundEntry> out;
     for (const QString& l : QString::fromUtf8(text).split(u'\n')) {
         const QRegularExpressionMatch m = line.match(l);
-        if (!m.hasMatch() || !bareFileName(m.captured(1))) continue;
+        if (!m.hasMatch() || !platform::isBareFileName(m.captured(1))) continue;
         out.push_back({m.captured(1), m.captured(2)});
     }
     return out;
@@ -64,12 +59,6 @@ void FrmSEdit::createControls() {
         l->setFont(font);
         return l;
     };
-    auto button = [](const char* name, const char* picture, QWidget* parent) {
-        auto* b = new platform::Button3D(parent);
-        b->setObjectName(QLatin1String(name));
-        if (picture) b->setPicture(platform::Picture::fromResource(QLatin1String(picture)));
-        return b;
-    };
     Label1 = label("Label1", QStringLiteral("Recordable Sounds:"), FontSpec{QStringLiteral("Arial"), 12, true});
     setTwipsGeometry(Label1, 120, 0, 3600, 360);
 
@@ -91,13 +80,13 @@ void FrmSEdit::createControls() {
     setTwipsGeometry(lblPlay, 4920, 480, 1740, 375);
     lblRecord = label("lblRecord", QStringLiteral("Record"), FontSpec{QStringLiteral("Arial"), 13.5, false});
     setTwipsGeometry(lblRecord, 4920, 1200, 1050, 375);
-    cmdPlay = button("cmdPlay", ":/shell/icons/play.svg", this);
+    cmdPlay = platform::makeButton(this, "cmdPlay", QStringLiteral(":/shell/icons/play.svg"));
     setTwipsGeometry(cmdPlay, 6000, 360, 600, 600);
     connect(cmdPlay, &QAbstractButton::clicked, this, &FrmSEdit::play);
-    cmdRecord = button("cmdRecord", ":/shell/icons/record.svg", this);
+    cmdRecord = platform::makeButton(this, "cmdRecord", QStringLiteral(":/shell/icons/record.svg"));
     setTwipsGeometry(cmdRecord, 6000, 1080, 600, 600);
     connect(cmdRecord, &QAbstractButton::clicked, this, &FrmSEdit::record);
-    cmdStop = button("cmdStop", ":/shell/icons/stop_rec.svg", this);
+    cmdStop = platform::makeButton(this, "cmdStop", QStringLiteral(":/shell/icons/stop_rec.svg"));
     setTwipsGeometry(cmdStop, 6000, 1080, 600, 600);
     cmdStop->hide();
     connect(cmdStop, &QAbstractButton::clicked, this, &FrmSEdit::stop);
@@ -107,12 +96,12 @@ void FrmSEdit::createControls() {
     fraChoice->setBackColor(QColor(0, 0, 0xFF));
     setTwipsGeometry(fraChoice, 5040, 1920, 1335, 1455);
     const FontSpec buttons{QStringLiteral("Arial"), 8.25, true};
-    cmdHelp = button("cmdHelp", nullptr, fraChoice);
+    cmdHelp = platform::makeButton(fraChoice, "cmdHelp");
     cmdHelp->setCaption(QStringLiteral("&Help"));
     cmdHelp->setFont(buttons);
     setTwipsGeometry(cmdHelp, 120, 180, 1095, 495);
     connect(cmdHelp, &QAbstractButton::clicked, this, &FrmSEdit::help);
-    cmdExit = button("cmdExit", nullptr, fraChoice);
+    cmdExit = platform::makeButton(fraChoice, "cmdExit");
     cmdExit->setCaption(QStringLiteral("E&xit"));
     cmdExit->setFont(buttons);
     setTwipsGeometry(cmdExit, 120, 780, 1095, 495);

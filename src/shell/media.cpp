@@ -98,9 +98,7 @@ QString findData(const QString& name) {
 }
 
 QString userFilePath(const QString& name) {
-    if (userFolder().isEmpty() || name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u".." ||
-        name == u".")
-        return {};
+    if (userFolder().isEmpty() || !platform::isBareFileName(name)) return {};
     const QString existing = findIn(userFolder(), name);
     return existing.isEmpty() ? QDir(userFolder()).filePath(name) : existing;
 }
@@ -162,9 +160,5 @@ void setFingerPointer() {
 
 void setHourglassPointer() { platform::Screen::instance().setPointer(platform::Screen::Pointer::Hourglass); }
 void setDefaultPointer() { platform::Screen::instance().setPointer(platform::Screen::Pointer::Default); }
-
-void showHelp(int topic) {
-    if (auto* h = services().help) h->show(platform::helpFile(), topic);
-}
 
 }  // namespace shell

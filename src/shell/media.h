@@ -85,13 +85,12 @@ int randomIndex(int n);
 void readPraise();
 // The praise sound int(RND * 5) + 1, played to its end.
 void playPraise();
-// Loads base path + "finger.cur" as the screen's custom pointer and shows it
-// (the default arrow stays when the file cannot be loaded).
+// Loads "finger.cur" (the user folder's, else the shipped one) once as the
+// screen's custom pointer and shows it (the default arrow stays when the file
+// cannot be loaded).
 void setFingerPointer();
 void setHourglassPointer();
 void setDefaultPointer();
-// Opens the help file at a topic.
-void showHelp(int topic);
 
 constexpr const char* kHelpFileName = "plinkett.hlp";
 constexpr const char* kSettingsFileName = "plinkett4.ini";

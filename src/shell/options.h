@@ -77,7 +77,6 @@ protected:
 // The saved values and the run-time ones, which are never saved.
 struct OptionState : SavedOptions {
     OptionState() = default;
-    QString basePath;        // the user folder, with a trailing separator
     int scaleFactor = 1;     // screen scale factor
     platform::Twips clientWidth = 0, clientHeight = 0;  // program-wide client size
     std::array<platform::SoundData, 6> praise;           // slots 1..5
@@ -112,7 +111,7 @@ bool saveSettings(const QString& path, const OptionState& s, QString* error = nu
 // The shipped first-run settings file, as compiled in.
 QByteArray shippedSettingsText();
 
-// The longest recorded song the file keeps.
+// The longest recorded song the file keeps; Music stops recording there.
 constexpr int kMaxSongLength = 201;
 
 }  // namespace shell

@@ -395,6 +395,25 @@ class Doodle(harness.TestCase):
         click(*where.file_button("exit", h))
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "the menu did not come back")
 
+    def test_a_stroke_that_starts_on_the_second_press_of_a_double_click_draws(self):
+        app, where, w, h = self.open_doodle()
+        bx, by, bw, bh = where.board()
+        x, y = bx + bw // 4, by + bh // 2
+        harness.xdo("mousemove", "--sync", x, y)
+        # A tap, then at once a press at the same spot that drags: the window
+        # system makes the second press a double click.
+        harness.xdo("click", 1)
+        harness.xdo("mousedown", 1)
+        for k in range(1, 31):
+            harness.xdo("mousemove", x + 10 * k, y)
+        harness.xdo("mouseup", 1)
+        time.sleep(0.3)
+        screen = screen_image(self.root, "screen")
+        drawn = screen.bounds(blue, (bx, y - 10, bx + bw, y + 10))
+        self.assertIsNotNone(drawn, "the stroke drew nothing")
+        self.assertGreaterEqual(drawn[2] - drawn[0], 280, drawn)
+        self.assertTrue(app.running())
+
 
 if __name__ == "__main__":
     harness.main()

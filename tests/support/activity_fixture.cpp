@@ -27,6 +27,17 @@ QWidget* find(QWidget& window, const char* name) {
     return window.findChild<QWidget*>(QLatin1String(name));
 }
 
+void expectPlaced(QWidget& window, const Placements& expected) {
+    for (const auto& [name, rect] : expected) {
+        const QWidget* control = find(window, name);
+        if (!control) {
+            ADD_FAILURE() << "no control " << name;
+            continue;
+        }
+        EXPECT_EQ(str(platform::twipsGeometry(control)), str(rect)) << name;
+    }
+}
+
 void ActivityFixture::SetUp() {
     saved_ = shell::options();
     for (int k = 1; k <= 5; ++k)

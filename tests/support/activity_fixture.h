@@ -43,6 +43,11 @@ std::string str(const platform::TRect& r);
 // The window itself or one of its controls, by object name; null if none.
 QWidget* find(QWidget& window, const char* name);
 
+// Expects each named control of `window` at its rectangle in twips (a
+// layout test's table of cases).
+using Placements = std::vector<std::pair<const char*, platform::TRect>>;
+void expectPlaced(QWidget& window, const Placements& expected);
+
 class ActivityFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -18,13 +18,11 @@ RunFolder::RunFolder()
     : previousDataHome_(qgetenv("XDG_DATA_HOME")),
       hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME")),
       previousUser_(shell::userFolder()),
-      previousShipped_(shell::shippedFolder()),
-      previousBase_(shell::options().basePath) {
+      previousShipped_(shell::shippedFolder()) {
     QDir().mkpath(base());
     QDir().mkpath(shippedBase());
     qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
     shell::setFolders(base(), shippedBase());
-    shell::options().basePath = base();
 }
 
 RunFolder::~RunFolder() {
@@ -36,7 +34,6 @@ RunFolder::~RunFolder() {
         shell::clearFolders();
     else
         shell::setFolders(previousUser_, previousShipped_);
-    shell::options().basePath = previousBase_;
 }
 
 void RunFolder::write(const QString& name, const QByteArray& data) const { writeFile(path(name), data); }

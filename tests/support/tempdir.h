@@ -27,7 +27,7 @@ private:
     QTemporaryDir dir_;
     QByteArray previousDataHome_;
     bool hadDataHome_;
-    QString previousUser_, previousShipped_, previousBase_;
+    QString previousUser_, previousShipped_;
 };
 
 }  // namespace testing_support

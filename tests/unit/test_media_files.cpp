@@ -1,7 +1,7 @@
-// The generated run folder: the wave files of the windows still to come are
-// there and play, voices are level and notes in tune; the blank recording,
-// the sound editor's list, the shipped settings and the help file are what
-// the program expects.
+// The generated run folder: voices are level and notes in tune; the blank
+// recording, the sound editor's list, the shipped settings and the help file
+// are what the program expects. (That every file a window asks for is there
+// and plays, tests/window/test_media_names.cpp finds by opening the windows.)
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +23,7 @@
 #include "platform/help.h"
 #include "platform/wave.h"
 #include "shell/options.h"
+#include "sound_dsp.h"
 
 namespace {
 
@@ -40,23 +41,6 @@ QString runDir() {
 QByteArray readRun(const QString& name) {
     const QString path = platform::findFile(runDir(), name);
     return path.isEmpty() ? QByteArray() : platform::readWholeFile(path);
-}
-
-// The wave files of the windows still to come, spelled as they will ask for
-// them. The windows already built are checked against the run folder by
-// opening them (tests/window/test_media_names.cpp), so their names live only
-// in their own tables.
-QStringList expectedWaves() {
-    QStringList names;
-    // Doodle: the ding and the digits it speaks.
-    names << "ding.wav";
-    for (int k = 0; k <= 9; ++k) names << QStringLiteral("n%1.wav").arg(k);
-    // Peek-a-Boo: the door, the six custom items' spoken names and the name of its drawn picture.
-    names << "peek.wav" << "XYLO.wav";
-    for (int i = 1; i <= 6; ++i) names << QStringLiteral("peek%1.wav").arg(i);
-    // Music: 17 notes for each of three instruments.
-    for (int k = 0; k <= 50; ++k) names << QStringLiteral("key%1.wav").arg(k, 2, 10, QLatin1Char('0'));
-    return names;
 }
 
 double peakOf(const platform::Pcm& p) {
@@ -160,31 +144,6 @@ double blockLevelDb(const std::vector<double>& x, int rate) {
     return 10 * std::log10(sum / n + 1e-20);
 }
 
-// The loudness weighting of broadcast meters (a high shelf for the head, a
-// high pass at 38 Hz), for how loud notes of different pitch sound.
-std::vector<double> kWeighted(const std::vector<float>& s, int rate) {
-    struct Section {
-        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        double run(double x) {
-            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            return y;
-        }
-    };
-    double K = std::tan(M_PI * 1681.974450955533 / rate);
-    const double Vh = std::pow(10.0, 3.999843853973347 / 20.0), Vb = std::pow(Vh, 0.4996667741545416);
-    const double Q1 = 0.7071752369554196, Q2 = 0.5003270373238773;
-    double a0 = 1 + K / Q1 + K * K;
-    Section shelf{(Vh + Vb * K / Q1 + K * K) / a0, 2 * (K * K - Vh) / a0, (Vh - Vb * K / Q1 + K * K) / a0,
-                  2 * (K * K - 1) / a0, (1 - K / Q1 + K * K) / a0};
-    K = std::tan(M_PI * 38.13547087602444 / rate);
-    a0 = 1 + K / Q2 + K * K;
-    Section high{1, -2, 1, 2 * (K * K - 1) / a0, (1 - K / Q2 + K * K) / a0};
-    std::vector<double> out(s.size());
-    for (size_t i = 0; i < s.size(); ++i) out[i] = high.run(shelf.run(s[i]));
-    return out;
-}
-
 // The same through a small speaker.
 double heardLevelDb(const platform::Pcm& p) { return blockLevelDb(highPassed(p.samples, p.rate, 300.0), p.rate); }
 
@@ -260,24 +219,6 @@ double quietestDb(const platform::Pcm& p) {
 
 }  // namespace
 
-TEST(MediaFiles, EveryWaveTheComingWindowsReadIsThereInTheRunFormatAndNotSilent) {
-    REQUIRE_RUN_DIR();
-    for (const QString& name : expectedWaves()) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray data = readRun(name);
-        ASSERT_FALSE(data.isEmpty()) << "missing";
-        const platform::WaveFormat f = platform::waveFormat(data);
-        EXPECT_EQ(f.rate, 22050);
-        EXPECT_EQ(f.channels, 1);
-        EXPECT_EQ(f.bitsPerSample, 16);
-        const platform::Pcm pcm = platform::parseWave(data);
-        EXPECT_GT(pcm.seconds(), 0.1);
-        EXPECT_LT(pcm.seconds(), 4.0);
-        EXPECT_GT(peakOf(pcm), 0.1);
-        EXPECT_LT(peakOf(pcm), 1.0);  // never clipped
-    }
-}
-
 TEST(MediaFiles, EverySpokenFileIsAboutAsLoudAsTheOthers) {
     REQUIRE_RUN_DIR();
     // Without levelling, the voice's own output differs by some 10 dB from word to word.
@@ -304,7 +245,8 @@ TEST(MediaFiles, NotesAreInTuneLevelAndShortWhereMusicWaits) {
             const double want = 261.6256 * std::pow(2.0, semis[note] / 12.0);
             const double cents = 1200 * std::log2(pitchOf(pcm, 0.06, 0.25) / want);
             EXPECT_NEAR(cents, 0.0, 5.0);
-            levels.push_back(blockLevelDb(kWeighted(pcm.samples, pcm.rate), pcm.rate));
+            // Measured as the tool levels them: how loud the strike of a note sounds.
+            levels.push_back(mkmedia::snd::shortLoudness(pcm.samples, pcm.rate));
             if (instrument == 2) {
                 EXPECT_LT(pcm.seconds(), 0.45);  // Music waits for each of these
             }

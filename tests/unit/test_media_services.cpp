@@ -136,9 +136,11 @@ TEST(FindFile, CaseInsensitiveExactFirstAndOnlyBareNames) {
     // A file name that starts with dots is still a file name.
     run.write("..hidden.wav", "dots");
     EXPECT_EQ(platform::findFile(dir, "..HIDDEN.WAV"), run.path("..hidden.wav"));
+    // A name with a control character is refused even when such a file exists.
+    run.write("tab\tname.wav", "tab");
 
     for (const char* refused : {"", ".", "..", "../plinkett.hlp", "sub/inner.wav", "SUB/INNER.WAV", "sub\\inner.wav",
-                                "/etc/passwd", "sounds.wav", "missing.wav"})
+                                "/etc/passwd", "tab\tname.wav", "sounds.wav", "missing.wav"})
         EXPECT_EQ(platform::findFile(dir, QString::fromLatin1(refused)), QString()) << refused;
 }
 

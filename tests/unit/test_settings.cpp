@@ -76,7 +76,6 @@ TEST(Settings, MissingFileGivesDefaultsAndSaveWritesACompleteFileAtomically) {
     testing_support::RunFolder run;
     OptionState s;
     s.letMode = 1;
-    s.basePath = QStringLiteral("/run/");
     s.scaleFactor = 2;
     s.clientWidth = 12345;
     s.praise[2].name = QStringLiteral("praise2.wav");
@@ -84,7 +83,6 @@ TEST(Settings, MissingFileGivesDefaultsAndSaveWritesACompleteFileAtomically) {
     EXPECT_FALSE(r.fileFound);
     EXPECT_EQ(s.letMode, OptionState{}.letMode);
     // Run-time values are not settings: loading keeps them.
-    EXPECT_EQ(s.basePath, QStringLiteral("/run/"));
     EXPECT_EQ(s.scaleFactor, 2);
     EXPECT_EQ(s.clientWidth, 12345);
     EXPECT_EQ(s.praise[2].name, QStringLiteral("praise2.wav"));

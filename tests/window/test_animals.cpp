@@ -17,7 +17,6 @@ using activities::FrmAnim;
 using platform::TRect;
 using platform::twipsGeometry;
 using testing_support::click;
-using testing_support::find;
 using testing_support::keepOrder;
 using testing_support::pick;
 using testing_support::str;
@@ -156,37 +155,6 @@ TEST_F(AnimalsTest, EachOpeningLoadsEightDifferentItems) {
 
 // ------------------------------------------------------------ What is shown
 
-TEST_F(AnimalsTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
-    struct Case {
-        Activity activity;
-        int mode, names, quizName;
-    };
-    const Case cases[] = {
-        {Activity::Animals, 0, 1, 1}, {Activity::Animals, 1, 1, 1}, {Activity::Animals, 1, 0, 0},
-        {Activity::Animals, 1, 0, 1}, {Activity::Sounds, 0, 0, 1},  {Activity::Sounds, 1, 1, 0},
-        {Activity::Sounds, 1, 0, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.activity == Activity::Animals ? "animals" : "sounds") << " mode "
-                                        << c.mode << " names " << c.names << " quiz name " << c.quizName);
-        setOptions(c.activity, c.mode, 2, 0, c.names, c.quizName);
-        FrmAnim& w = openInOrder(c.activity, {pick(4, 8)});
-        const bool quiz = c.mode == 1;
-        for (int p = 1; p <= 8; ++p) EXPECT_EQ(w.lblName[p]->isVisible(), c.names == 1);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), quiz && c.quizName == 1);
-        if (w.shpDisplay) { EXPECT_EQ(w.shpDisplay->isVisible(), quiz && c.quizName == 1); }
-        if (quiz && c.quizName == 1) { EXPECT_EQ(str(w.lblDisplay->text()), str(w.slot[4].name)); }
-        // Back to browse hides every question control.
-        if (quiz) {
-            click(w.cmdAsk);
-            EXPECT_FALSE(w.cmdRepeat->isVisible());
-            EXPECT_FALSE(w.lblDisplay->isVisible());
-            if (w.shpDisplay) { EXPECT_FALSE(w.shpDisplay->isVisible()); }
-        }
-    }
-}
-
 TEST_F(AnimalsTest, TwoWordNameShowsInLabelAndQuizWord) {
     setOptions(Activity::Sounds, 1, 2, 0);
     // The opening order keeps 1..16 in place except the draw for entry 3,
@@ -207,7 +175,7 @@ struct GeometryCase {
     int widthPx, heightPx, scale;
     Activity activity;
     int names;
-    std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
+    testing_support::Placements expected;  // object name -> twips
 };
 
 TEST_F(AnimalsTest, LayoutOnTwoScreens) {
@@ -272,11 +240,7 @@ TEST_F(AnimalsTest, LayoutOnTwoScreens) {
         setOptions(c.activity, 1, 2, 0, c.names, 1);
         FrmAnim& w = openInOrder(c.activity, {pick(1, 8)});
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
-        for (const auto& [name, rect] : c.expected) {
-            QWidget* control = find(w, name);
-            ASSERT_NE(control, nullptr) << name;
-            EXPECT_EQ(twipsGeometry(control), rect) << name;
-        }
+        testing_support::expectPlaced(w, c.expected);
         // Name labels and the quiz word: Arial 14.25 pt times the scale factor.
         EXPECT_DOUBLE_EQ(w.lblName[1]->fontSpec().points, 14.25 * c.scale);
         EXPECT_DOUBLE_EQ(w.lblDisplay->fontSpec().points, 14.25 * c.scale);

@@ -18,7 +18,6 @@ using activities::FrmColor;
 using platform::TRect;
 using platform::twipsGeometry;
 using testing_support::click;
-using testing_support::find;
 using testing_support::pick;
 using testing_support::str;
 
@@ -186,34 +185,11 @@ TEST_F(ColorsTest, EveryDealShowsAllSevenColours) {
     }
 }
 
-TEST_F(ColorsTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
-    struct Case {
-        int mode, names, quizName;
-    };
-    for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{1, 0, 0}, Case{1, 0, 1}, Case{0, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " names " << c.names << " quiz name " << c.quizName);
-        setOptions(c.mode, 0, c.names, c.quizName);
-        FrmColor& w = openInOrder({pick(5, 7)});
-        const bool quiz = c.mode == 1;
-        for (int p = 1; p <= 7; ++p) EXPECT_EQ(w.lblName[p]->isVisible(), c.names == 1);
-        EXPECT_EQ(w.cmdAsk->picture(), w.imgAsk[c.mode]);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), quiz && c.quizName == 1);
-        if (quiz && c.quizName == 1) {
-            EXPECT_EQ(str(w.lblDisplay->text()), "PURPLE");
-        }
-        click(w.cmdAsk);
-        EXPECT_EQ(shell::options().colMode, 1 - c.mode);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), !quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), !quiz && c.quizName == 1);
-    }
-}
-
 // ---------------------------------------------------------------- Geometry
 
 struct GeometryCase {
     int widthPx, heightPx, scale, names;
-    std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
+    testing_support::Placements expected;  // object name -> twips
 };
 
 TEST_F(ColorsTest, LayoutOnTwoScreens) {
@@ -270,11 +246,7 @@ TEST_F(ColorsTest, LayoutOnTwoScreens) {
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
         EXPECT_EQ(w.lblDisplay->parentWidget(), w.piccenter);
         EXPECT_EQ(w.picSun[0]->parentWidget(), w.picChoice[1]);
-        for (const auto& [name, rect] : c.expected) {
-            QWidget* control = find(w, name);
-            ASSERT_NE(control, nullptr) << name;
-            EXPECT_EQ(str(twipsGeometry(control)), str(rect)) << name;
-        }
+        testing_support::expectPlaced(w, c.expected);
         EXPECT_DOUBLE_EQ(w.lblName[7]->fontSpec().points, 0.95 * c.scale * 14.25);
         EXPECT_DOUBLE_EQ(w.lblDisplay->fontSpec().points, 0.95 * c.scale * 14.25);
     }

@@ -46,9 +46,6 @@ struct Board {
         QObject::connect(label, &platform::Label::clicked, [this] { seen << "label"; });
         QObject::connect(image, &platform::ImageBox::clicked, [this] { seen << "image"; });
         QObject::connect(button, &QAbstractButton::clicked, [this] { seen << "button"; });
-        QObject::connect(box, &platform::PictureBox::doubleClicked, [this] { seen << "box double"; });
-        QObject::connect(label, &platform::Label::doubleClicked, [this] { seen << "label double"; });
-        QObject::connect(image, &platform::ImageBox::doubleClicked, [this] { seen << "image double"; });
         form.showForm();
     }
     std::vector<QWidget*> clickables() const { return {box, label, image, button}; }
@@ -72,7 +69,7 @@ void runLoop(int ms) {
 
 }  // namespace
 
-TEST(ChildInput, EveryMouseButtonClicksAndADoubleClickIsItsOwnEvent) {
+TEST(ChildInput, EveryMouseButtonClicksAndADoubleClickClicksOnce) {
     Board b;
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(testing::Message() << "button " << int(button));
@@ -80,18 +77,21 @@ TEST(ChildInput, EveryMouseButtonClicksAndADoubleClickIsItsOwnEvent) {
         for (QWidget* w : b.clickables()) QTest::mouseClick(w, button, {}, middle(w));
         EXPECT_EQ(b.seen, (QStringList{"box", "label", "image", "button"}));
     }
-    // Press, release, second press (Qt gives it as a press and a double-click
-    // event), release: one click and a double click; a button has no double
+    // Press, release, second press, release: one click, whether the second
+    // press comes as the double-click event alone (as the window system gives
+    // it) or as a press and a double-click event; a button has no double
     // click and is simply pressed twice.
-    b.seen.clear();
-    for (QWidget* w : b.clickables()) {
-        QTest::mouseClick(w, Qt::LeftButton, {}, middle(w));
-        QTest::mousePress(w, Qt::LeftButton, {}, middle(w));
-        QTest::mouseDClick(w, Qt::LeftButton, {}, middle(w));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, middle(w));
+    for (bool withPress : {false, true}) {
+        SCOPED_TRACE(withPress ? "press and double-click event" : "double-click event alone");
+        b.seen.clear();
+        for (QWidget* w : b.clickables()) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, middle(w));
+            if (withPress) QTest::mousePress(w, Qt::LeftButton, {}, middle(w));
+            QTest::mouseDClick(w, Qt::LeftButton, {}, middle(w));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, middle(w));
+        }
+        EXPECT_EQ(b.seen, (QStringList{"box", "label", "image", "button", "button"}));
     }
-    EXPECT_EQ(b.seen, (QStringList{"box", "box double", "label", "label double", "image", "image double", "button",
-                                   "button"}));
 }
 
 TEST(ChildInput, APictureBoxTellsWhichButtonPressedIt) {
@@ -105,9 +105,16 @@ TEST(ChildInput, APictureBoxTellsWhichButtonPressedIt) {
         EXPECT_EQ(b.box->lastButton(), code);
     }
     EXPECT_EQ(downs, (QStringList{"2", "4", "1"}));
-    // The double-click event that follows a second press is no second mouse down.
+    // The second press of a double click is a mouse down (a stroke starts on
+    // it), given as the double-click event alone or after its own press.
+    QTest::mouseDClick(b.box, Qt::RightButton, {}, middle(b.box));
+    QTest::mouseRelease(b.box, Qt::RightButton, {}, middle(b.box));
+    EXPECT_EQ(downs, (QStringList{"2", "4", "1", "2"}));
+    QTest::mouseClick(b.box, Qt::LeftButton, {}, middle(b.box));
+    QTest::mousePress(b.box, Qt::LeftButton, {}, middle(b.box));
     QTest::mouseDClick(b.box, Qt::LeftButton, {}, middle(b.box));
-    EXPECT_EQ(downs.size(), 3);
+    QTest::mouseRelease(b.box, Qt::LeftButton, {}, middle(b.box));
+    EXPECT_EQ(downs, (QStringList{"2", "4", "1", "2", "1", "1"}));
 }
 
 TEST(ChildInput, OnAFullScreenWindowTheKeyboardPressesNoButton) {
@@ -297,7 +304,7 @@ TEST(HelpViewer, WorksFromAModalDialog) {
     run.write("plinkett.hlp", "PLINKETT HELP 1\n@topic 1 Letters\nA.\n@topic 2 Numbers\nB.\n@topic 3 Colors\nC.\n");
     Screen::instance().setPixelSize(1024, 768, 15);
     Form dialog(Form::Kind::Dialog);
-    dialog.centreOnScreen(6000, 4500);
+    dialog.setGeometry(312, 234, 400, 300);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.showForm();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -20,7 +20,6 @@ using activities::FrmLet;
 using platform::TRect;
 using platform::twipsGeometry;
 using testing_support::click;
-using testing_support::find;
 using testing_support::pick;
 using testing_support::str;
 
@@ -197,7 +196,7 @@ TEST_F(LettersTest, QuizLetterShowsOnlyWithItsOption) {
 
 struct GeometryCase {
     int widthPx, heightPx, scale;
-    std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
+    testing_support::Placements expected;  // object name -> twips
     std::vector<std::pair<int, std::pair<int, int>>> big;   // letter -> big cell's left, top
 };
 
@@ -250,11 +249,7 @@ TEST_F(LettersTest, LayoutAndBigCellOnTwoScreens) {
         setOptions(1, 2, 1);
         FrmLet& w = open({ask('A')});
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
-        for (const auto& [name, rect] : c.expected) {
-            QWidget* control = find(w, name);
-            ASSERT_NE(control, nullptr) << name;
-            EXPECT_EQ(str(twipsGeometry(control)), str(rect)) << name;
-        }
+        testing_support::expectPlaced(w, c.expected);
         for (const auto& [i, at] : c.big) {
             w.showBig(i);
             const TRect big = twipsGeometry(w.picBig);

@@ -72,9 +72,7 @@ protected:
         activities::registerAll();
         shell::setDefaultPointer();
         Screen::instance().clearCustomCursor();
-        const QString base = shell::options().basePath;
         shell::options() = saved_;
-        shell::options().basePath = base;
         // The menu's exit asks the application to quit; with no main loop
         // running that request would end every later nested loop at once.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -205,7 +203,6 @@ TEST_F(MenuTest, StartUpReadsSettingsAndPraisePlaysTheOpeningAndShowsTheFinger) 
     run.write("Opening.wav", "RIFF");
     FrmMenu menu;
     menu.load();
-    EXPECT_EQ(shell::options().basePath, run.base());
     EXPECT_EQ(shell::options().letMode, 1);
     EXPECT_EQ(shell::options().numLargest, 17);
     EXPECT_EQ(shell::options().praise[2].bytes, QByteArray("RIFF2"));

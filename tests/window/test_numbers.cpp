@@ -20,7 +20,6 @@ using activities::FrmNum;
 using platform::TRect;
 using platform::twipsGeometry;
 using testing_support::click;
-using testing_support::find;
 using testing_support::pick;
 using testing_support::str;
 
@@ -205,7 +204,7 @@ TEST_F(NumbersTest, OptionsDecideWhatTheCellsAndQuizShow) {
 
 struct GeometryCase {
     int widthPx, heightPx, scale;
-    std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
+    testing_support::Placements expected;  // object name -> twips
     std::vector<std::pair<int, std::pair<int, int>>> big;   // number -> big cell's left, top
 };
 
@@ -248,11 +247,7 @@ TEST_F(NumbersTest, LayoutAndBigCellOnTwoScreens) {
         useScreen(c.widthPx, c.heightPx, c.scale);
         FrmNum& w = open({1, 20});
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
-        for (const auto& [name, rect] : c.expected) {
-            QWidget* control = find(w, name);
-            ASSERT_NE(control, nullptr) << name;
-            EXPECT_EQ(str(twipsGeometry(control)), str(rect)) << name;
-        }
+        testing_support::expectPlaced(w, c.expected);
         for (const auto& [i, at] : c.big) {
             w.showBig(i);
             const TRect big = twipsGeometry(w.picBig);

@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPainter>
 #include <QProcess>
@@ -192,8 +191,7 @@ TEST(Form, F1OpensHelpKeysReachTheWindowFirstAndCloseUnloads) {
 
     KeyForm form;
     form.setHelpTopic(8);
-    form.centreOnScreen(6000, 4500);
-    EXPECT_EQ(form.geometry(), QRect(312, 234, 400, 300));
+    form.setGeometry(312, 234, 400, 300);
     auto* edit = new QLineEdit(&form);
     form.showForm();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -218,61 +216,6 @@ TEST(Form, F1OpensHelpKeysReachTheWindowFirstAndCloseUnloads) {
     EXPECT_EQ(unloaded.count(), 1);
     EXPECT_TRUE(form.isHidden());
     platform::setHelpFile(QString(), QString());
-}
-
-TEST(Form, AModalRunEndsWhenTheWindowUnloads) {
-    KeyForm form;
-    form.centreOnScreen(3000, 3000);
-    bool wasVisible = false;
-    QTimer::singleShot(10, &form, [&] {
-        wasVisible = form.isVisible();
-        form.unload();
-    });
-    form.showModal();
-    EXPECT_TRUE(wasVisible);
-    EXPECT_TRUE(form.isHidden());
-}
-
-TEST(Form, AWindowDeletedDuringItsModalRunEndsTheRun) {
-    auto* form = new KeyForm;
-    form->centreOnScreen(3000, 3000);
-    const QPointer<KeyForm> alive(form);
-    QTimer::singleShot(10, qApp, [form] { form->deleteLater(); });
-    form->showModal();
-    EXPECT_TRUE(alive.isNull());
-}
-
-TEST(MessageBox, TheRealBoxShowsTextTitleIconAndReturnsTheButton) {
-    const auto box = platform::createRealMessageBox();
-    struct Case {
-        platform::MessageBox::Buttons buttons;
-        QMessageBox::StandardButton press;
-        int expected;
-    };
-    for (const Case c : {Case{platform::MessageBox::OkCancel, QMessageBox::Cancel, platform::MessageBox::ResultCancel},
-                         Case{platform::MessageBox::OkCancel, QMessageBox::Ok, platform::MessageBox::ResultOk},
-                         Case{platform::MessageBox::Ok, QMessageBox::Ok, platform::MessageBox::ResultOk}}) {
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QMessageBox::StandardButtons buttons;
-        QTimer::singleShot(0, qApp, [&] {
-            auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!m) return;
-            title = m->windowTitle();
-            text = m->text();
-            icon = m->icon();
-            buttons = m->standardButtons();
-            m->button(c.press)->click();
-        });
-        const int result = box->show(QStringLiteral("Make sure printer is on-line and ready."),
-                                     QStringLiteral("Print Doodle"), c.buttons);
-        EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(title, QStringLiteral("Print Doodle"));
-        EXPECT_EQ(text, QStringLiteral("Make sure printer is on-line and ready."));
-        EXPECT_EQ(icon, QMessageBox::Information);
-        EXPECT_EQ(buttons, c.buttons == platform::MessageBox::OkCancel ? (QMessageBox::Ok | QMessageBox::Cancel)
-                                                                       : QMessageBox::StandardButtons(QMessageBox::Ok));
-    }
 }
 
 namespace {

@@ -18,9 +18,7 @@ namespace {
 
 using activities::FrmShape;
 using platform::TRect;
-using platform::twipsGeometry;
 using testing_support::click;
-using testing_support::find;
 using testing_support::pick;
 using testing_support::str;
 
@@ -156,35 +154,11 @@ TEST_F(ShapesTest, DealShowsEveryShapeOnceInItsDrawnColour) {
     EXPECT_EQ(kinds.size(), 7);
 }
 
-TEST_F(ShapesTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
-    struct Case {
-        int mode, names, quizName;
-    };
-    for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{1, 0, 0}, Case{1, 0, 1}, Case{0, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " names " << c.names << " quiz name " << c.quizName);
-        setOptions(c.mode, 0, c.names, c.quizName);
-        FrmShape& w = openInOrder({pick(6, 7)});
-        const bool quiz = c.mode == 1;
-        for (int p = 1; p <= 7; ++p) EXPECT_EQ(w.lblName[p]->isVisible(), c.names == 1);
-        EXPECT_EQ(w.cmdAsk->picture(), w.imgAsk[c.mode]);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), quiz && c.quizName == 1);
-        if (quiz && c.quizName == 1) {
-            EXPECT_EQ(str(w.lblDisplay->text()), "DIAMOND");
-        }
-        // The other mode: the question controls follow it, and the option state keeps it.
-        click(w.cmdAsk);
-        EXPECT_EQ(shell::options().shaMode, 1 - c.mode);
-        EXPECT_EQ(w.cmdRepeat->isVisible(), !quiz);
-        EXPECT_EQ(w.lblDisplay->isVisible(), !quiz && c.quizName == 1);
-    }
-}
-
 // ---------------------------------------------------------------- Geometry
 
 struct GeometryCase {
     int widthPx, heightPx, scale, names;
-    std::vector<std::pair<const char*, TRect>> expected;  // object name -> twips
+    testing_support::Placements expected;  // object name -> twips
 };
 
 TEST_F(ShapesTest, LayoutOnTwoScreens) {
@@ -238,11 +212,7 @@ TEST_F(ShapesTest, LayoutOnTwoScreens) {
         EXPECT_EQ(w.helpTopic(), 4);
         EXPECT_EQ(w.clientWidth(), c.widthPx * 15);
         EXPECT_EQ(w.lblDisplay->parentWidget(), w.piccenter);
-        for (const auto& [name, rect] : c.expected) {
-            QWidget* control = find(w, name);
-            ASSERT_NE(control, nullptr) << name;
-            EXPECT_EQ(str(twipsGeometry(control)), str(rect)) << name;
-        }
+        testing_support::expectPlaced(w, c.expected);
         // The cells draw in pixels.
         EXPECT_EQ(w.picHidden[1]->scaleWidth(), w.picHidden[1]->width());
         EXPECT_EQ(w.picHidden[1]->scaleHeight(), w.picHidden[1]->height());

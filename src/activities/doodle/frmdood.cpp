@@ -1,6 +1,5 @@
 #include "activities/doodle/frmdood.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -59,16 +58,9 @@ QGroupBox* makeFrame(const QString& caption, QWidget* parent) {
     return f;
 }
 
-platform::Button3D* makeButton(const char* name, const char* picture, QWidget* parent) {
-    auto* b = new platform::Button3D(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setPicture(platform::Picture::fromResource(QLatin1String(picture)));
-    return b;
-}
-
 }  // namespace
 
-const char* const FrmDood::kHeading = "My Doodle - Plinkett, Version 4.0";
+const char* const FrmDood::kHeading = "My Doodle - Plinkett, Version " PLINKETT_VERSION;
 
 QColor FrmDood::swatch(int i) { return QColor(kSwatches[std::clamp(i, 0, kColours - 1)]); }
 
@@ -135,11 +127,11 @@ FrmDood::FrmDood() : shell::ActivityWindow(Kind::FullScreen) {
     fraOptions = new platform::Panel3D(this);
     fraOptions->setObjectName(QStringLiteral("fraOptions"));
     fraOptions->setBackColor(kPanelBack);
-    cmdOpen = makeButton("cmdOpen", ":/activities/doodle/open.svg", fraOptions);
-    cmdSave = makeButton("cmdSave", ":/activities/doodle/save.svg", fraOptions);
-    cmdErase = makeButton("cmdErase", ":/activities/doodle/erase.svg", fraOptions);
-    cmdExit = makeButton("cmdExit", ":/activities/icons/exit.svg", fraOptions);
-    cmdPrint = makeButton("cmdPrint", ":/activities/doodle/print.svg", this);
+    cmdOpen = platform::makeButton(fraOptions, "cmdOpen", QStringLiteral(":/activities/doodle/open.svg"));
+    cmdSave = platform::makeButton(fraOptions, "cmdSave", QStringLiteral(":/activities/doodle/save.svg"));
+    cmdErase = platform::makeButton(fraOptions, "cmdErase", QStringLiteral(":/activities/doodle/erase.svg"));
+    cmdExit = platform::makeButton(fraOptions, "cmdExit", QStringLiteral(":/activities/icons/exit.svg"));
+    cmdPrint = platform::makeButton(this, "cmdPrint", QStringLiteral(":/activities/doodle/print.svg"));
     connect(cmdOpen, &QAbstractButton::clicked, this, [this] { openDrawing(); });
     connect(cmdSave, &QAbstractButton::clicked, this, [this] { saveDrawing(); });
     connect(cmdErase, &QAbstractButton::clicked, this, [this] { erase(); });
@@ -159,8 +151,7 @@ void FrmDood::open() {
     for (int i = 0; i < 26; ++i) charSound[size_t(i)] = shell::readWhole(QString(QChar('A' + i)) + QStringLiteral(".wav"));
     for (int d = 0; d < 10; ++d) charSound[size_t(26 + d)] = shell::readWhole(QStringLiteral("n%1.wav").arg(d));
     makeFullScreen();
-    U = whole(clientWidth() / 40.0);
-    V = whole(clientHeight() / 25.0);
+    std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
     layout();
     drawing = false;
     picChoice->setBackColor(swatch(backIndex()));
@@ -307,25 +298,6 @@ void FrmDood::strokeEnd(int button) {
 
 // ---------------------------------------------------------------- Typing
 
-bool FrmDood::eventFilter(QObject* o, QEvent* e) {
-    // A held key types one character, not a row of them. The window system's
-    // repeats come as a release and a press of the same key at the same
-    // moment; Qt flags them as repeats only when it sees both at once, which
-    // keys held during a spoken character defeat, so the moment is checked too.
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-        const auto* w = qobject_cast<QWidget*>(o);
-        if (w && w->window() == this) {
-            const auto* k = static_cast<QKeyEvent*>(e);
-            if (e->type() == QEvent::KeyRelease) {
-                lastRelease_ = {k->key(), k->timestamp()};
-            } else if (k->isAutoRepeat() || (k->key() == lastRelease_.key && k->timestamp() == lastRelease_.time)) {
-                return true;
-            }
-        }
-    }
-    return shell::ActivityWindow::eventFilter(o, e);
-}
-
 bool FrmDood::keyPress(QChar k) {
     typeCharacter(k);
     return true;
@@ -374,10 +346,6 @@ void FrmDood::typeCharacter(QChar k) {
 
 // ----------------------------------------------------------------- Files
 
-void FrmDood::tell(const QString& title, const QString& text) {
-    if (platform::MessageBox* m = platform::services().messages) m->show(text, title, platform::MessageBox::Ok);
-}
-
 void FrmDood::saveDrawing() {
     hidePanel();
     // The bitmap first: a failure there leaves both old files whole.
@@ -385,7 +353,7 @@ void FrmDood::saveDrawing() {
     shell::setHourglassPointer();
     const bool saved = doodle::writeDrawing(picBoard->snapshot(), backIndex(), &error);
     shell::setFingerPointer();
-    if (!saved) tell(QStringLiteral("Error Saving Doodle"), error);
+    if (!saved) platform::tellParent(error, QStringLiteral("Error Saving Doodle"));
     picBoard->setFocus();
 }
 
@@ -396,7 +364,7 @@ void FrmDood::openDrawing() {
     QString error;
     const std::optional<doodle::Drawing> saved = doodle::readDrawing(&error);
     if (!saved) {
-        tell(QStringLiteral("Error Opening Doodle"), error);
+        platform::tellParent(error, QStringLiteral("Error Opening Doodle"));
         picBoard->setFocus();
         return;
     }
@@ -432,7 +400,7 @@ void FrmDood::printDrawing() {
     }
     platform::Printer* printer = platform::services().printer;
     if (!printer) {
-        tell(QStringLiteral("Error Printing Doodle"), QStringLiteral("No printer is installed."));
+        platform::tellParent(QStringLiteral("No printer is installed."), QStringLiteral("Error Printing Doodle"));
         picBoard->setFocus();
         return;
     }
@@ -464,7 +432,8 @@ void FrmDood::printDrawing() {
     shell::setFingerPointer();
     if (!printed) {
         const QString why = printer->errorString();
-        tell(QStringLiteral("Error Printing Doodle"), why.isEmpty() ? QStringLiteral("The drawing could not be printed.") : why);
+        platform::tellParent(why.isEmpty() ? QStringLiteral("The drawing could not be printed.") : why,
+                             QStringLiteral("Error Printing Doodle"));
     }
     picBoard->setFocus();
 }

@@ -80,24 +80,16 @@ public:
 
 protected:
     bool keyPress(QChar k) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
     bool stroked_ = false;  // the pointer moved while the left button was down
-    struct KeyMoment {
-        int key = 0;
-        quint64 time = 0;
-    };
-    KeyMoment lastRelease_;  // the last key let go, and when
     void penSampleUpdate();
     // The back, line and pen settings, brought into range.
     int backIndex() const;
     int lineIndex() const;
     int penWidth() const;
     void newLine();
-    // Tells the parent what went wrong, under `title`.
-    void tell(const QString& title, const QString& text);
 };
 
 }  // namespace activities

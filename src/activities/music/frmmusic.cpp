@@ -1,7 +1,6 @@
 #include "activities/music/frmmusic.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -29,42 +28,17 @@ QString res(const char* name) { return QStringLiteral(":/activities/%1.svg").arg
 
 platform::Picture picture(const QString& resourcePath) { return platform::Picture::fromResource(resourcePath); }
 
-// The recorded tune stops growing past this many characters.
-constexpr int kRecordLimit = 200;
-
-// The keyboard's picture box, answering the press itself of any button and
-// every press of a double click (a child plays a key twice quickly), and
-// redrawn whenever its size changes, so the keys stay sharp.
+// The keyboard's picture box, redrawn whenever its size changes, so the keys
+// stay sharp.
 class KeyboardBox : public platform::PictureBox {
 public:
     using platform::PictureBox::PictureBox;
-    std::function<void(double x, double y)> pressed;  // keyboard units
     std::function<void()> resized;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        pressSeen_ = true;
-        press(e);
-    }
-    // The second press of a double click comes as a press and a double-click
-    // event; the double-click event plays only when its press did not come.
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (!pressSeen_) press(e);
-        pressSeen_ = false;
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { pressSeen_ = false; }
     void resizeEvent(QResizeEvent* e) override {
         platform::PictureBox::resizeEvent(e);
         if (resized) resized();
-    }
-
-private:
-    bool pressSeen_ = false;
-    void press(QMouseEvent* e) {
-        const QPointF px = e->position();
-        if (pressed)
-            pressed(scaleLeft() + px.x() * scaleWidth() / std::max(1, width()),
-                    scaleTop() + px.y() * scaleHeight() / std::max(1, height()));
     }
 };
 
@@ -77,7 +51,8 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
     setBackColor(kBack);
 
     auto* keys = new KeyboardBox(this);
-    keys->pressed = [this](double x, double y) { pressKey(x, y); };
+    // Every press plays its key, the second of a double click too.
+    connect(keys, &platform::PictureBox::mouseDown, this, [this](int, int, double x, double y) { pressKey(x, y); });
     keys->resized = [this] {
         if (isVisible()) drawKeyboard();
     };
@@ -103,13 +78,7 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
     pnlControl->setObjectName(QStringLiteral("pnlControl"));
     pnlControl->setBackColor(kPanel);
 
-    auto button = [this](const char* name, const QString& pic) {
-        auto* b = new platform::Button3D(pnlControl);
-        b->setObjectName(QLatin1String(name));
-        b->setPicture(picture(pic));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
+    auto button = [this](const char* name, const QString& pic) { return platform::makeButton(pnlControl, name, pic); };
     for (int k = 0; k < kInstruments; ++k) {
         cmdSound[k] = button("", res(k == 0 ? "music/sound0" : k == 1 ? "music/sound1" : "music/sound2"));
         cmdSound[k]->setObjectName(QStringLiteral("cmdSound%1").arg(k));
@@ -161,8 +130,7 @@ void FrmMusic::open() {
     }
     // The Peek-a-Boo editor takes its grid from the full-screen size.
     makeFullScreen();
-    U = whole(clientWidth() / 40.0);
-    V = whole(clientHeight() / 25.0);
+    std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
     shell::OptionState& o = shell::options();
     o.clientWidth = clientWidth();
     o.clientHeight = clientHeight();
@@ -320,7 +288,8 @@ void FrmMusic::rest() {
 void FrmMusic::recordCharacter(QChar c) {
     QString& tune = shell::options().song;
     tune += c;
-    if (tune.size() > kRecordLimit) stop();
+    // Recording stops with the longest tune the settings file keeps.
+    if (tune.size() >= shell::kMaxSongLength) stop();
 }
 
 void FrmMusic::stop() {
@@ -343,17 +312,6 @@ void FrmMusic::exit() {
     stop();
     exited_ = true;
     shell::ActivityWindow::exit();
-}
-
-// ------------------------------------------------------------------ Input
-
-bool FrmMusic::eventFilter(QObject* o, QEvent* e) {
-    // A held key repeats nothing (F1 opens help once).
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && w->window() == this) return true;
-    }
-    return shell::ActivityWindow::eventFilter(o, e);
 }
 
 }  // namespace activities

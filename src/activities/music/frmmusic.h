@@ -83,7 +83,6 @@ public:
 protected:
     // The window gives no typed key a meaning (F1 is help): keys press nothing.
     bool keyPress(QChar) override { return true; }
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void drawKeyboard();

@@ -47,7 +47,7 @@ public:
     std::array<platform::ImageBox*, kCells + 1> imgHidden{};     // the six cells, clicked
     std::array<platform::Label*, kCells + 1> lblName{};          // names under the cells
     std::array<platform::RectShape*, kCells + 1> shpBack{};      // blue frame round each cell
-    std::array<platform::RectShape*, kCells + 1> Shape1{};       // cyan ground of each cell
+    std::array<platform::RectShape*, kCells + 1> Shape1{};       // cyan ground of each cell (not a Shape)
     std::array<platform::PictureBox*, kCells + 1> picWindow{};   // closed windows over the cells
     std::array<platform::Picture, kCells + 1> imgChoice;         // the six items' pictures
     platform::PictureBox* picDoor = nullptr;                     // the front door

@@ -47,13 +47,6 @@ platform::Label* makeLabel(QWidget* parent, const char* name, const QColor& back
     return l;
 }
 
-platform::Button3D* makeButton(QWidget* parent, const char* name, const QString& icon) {
-    auto* b = new platform::Button3D(parent);
-    b->setObjectName(QLatin1String(name));
-    if (!icon.isEmpty()) b->setPicture(platform::Picture::fromResource(icon));
-    return b;
-}
-
 bool isPictureName(const QString& name) {
     static const QStringList kinds = {QStringLiteral("bmp"), QStringLiteral("wmf"), QStringLiteral("png"),
                                       QStringLiteral("jpg"), QStringLiteral("jpeg")};
@@ -84,9 +77,9 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     txtChoice->setMaxLength(kLongestWord);
     // The settings file cannot hold a double quote or a line break in a word.
     txtChoice->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"\\r\\n]*")), txtChoice));
-    cmdPlay = makeButton(fraPicture, "cmdPlay", QStringLiteral(":/activities/icons/play.svg"));
-    cmdRecord = makeButton(fraPicture, "cmdRecord", QStringLiteral(":/activities/icons/record.svg"));
-    cmdStop = makeButton(fraPicture, "cmdStop", QStringLiteral(":/activities/icons/stop_rec.svg"));
+    cmdPlay = platform::makeButton(fraPicture, "cmdPlay", QStringLiteral(":/activities/icons/play.svg"));
+    cmdRecord = platform::makeButton(fraPicture, "cmdRecord", QStringLiteral(":/activities/icons/record.svg"));
+    cmdStop = platform::makeButton(fraPicture, "cmdStop", QStringLiteral(":/activities/icons/stop_rec.svg"));
     cmdStop->hide();
     lblPlay = makeLabel(fraPicture, "lblPlay", kFrame, Qt::white);
     lblPlay->setText(QStringLiteral("Play"));
@@ -106,9 +99,9 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     lblSize->setBorder(true);
 
     fraChoice = platform::makeFrame(this, QStringLiteral("fraChoice"), QString(), kFrame, kCaption);
-    cmdHelp = makeButton(fraChoice, "cmdHelp", QString());
+    cmdHelp = platform::makeButton(fraChoice, "cmdHelp");
     cmdHelp->setCaption(QStringLiteral("&Help"));
-    cmdExit = makeButton(fraChoice, "cmdExit", QString());
+    cmdExit = platform::makeButton(fraChoice, "cmdExit");
     cmdExit->setCaption(QStringLiteral("E&xit"));
 
     for (platform::RectShape* s : Shape1) {
@@ -161,8 +154,7 @@ void OptPeek::open() {
     const platform::Screen& s = platform::Screen::instance();
     const double cw = o.clientWidth > 0 ? o.clientWidth : s.width();
     const double ch = o.clientHeight > 0 ? o.clientHeight : s.height();
-    U = whole(cw / 40.0);
-    V = whole(ch / 25.0);
+    std::tie(U, V) = platform::gridUnits(cw, ch);
     setDesignSize(32 * U, 22 * V);
     selecting_ = true;
     hsbPeek->setValue(1);
@@ -225,7 +217,7 @@ void OptPeek::layout() {
 
     // The size of a Peek-a-Boo cell on this screen, in pixels.
     const platform::Screen& s = platform::Screen::instance();
-    const int w = whole(8.0 * U / s.twipsPerPixelX()), h = whole(8.0 * V / s.twipsPerPixelY());
+    const int w = whole(8.0 * U / s.twipsPerPixel()), h = whole(8.0 * V / s.twipsPerPixel());
     lblSize->setText(QStringLiteral("Suggested Bitmap Size (Pixels):\r\n%1 Wide by %2 High").arg(w).arg(h));
 }
 

@@ -56,7 +56,7 @@ public:
     QGroupBox* fraPicture = nullptr;
     QScrollBar* hsbPeek = nullptr;
     platform::Label* lblChoice = nullptr;
-    std::array<platform::RectShape*, 2> Shape1{};  // 0: behind the preview, 1: behind the item's picture
+    std::array<platform::RectShape*, 2> Shape1{};  // rectangles: 0 behind the preview, 1 behind the item's picture
     platform::ImageBox* imgChoice = nullptr;
     QLineEdit* txtChoice = nullptr;
     platform::Button3D* cmdPlay = nullptr;

@@ -33,7 +33,7 @@ public:
     DealtBoard(const Setup& setup, const Options& options);
 
     // Controls, indexed from 1 as the windows index them (slot 0 unused).
-    std::vector<platform::PictureBox*> picHidden;  // the cells the child clicks
+    std::vector<platform::PictureBox*> picHidden;  // the cells on view, which the child clicks (not hidden)
     std::vector<platform::Label*> lblName;         // the name under each cell
     platform::Label* lblDisplay = nullptr;         // the quiz word
 

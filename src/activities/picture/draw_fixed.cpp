@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "platform/controls.h"
 #include "platform/geometry.h"
@@ -47,7 +46,7 @@ void drawFramedLetter(PictureBox& box, const QString& text, const QColor& colour
 void drawFramedNumber(PictureBox& box, const QString& number) {
     printCentred(box, number);
     const platform::Screen& s = platform::Screen::instance();
-    outline(box, box.scaleWidth() - s.twipsPerPixelX(), box.scaleHeight() - s.twipsPerPixelY(), Qt::black);
+    outline(box, box.scaleWidth() - s.twipsPerPixel(), box.scaleHeight() - s.twipsPerPixel(), Qt::black);
 }
 
 QColor objectColor(int colourNumber) {
@@ -93,18 +92,7 @@ void drawShape(PictureBox& box, Shape shape, int x, int y, int a, int c) {
     case Shape::Star: {
         const double d = a;
         const int m = whole((c - a) / 2.0);
-        const double outer = 0.6 * d;
-        const double inner = whole(0.175 * d);
-        const double cx = x + 0.5 * d, cy = y + m + 0.5 * d;
-        constexpr double deg = std::numbers::pi / 180.0;
-        QPolygon p;
-        for (int q = 0; q <= 4; ++q) {
-            const double A = (-180.0 + 72.0 * q) * deg;
-            const double B = A + 36.0 * deg;
-            p << QPoint(whole(cx - outer * std::sin(A)), whole(cy + outer * std::cos(A)));
-            p << QPoint(whole(cx - inner * std::sin(B)), whole(cy + inner * std::cos(B)));
-        }
-        box.polygonPx(p);
+        box.polygonPx(starPolygon(x + 0.5 * d, y + m + 0.5 * d, 0.6 * d, whole(0.175 * d)));
         break;
     }
     }

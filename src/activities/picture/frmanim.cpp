@@ -131,7 +131,7 @@ void FrmAnim::loadItems() {
         slot[s].name = QString::fromLatin1(it.name);
         slot[s].callSound = shell::readWhole(QString::fromLatin1(it.callSound));
         slot[s].nameSound = shell::readWhole(QString::fromLatin1(it.nameSound));
-        // Pictures by bare file name, from the current directory.
+        // Pictures by bare file name, from the user folder, else the shipped one.
         picChoice[s]->setPicture(shell::loadPicture(QString::fromLatin1(it.picture)));
     }
 }

@@ -35,7 +35,7 @@ public:
     int P() const;
 
     // Controls, indexed as the window indexes them (slot 0 unused).
-    std::array<platform::PictureBox*, kLetters + 1> picHidden{};  // the cells
+    std::array<platform::PictureBox*, kLetters + 1> picHidden{};  // the cells on view (not hidden)
     std::array<platform::PictureBox*, kLetters + 1> picLetter{};  // the letter part
     std::array<platform::PictureBox*, kLetters + 1> picObject{};  // the picture part
     std::array<platform::Label*, kLetters + 1> lblName{};         // the word part

@@ -28,12 +28,12 @@ public:
     void drawObjects(int k);
 
     // Controls, indexed as the window indexes them (slot 0 unused in the cells).
-    std::array<platform::PictureBox*, kMaxCells + 1> picHidden{};  // the cells
-    std::array<platform::PictureBox*, kMaxCells + 1> picLetter{};  // the number part
+    std::array<platform::PictureBox*, kMaxCells + 1> picHidden{};  // the cells on view (not hidden)
+    std::array<platform::PictureBox*, kMaxCells + 1> picLetter{};  // each cell's number, named as Letters' letter part
     std::array<platform::PictureBox*, kBigBox + 1> picObject{};    // 0 quiz, 1..20 cells, 21 big
     platform::PictureBox* picBig = nullptr;                        // the enlarged cell
     platform::PictureBox* picLetterBig = nullptr;
-    platform::PictureBox* picdisplay = nullptr;                    // the written quiz number
+    platform::PictureBox* picdisplay = nullptr;                    // the written quiz number (Letters: picDisplay)
 
     // Per object box: its shape and colour number (7, 9..13).
     std::array<Shape, kBigBox + 1> objectKind{};

@@ -86,8 +86,7 @@ void PictureActivity::open() {
 
 void PictureActivity::layoutFrame() {
     makeFullScreen();
-    U = whole(clientWidth() / 40.0);
-    V = whole(clientHeight() / 25.0);
+    std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
     for (platform::Button3D* b : {cmdAsk, cmdExit, cmdRepeat}) {
         const platform::TRect r = platform::twipsGeometry(b);
         placeButton(b, r.left, r.top);
@@ -187,8 +186,6 @@ void PictureActivity::toggleMode() {
 void PictureActivity::showRepeat() {
     cmdRepeat->show();
     cmdRepeat->repaint();
-    // The repeat button takes the keyboard focus whenever it appears.
-    cmdRepeat->setFocus();
 }
 
 void PictureActivity::showBig(int) {}

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "platform/controls.h"
 #include "platform/geometry.h"
@@ -71,19 +70,9 @@ void drawShapeCell(PictureBox& box, Shape shape, const QColor& fill) {
         break;
     }
     case Shape::Star: {
-        // Five outer and five inner points, the first straight up.
         const int d = whole(S);
         const int o = H < W ? whole((W - H) / 2) : 0;
-        const int R = whole(0.475 * d), r = whole(0.15 * d);
-        constexpr double deg = std::numbers::pi / 180.0;
-        QPolygon p;
-        for (int q = 0; q <= 4; ++q) {
-            const double A = (-180.0 + 72.0 * q) * deg;
-            const double B = A + 36.0 * deg;
-            p << QPoint(whole(o + 0.5 * d - R * std::sin(A)), whole(0.5 * d + R * std::cos(A)));
-            p << QPoint(whole(o + 0.5 * d - r * std::sin(B)), whole(0.5 * d + r * std::cos(B)));
-        }
-        box.polygonPx(p);
+        box.polygonPx(starPolygon(o + 0.5 * d, 0.5 * d, whole(0.475 * d), whole(0.15 * d)));
         break;
     }
     }

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/soundstream.h"
 #include "platform/afterpaint.h"
 #include "platform/wave.h"
@@ -653,22 +654,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-        }
-    }
+    bool eventFilter(QObject*, QEvent* e) override { return isUserInput(e); }
 };
 
 void shutdown() {
