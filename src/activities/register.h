@@ -1,6 +1,7 @@
 #pragma once
 
 namespace activities {
-// Registers every activity window and activity dialog that exists, under its window id.
+// Registers the menu's buttons with their activity windows, and the activity
+// dialogs the shell opens by name, in place of any earlier registration.
 void registerAll();
 }

@@ -10,8 +10,8 @@
 namespace shell {
 
 namespace {
-std::map<WindowId, ActivityFactory>& activities() {
-    static std::map<WindowId, ActivityFactory> r;
+std::vector<MenuButton>& buttons() {
+    static std::vector<MenuButton> r;
     return r;
 }
 std::map<WindowId, DialogFactory>& dialogs() {
@@ -30,14 +30,21 @@ void ActivityWindow::exit() {
     showMenu();
 }
 
-void registerActivity(WindowId id, ActivityFactory factory) { activities()[id] = std::move(factory); }
+void addMenuButton(MenuButton button) { buttons().push_back(std::move(button)); }
 
-ActivityWindow* createActivity(WindowId id) {
-    auto it = activities().find(id);
-    return it == activities().end() ? nullptr : it->second();
+const std::vector<MenuButton>& menuButtons() { return buttons(); }
+
+const MenuButton* menuButton(int index) {
+    if (index < 1 || index > int(buttons().size())) return nullptr;
+    return &buttons()[size_t(index - 1)];
 }
 
-bool hasActivity(WindowId id) { return activities().count(id) > 0; }
+ActivityWindow* createActivity(int index) { return hasActivity(index) ? menuButton(index)->open() : nullptr; }
+
+bool hasActivity(int index) {
+    const MenuButton* b = menuButton(index);
+    return b && b->open;
+}
 
 void registerDialog(WindowId id, DialogFactory factory) { dialogs()[id] = std::move(factory); }
 
@@ -61,7 +68,7 @@ platform::Dialog* openDialog(WindowId id, QWidget* opener) {
 }
 
 void clearActivities() {
-    activities().clear();
+    buttons().clear();
     dialogs().clear();
 }
 

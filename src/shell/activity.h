@@ -1,27 +1,24 @@
 #pragma once
 // What the menu needs of an activity window, and how windows find each other
-// without the shell knowing the activities: each activity registers a factory
-// under its window's name (see activities/register.cpp), and so does the
-// Peek-a-Boo editor, which the Options window opens.
+// without the shell knowing the activities: each activity registers its menu
+// button with a factory for its window (see activities/register.cpp), and the
+// Peek-a-Boo editor, which the Options window opens, registers a factory
+// under its window's name.
+#include <QColor>
+#include <QString>
+
 #include <functional>
-#include <optional>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/form.h"
 
 namespace shell {
 
-// Every window of the program by name.
-enum class WindowId { Letters = 1, Numbers, Colors, Shapes, Animals, Sounds, PeekABoo, Doodle, Music, Options, SoundEditor, PeekEditor };
-
-// The window behind each of the menu's picture buttons 1..9; none for any other index.
-inline std::optional<WindowId> menuButtonWindow(int index) {
-    static constexpr WindowId buttons[] = {WindowId::Letters, WindowId::Numbers,  WindowId::Colors,
-                                           WindowId::Shapes,  WindowId::Animals,  WindowId::Sounds,
-                                           WindowId::PeekABoo, WindowId::Doodle, WindowId::Music};
-    if (index < 1 || index > 9) return std::nullopt;
-    return buttons[index - 1];
-}
+// The windows the shell opens by name: its own dialogs, and the Peek-a-Boo
+// editor that the Options window opens. The activities are not named here:
+// each is a row of the menu (see MenuButton).
+enum class WindowId { Options, SoundEditor, PeekEditor };
 
 // Help topics of the windows.
 constexpr int kOptionsHelpTopic = 10;
@@ -45,10 +42,28 @@ protected:
 using ActivityFactory = std::function<ActivityWindow*()>;
 using DialogFactory = std::function<platform::Dialog*()>;
 
-void registerActivity(WindowId id, ActivityFactory factory);
-// A new window for the id, or nullptr when none is registered.
-ActivityWindow* createActivity(WindowId id);
-bool hasActivity(WindowId id);
+// One picture button of the main menu and the activity it opens. The menu
+// shows the registered rows in their order, three to a row of the screen,
+// left to right and top to bottom; a row's index (from 1) is its button's.
+struct MenuButton {
+    const char* tip = "";       // the hover tip's caption
+    QColor back;                // the button's back colour, under its picture
+    QString picture;            // its picture (SVG), drawn to the button's size
+    // Shown as this many stacked bands, each a box of its own with its slice
+    // of the picture (the Shapes button's three rows); 1 is a single box.
+    int bands = 1;
+    QColor bandBack;            // the bands' back colour
+    ActivityFactory open;       // builds the activity's window; none: the button does nothing
+};
+
+// Appends a button to the menu (the menu reads the rows when it is built).
+void addMenuButton(MenuButton button);
+const std::vector<MenuButton>& menuButtons();
+// The row of menu button `index` (from 1), or nullptr for an index outside them.
+const MenuButton* menuButton(int index);
+// A new window for menu button `index`, or nullptr when it opens none.
+ActivityWindow* createActivity(int index);
+bool hasActivity(int index);
 
 // Dialogs: the shell's own (Options, sound editor) are built in; others
 // (the Peek-a-Boo editor) are registered by their owners.

@@ -50,9 +50,6 @@ void tellNotSaved(const QString& why) {
 }
 }  // namespace
 
-const std::array<const char*, 10> FrmMenu::kTipCaptions = {
-    "", "LETTERS", "NUMBERS", "COLORS", "SHAPES", "ANIMALS", "SOUNDS", "PEEK-A-BOO", "DOODLE", "MUSIC"};
-
 FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
     g_menu = this;
     setCaption(QStringLiteral("Plinkett, Version " PLINKETT_VERSION));
@@ -68,36 +65,42 @@ FrmMenu::~FrmMenu() {
 FrmMenu* FrmMenu::instance() { return g_menu; }
 
 void FrmMenu::createControls() {
-    static const QColor backs[10] = {QColor(),        QColor(0xFFFFC0), QColor(0xC0C0FF), QColor(0xFFFF00), QColor(0xC0C0C0),
-                                     QColor(0xC0FFFF), QColor(0xC0FFC0), QColor(0x00C000), QColor(0xFFC080), QColor(0xFF0000)};
     shpBorder = new platform::RectShape(this);
     shpBorder->setBorderColor(QColor(0xFF0000));
     shpBorder->setBorderWidth(10);
-    for (int i = 0; i <= 9; ++i) {
-        imgHead[i] = new platform::ImageBox(this);
-        imgHead[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (platform::ImageBox*& head : imgHead) {
+        head = new platform::ImageBox(this);
+        head->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    for (int i = 1; i <= 9; ++i) {
+    const std::vector<MenuButton>& rows = menuButtons();
+    const int n = int(rows.size());
+    picButton.assign(size_t(n + 1), nullptr);
+    picBand.assign(size_t(n + 1), {});
+    lblTip.assign(size_t(n + 1), nullptr);
+    // A move over a button or one of its bands is a move over the button, and
+    // a click on either (or on its tip) opens its activity.
+    const auto wire = [this](platform::PictureBox* box, int i) {
+        box->setMouseTracking(true);
+        connect(box, &platform::PictureBox::mouseMove, this, [this, i] { buttonMouseMove(i); });
+        connect(box, &platform::PictureBox::clicked, this, [this, i] { openActivity(i); });
+    };
+    for (int i = 1; i <= n; ++i) {
+        const MenuButton& row = rows[size_t(i - 1)];
         auto* b = new platform::PictureBox(this);
         b->setObjectName(QStringLiteral("picButton%1").arg(i));
-        b->setBackColor(backs[i]);
-        b->setMouseTracking(true);
-        connect(b, &platform::PictureBox::mouseMove, this, [this, i] { buttonMouseMove(i); });
-        connect(b, &platform::PictureBox::clicked, this, [this, i] { openActivity(i); });
-        picButton[i] = b;
+        b->setBackColor(row.back);
+        wire(b, i);
+        picButton[size_t(i)] = b;
+        for (int k = 0; row.bands > 1 && k < row.bands; ++k) {
+            auto* band = new platform::PictureBox(b);
+            band->setObjectName(QStringLiteral("picButton%1Band%2").arg(i).arg(k));
+            band->setBackColor(row.bandBack);
+            wire(band, i);
+            picBand[size_t(i)].push_back(band);
+        }
     }
-    for (int k = 0; k < 3; ++k) {
-        auto* s = new platform::PictureBox(picButton[4]);
-        s->setObjectName(QStringLiteral("picShape%1").arg(k));
-        s->setBackColor(QColor(0x80FFFF));
-        s->setMouseTracking(true);
-        connect(s, &platform::PictureBox::mouseMove, this, [this] { buttonMouseMove(4); });
-        connect(s, &platform::PictureBox::clicked, this, [this] { openActivity(4); });
-        picShape[k] = s;
-    }
-    for (int i = 0; i <= 9; ++i) {
-        QWidget* parent = i == 0 ? static_cast<QWidget*>(this) : (i == 4 ? static_cast<QWidget*>(picShape[2]) : picButton[i]);
-        auto* t = new platform::Label(QString::fromLatin1(kTipCaptions[i]), parent);
+    for (int i = 0; i <= n; ++i) {
+        auto* t = new platform::Label(QString::fromLatin1(i == 0 ? "" : rows[size_t(i - 1)].tip), i == 0 ? this : tipHost(i));
         t->setObjectName(QStringLiteral("lblTip%1").arg(i));
         t->setBackColor(Qt::white);
         t->setForeColor(QColor(0x0000FF));
@@ -106,7 +109,7 @@ void FrmMenu::createControls() {
         t->setFont(platform::FontSpec{QStringLiteral("Arial"), 13.5, false});
         t->hide();
         if (i > 0) connect(t, &platform::Label::clicked, this, [this, i] { openActivity(i); });
-        lblTip[i] = t;
+        lblTip[size_t(i)] = t;
     }
     Timer1 = new platform::Timer(this);
     Timer1->setInterval(1000);
@@ -169,24 +172,28 @@ void FrmMenu::layout() {
         setTwipsGeometry(imgHead[i], x2, y, 4 * U, 3 * V);
         y = whole(y + twipsGeometry(imgHead[i]).height);
     }
-    // Picture buttons, 3 x 3, right of the strip.
+    // Picture buttons right of the strip, three to a row, the rows sharing
+    // the screen's height.
+    const int rows = std::max(1, (buttonCount() + 2) / 3);
     y = 0;
     double x = 10 * U;
-    for (int i = 1; i <= 9; ++i) {
-        setTwipsGeometry(picButton[i], x, y, 10 * U, 25.0 * V / 3);
+    for (int i = 1; i <= buttonCount(); ++i) {
+        setTwipsGeometry(picButton[size_t(i)], x, y, 10 * U, 25.0 * V / rows);
         x += 10 * U;
         if (x > 30 * U) {
             x = 10 * U;
-            y = whole(y + twipsGeometry(picButton[i]).height);
+            y = whole(y + twipsGeometry(picButton[size_t(i)]).height);
         }
     }
-    // The three Shapes bands.
-    const platform::TRect b4 = twipsGeometry(picButton[4]);
-    const double band = b4.height / 3.0;
-    setTwipsGeometry(picShape[0], 0, 0, b4.width, band);
-    const double bandH = twipsGeometry(picShape[0]).height;
-    setTwipsGeometry(picShape[1], 0, bandH, b4.width, bandH);
-    setTwipsGeometry(picShape[2], 0, 2 * bandH, b4.width, bandH);
+    // A banded button's bands, each as high as the first.
+    for (int i = 1; i <= buttonCount(); ++i) {
+        const std::vector<platform::PictureBox*>& bands = picBand[size_t(i)];
+        if (bands.empty()) continue;
+        const platform::TRect b = twipsGeometry(picButton[size_t(i)]);
+        setTwipsGeometry(bands[0], 0, 0, b.width, b.height / double(bands.size()));
+        const double bandH = twipsGeometry(bands[0]).height;
+        for (size_t k = 1; k < bands.size(); ++k) setTwipsGeometry(bands[k], 0, double(k) * bandH, b.width, bandH);
+    }
     // The adult's buttons at the foot of the strip.
     setTwipsGeometry(cmdParent, 1.5 * U, 22 * V, 3 * U, 2.5 * V);
     setTwipsGeometry(cmdExit, 5.5 * U, twipsGeometry(cmdParent).top, 3 * U, 2.5 * V);
@@ -194,24 +201,34 @@ void FrmMenu::layout() {
     drawPictures();
     // Tips: Arial, scaled, hidden.
     const double tipPoints = o.scaleFactor * lblTip[0]->fontSpec().points;
-    for (int i = 1; i <= 9; ++i) {
-        lblTip[i]->setFont(platform::FontSpec{QStringLiteral("Arial"), tipPoints, false});
-        lblTip[i]->hide();
+    for (int i = 1; i <= buttonCount(); ++i) {
+        lblTip[size_t(i)]->setFont(platform::FontSpec{QStringLiteral("Arial"), tipPoints, false});
+        lblTip[size_t(i)]->hide();
     }
 }
 
 void FrmMenu::drawPictures() {
     // The menu's art is drawn once for its boxes' sizes and kept in the art
     // cache, so a start on the same screen only copies images (and needs no
-    // SVG drawing at all: the two adult's buttons' icons are in it too). The
-    // Shapes picture is drawn over the height of the three bands and each
-    // band shows its third.
-    const QSize band(std::max(1, picShape[0]->width()), std::max(1, picShape[0]->height()));
+    // SVG drawing at all: the two adult's buttons' icons are in it too). A
+    // banded button's picture is drawn over the height of its bands and each
+    // band shows its slice. The jobs: the title letters, the buttons in
+    // order, the two icons.
+    const std::vector<MenuButton>& rows = menuButtons();
+    const auto bandSize = [this](int i) {
+        const QWidget* band = picBand[size_t(i)][0];
+        return QSize(std::max(1, band->width()), std::max(1, band->height()));
+    };
     std::vector<platform::ArtJob> jobs;
-    for (int i = 0; i <= 9; ++i) jobs.push_back({QStringLiteral(":/shell/menu/title%1.svg").arg(i), imgHead[i]->size()});
-    for (int i = 1; i <= 9; ++i)
-        jobs.push_back({QStringLiteral(":/shell/menu/button%1.svg").arg(i),
-                        i == 4 ? QSize(band.width(), 3 * band.height()) : picButton[i]->size()});
+    for (size_t i = 0; i < imgHead.size(); ++i)
+        jobs.push_back({QStringLiteral(":/shell/menu/title%1.svg").arg(i), imgHead[i]->size()});
+    const size_t firstButton = jobs.size();
+    for (int i = 1; i <= buttonCount(); ++i) {
+        const int bands = int(picBand[size_t(i)].size());
+        const QSize size = bands ? QSize(bandSize(i).width(), bands * bandSize(i).height()) : picButton[size_t(i)]->size();
+        jobs.push_back({rows[size_t(i - 1)].picture, size});
+    }
+    const size_t firstIcon = jobs.size();
     // A button's picture goes inside its 4-pixel bevel.
     const auto iconSize = [](const QWidget* b) { return QSize(std::max(1, b->width() - 8), std::max(1, b->height() - 8)); };
     jobs.push_back({QStringLiteral(":/shell/icons/question.svg"), iconSize(cmdParent)});
@@ -220,24 +237,25 @@ void FrmMenu::drawPictures() {
     const double dpr = devicePixelRatioF();
     const std::vector<platform::Picture> drawn =
         platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr, platform::CacheWrite::AfterPaint);
-    for (int i = 0; i <= 9; ++i) imgHead[i]->setPicture(drawn[i]);
-    cmdParent->setPicture(drawn[19]);
-    cmdExit->setPicture(drawn[20]);
-    for (int i = 1; i <= 9; ++i) {
-        const platform::Picture& p = drawn[10 + i - 1];
-        if (i != 4) {
-            picButton[i]->setPicture(p);
+    for (size_t i = 0; i < imgHead.size(); ++i) imgHead[i]->setPicture(drawn[i]);
+    cmdParent->setPicture(drawn[firstIcon]);
+    cmdExit->setPicture(drawn[firstIcon + 1]);
+    for (int i = 1; i <= buttonCount(); ++i) {
+        const platform::Picture& p = drawn[firstButton + size_t(i - 1)];
+        const std::vector<platform::PictureBox*>& bands = picBand[size_t(i)];
+        if (bands.empty()) {
+            picButton[size_t(i)]->setPicture(p);
             continue;
         }
-        const QSize bandPx = platform::devicePixelSize(band, dpr);
-        for (int k = 0; k < 3; ++k) {
+        const QSize bandPx = platform::devicePixelSize(bandSize(i), dpr);
+        for (size_t k = 0; k < bands.size(); ++k) {
             if (p.isNull()) {
-                picShape[k]->setPicture(p);
+                bands[k]->setPicture(p);
                 continue;
             }
-            QImage third = p.image().copy(0, k * bandPx.height(), bandPx.width(), bandPx.height());
-            third.setDevicePixelRatio(dpr);
-            picShape[k]->setPicture(platform::Picture::fromImage(third));
+            QImage slice = p.image().copy(0, int(k) * bandPx.height(), bandPx.width(), bandPx.height());
+            slice.setDevicePixelRatio(dpr);
+            bands[k]->setPicture(platform::Picture::fromImage(slice));
         }
     }
 }
@@ -246,7 +264,7 @@ void FrmMenu::buttonMouseMove(int i) {
     // A hand is never still: moves over the same button keep the wait that is
     // running, and only another button starts it again.
     if (i != tipIndex) {
-        lblTip[tipIndex]->hide();
+        lblTip[size_t(tipIndex)]->hide();
         tipIndex = i;
         Timer1->restart();
         return;
@@ -256,7 +274,12 @@ void FrmMenu::buttonMouseMove(int i) {
 
 void FrmMenu::hideTip() {
     Timer1->setEnabled(false);
-    lblTip[tipIndex]->hide();
+    lblTip[size_t(tipIndex)]->hide();
+}
+
+QWidget* FrmMenu::tipHost(int i) const {
+    const std::vector<platform::PictureBox*>& bands = picBand[size_t(i)];
+    return bands.empty() ? static_cast<QWidget*>(picButton[size_t(i)]) : bands.back();
 }
 
 void FrmMenu::backgroundMouseMove() { hideTip(); }
@@ -265,10 +288,9 @@ void FrmMenu::mouseMoveEvent(QMouseEvent*) { backgroundMouseMove(); }
 
 void FrmMenu::timerTick() {
     const int i = tipIndex;
-    if (i >= 1 && i <= 9) {
-        platform::Label* tip = lblTip[i];
-        QWidget* host = i == 4 ? static_cast<QWidget*>(picShape[2]) : picButton[i];
-        const platform::TRect h = twipsGeometry(host);
+    if (i >= 1 && i <= buttonCount()) {
+        platform::Label* tip = lblTip[size_t(i)];
+        const platform::TRect h = twipsGeometry(tipHost(i));
         // The tip is sized to its caption.
         const platform::Screen& s = platform::Screen::instance();
         const QSize hint = tip->sizeHint();
@@ -283,12 +305,11 @@ void FrmMenu::timerTick() {
 void FrmMenu::openActivity(int index) {
     // Any tip showing goes.
     hideTip();
-    // An activity not built yet (or an index outside 1..9) shows nothing.
-    const std::optional<WindowId> id = menuButtonWindow(index);
-    if (current_ || !id || !hasActivity(*id)) return;
+    // A button without an activity (or an index outside the buttons) shows nothing.
+    if (current_ || !hasActivity(index)) return;
     // The hourglass while the window is built and opened over the menu.
     setHourglassPointer();
-    openWindow(*id);
+    openWindow(index);
 }
 
 void FrmMenu::openOptions() {
@@ -308,8 +329,8 @@ void FrmMenu::openOptions() {
     });
 }
 
-void FrmMenu::openWindow(WindowId id) {
-    current_ = createActivity(id);
+void FrmMenu::openWindow(int index) {
+    current_ = createActivity(index);
     if (!current_) {
         showMenu();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu: the program's start-up window and its hub.
 #include <array>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -9,7 +10,6 @@
 namespace shell {
 
 class ActivityWindow;
-enum class WindowId;
 
 class FrmMenu : public platform::Form {
     Q_OBJECT
@@ -46,10 +46,13 @@ public:
     platform::Twips U = 0, V = 0;
     int tipIndex = 0;
 
-    // Controls, indexed as the menu indexes them (slot 0 unused where it counts from 1).
-    std::array<platform::PictureBox*, 10> picButton{};
-    std::array<platform::PictureBox*, 3> picShape{};
-    std::array<platform::Label*, 10> lblTip{};
+    // Controls. The picture buttons, their bands and tips are one per row of
+    // the menu table, indexed from 1 as the rows are; tip 0 is the menu's own
+    // hidden label, where no button's tip shows.
+    std::vector<platform::PictureBox*> picButton;
+    std::vector<std::vector<platform::PictureBox*>> picBand;  // a banded button's bands, top to bottom
+    std::vector<platform::Label*> lblTip;
+    // The title's ten letter blocks down the strip.
     std::array<platform::ImageBox*, 10> imgHead{};
     platform::RectShape* shpBorder = nullptr;
     platform::Timer* Timer1 = nullptr;
@@ -60,7 +63,8 @@ public:
     ActivityWindow* current() const { return current_; }
     bool exited() const { return exited_; }
 
-    static const std::array<const char*, 10> kTipCaptions;
+    // How many picture buttons the menu shows.
+    int buttonCount() const { return int(picButton.size()) - 1; }
 
 protected:
     void closeRequested() override { exitProgram(); }
@@ -70,9 +74,11 @@ private:
     void createControls();
     // The tip hidden and its timer stopped.
     void hideTip();
+    // The box button i's tip sits in: the button, or the bottom of its bands.
+    QWidget* tipHost(int i) const;
     void drawPictures();
     // Opens the registered activity window; the menu hides once the window covers it.
-    void openWindow(WindowId id);
+    void openWindow(int index);
     ActivityWindow* current_ = nullptr;
     bool exited_ = false;
 };

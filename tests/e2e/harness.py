@@ -34,6 +34,18 @@ SETTINGS_FILE = "plinkett4.ini"
 # Set by main() from the command line.
 BUILD_DIR = None
 
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def menu_tips():
+    """The menu's buttons in their order, by their tips' captions, read from
+    the one table the program registers them in."""
+    with open(os.path.join(SOURCE_DIR, "src", "activities", "register.cpp"), encoding="utf-8") as f:
+        return re.findall(r'addMenuButton\(\{"([^"]+)"', f.read())
+
+
+MENU_BUTTONS = len(menu_tips())
+
 
 def whole(x):
     """The nearest whole number, halves to the even neighbour (as the program rounds)."""
@@ -185,10 +197,11 @@ class Layout:
         """Pixel centre of a rectangle given in twips."""
         return int((left + width / 2) / self.tpp), int((top + height / 2) / self.tpp)
 
-    # The main menu: nine picture buttons 10U x 25V/3 right of a 10U title strip.
+    # The main menu: its picture buttons right of a 10U title strip, 10U wide
+    # and three to a row, the rows sharing the screen's 25V.
     def menu_button(self, i):
         row, col = divmod(i - 1, 3)
-        h = 25 * self.V / 3
+        h = 25 * self.V / max(1, (MENU_BUTTONS + 2) // 3)
         return self.centre(10 * self.U + col * 10 * self.U, row * h, 10 * self.U, h)
 
     # The "?" and exit buttons at the foot of the menu's title strip.

@@ -283,7 +283,7 @@ class Monkey:
         r = self.rng.random()
         if harness.MENU_TITLE in names and not any(n.startswith("Plinkett - ") for n in names):
             if r < 0.75:
-                return self.layout.menu_button(self.rng.randint(1, 9))
+                return self.layout.menu_button(self.rng.randint(1, harness.MENU_BUTTONS))
             if r < 0.80:
                 # The parent's button; Exit rarely, as it ends the program.
                 return self.layout.menu_options()

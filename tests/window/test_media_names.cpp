@@ -127,7 +127,7 @@ protected:
 
     // Opens activity `index` once, in browse (clicking every cell) or quiz mode, and closes it.
     void visit(int index, int mode, std::set<int>* dealtItems) {
-        shell::ActivityWindow* w = shell::createActivity(*shell::menuButtonWindow(index));
+        shell::ActivityWindow* w = shell::createActivity(index);
         ASSERT_NE(w, nullptr);
         auto* board = dynamic_cast<PictureActivity*>(w);
         if (board) board->mode = mode;
@@ -193,8 +193,8 @@ TEST_F(MediaNamesTest, EveryFileTheMenuAndTheActivitiesAskForIsInTheRunFolderAnd
     const shell::OptionState shipped = shell::options();
 
     int activities = 0;
-    for (int index = 1; index <= 9; ++index) {
-        if (!shell::hasActivity(*shell::menuButtonWindow(index))) continue;
+    for (int index = 1; index <= int(shell::menuButtons().size()); ++index) {
+        if (!shell::hasActivity(index)) continue;
         ++activities;
         for (const Variant& v : variantsFor(index)) {
             for (int mode : {0, 1}) {

@@ -59,11 +59,18 @@ protected:
         saved_ = shell::options();
         Screen::instance().setPixelSize(1024, 768, 15);
         Screen::instance().clearCustomCursor();
-        shell::clearActivities();
         FakeActivity::opened.clear();
         FakeActivity::pointerAtOpen = Screen::Pointer::Default;
-        for (int i = 1; i <= 9; ++i)
-            if (i != 6) shell::registerActivity(*shell::menuButtonWindow(i), [i] { return new FakeActivity(i); });
+        // The program's own buttons, each opening a stand-in, but for button 6.
+        activities::registerAll();
+        const std::vector<shell::MenuButton> rows = shell::menuButtons();
+        shell::clearActivities();
+        for (int i = 1; i <= int(rows.size()); ++i) {
+            shell::MenuButton b = rows[size_t(i - 1)];
+            b.open = nullptr;
+            if (i != 6) b.open = [i] { return new FakeActivity(i); };
+            shell::addMenuButton(b);
+        }
         QFile::copy(QStringLiteral(PLINKETT_TEST_DATA "/cursor/finger.cur"), run.path("finger.cur"));
     }
     void TearDown() override {
@@ -130,6 +137,9 @@ const Layout kLayouts[] = {
      40.5},
 };
 
+const char* const kTips[] = {"",        "LETTERS",    "NUMBERS", "COLORS", "SHAPES",
+                             "ANIMALS", "SOUNDS", "PEEK-A-BOO", "DOODLE",  "MUSIC"};
+
 std::string str(const TRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
            std::to_string(r.height);
@@ -151,10 +161,12 @@ TEST_F(MenuTest, LayoutForCommonScreens) {
         EXPECT_EQ(shell::options().clientHeight, e.heightPx * 15);
         EXPECT_EQ(str(twipsGeometry(menu.shpBorder)), str(e.border));
         for (int i = 0; i <= 9; ++i) EXPECT_EQ(str(twipsGeometry(menu.imgHead[i])), str(e.head[i])) << "imgHead " << i;
+        ASSERT_EQ(menu.buttonCount(), 9);
         for (int i = 1; i <= 9; ++i) EXPECT_EQ(str(twipsGeometry(menu.picButton[i])), str(e.button[i])) << "picButton " << i;
+        ASSERT_EQ(menu.picBand[4].size(), 3u);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(str(twipsGeometry(menu.picShape[k])), str(e.shape[k])) << "picShape " << k;
-            EXPECT_EQ(menu.picShape[k]->parentWidget(), menu.picButton[4]);
+            EXPECT_EQ(str(twipsGeometry(menu.picBand[4][k])), str(e.shape[k])) << "band " << k;
+            EXPECT_EQ(menu.picBand[4][k]->parentWidget(), menu.picButton[4]);
         }
         EXPECT_EQ(str(twipsGeometry(menu.cmdParent)), str(e.parent));
         EXPECT_EQ(str(twipsGeometry(menu.cmdExit)), str(e.exit));
@@ -162,9 +174,9 @@ TEST_F(MenuTest, LayoutForCommonScreens) {
             EXPECT_EQ(menu.lblTip[i]->fontSpec().name, QStringLiteral("Arial"));
             EXPECT_DOUBLE_EQ(menu.lblTip[i]->fontSpec().points, e.tipPoints);
             EXPECT_TRUE(menu.lblTip[i]->isHidden());
-            EXPECT_EQ(menu.lblTip[i]->text(), QString::fromLatin1(FrmMenu::kTipCaptions[i]));
+            EXPECT_EQ(menu.lblTip[i]->text(), QString::fromLatin1(kTips[i]));
         }
-        EXPECT_EQ(menu.lblTip[4]->parentWidget(), menu.picShape[2]);
+        EXPECT_EQ(menu.lblTip[4]->parentWidget(), menu.picBand[4][2]);
         // The bottom row of buttons reaches the foot of the screen.
         EXPECT_EQ(menu.picButton[9]->geometry().bottom() + 1, e.heightPx);
         EXPECT_EQ(menu.picButton[3]->geometry().right() + 1, e.widthPx);
@@ -270,12 +282,12 @@ TEST_F(MenuTest, TipsFollowThePointerAfterATick) {
 
     // Any of the three Shapes bands is button 4, and its tip sits in the bottom band.
     for (int k = 0; k < 3; ++k) {
-        moveOver(menu.picShape[k]);
+        moveOver(menu.picBand[4][k]);
         EXPECT_EQ(menu.tipIndex, 4);
         EXPECT_FALSE(menu.lblTip[5]->isVisible());
         tick();
         EXPECT_TRUE(menu.lblTip[4]->isVisible());
-        expectPlacedIn(4, menu.picShape[2]);
+        expectPlacedIn(4, menu.picBand[4][2]);
     }
 
     // The background hides the tip and stops the timer.
@@ -320,7 +332,7 @@ TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
     QTest::mouseClick(menu.lblTip[8], Qt::LeftButton);
     ASSERT_NE(FakeActivity::live, nullptr);
     FakeActivity::live->exit();
-    QTest::mouseClick(menu.picShape[1], Qt::LeftButton);
+    QTest::mouseClick(menu.picBand[4][1], Qt::LeftButton);
     ASSERT_NE(FakeActivity::live, nullptr);
     FakeActivity::live->exit();
     EXPECT_EQ(FakeActivity::opened, (std::vector<int>{3, 8, 4}));
