@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <tuple>
 #include <vector>
 
 namespace shell {
@@ -16,28 +17,58 @@ OptionState& options() {
 
 namespace {
 
-struct IntField {
-    int SavedOptions::*member;
-    int min, max;
-};
+using Strings = decltype(SavedOptions::customWord);
 
-// The numeric lines: line number (1-based) -> its fields in file order.
-const std::vector<std::vector<IntField>>& numericLines() {
+// One value of a line: a number in a range, or a quoted string (the member
+// `string`, or slot `slot` of the member `list`), cut to `maxLength` when
+// that is set.
+struct Field {
+    int SavedOptions::*number = nullptr;
+    int min = 0, max = 0;
+    QString SavedOptions::*string = nullptr;
+    Strings SavedOptions::*list = nullptr;
+    size_t slot = 0;
+    int maxLength = -1;
+
+    bool isText() const { return !number; }
+    template <typename S>  // SavedOptions, const or not
+    auto& text(S& s) const {
+        return string ? s.*string : (s.*list)[slot];
+    }
+};
+using Line = std::vector<Field>;
+
+Field number(int SavedOptions::*member, int min, int max) { return Field{member, min, max}; }
+Field text(QString SavedOptions::*member, int maxLength = -1) { return Field{nullptr, 0, 0, member, nullptr, 0, maxLength}; }
+Field text(Strings SavedOptions::*list, size_t slot) { return Field{nullptr, 0, 0, nullptr, list, slot}; }
+
+// The settings file, line by line in file order, each line's values in order.
+const std::vector<Line>& fileLines() {
     using S = SavedOptions;
-    static const std::vector<std::vector<IntField>> lines = {
-        {{&S::letMode, 0, 1}, {&S::letPicture, 0, 2}, {&S::letShowQuiz, 0, 1}},
-        {{&S::numMode, 0, 1}, {&S::numShowObjects, 0, 1}, {&S::numShowNumQuiz, 0, 1}, {&S::numShowObjQuiz, 0, 1},
-         {&S::numLargest, 1, 20}, {&S::numSayObjects, 0, 1}},
-        {{&S::colMode, 0, 1}, {&S::colShowNames, 0, 1}, {&S::colShowQuiz, 0, 1}, {&S::colShuffle, 0, 1}},
-        {{&S::shaMode, 0, 1}, {&S::shaShowNames, 0, 1}, {&S::shaShowQuiz, 0, 1}, {&S::shaShuffle, 0, 1}},
-        {{&S::aniMode, 0, 1}, {&S::aniSound, 0, 2}, {&S::aniShowNames, 0, 1}, {&S::aniShowQuiz, 0, 1},
-         {&S::aniShuffle, 0, 1}},
-        {{&S::souMode, 0, 1}, {&S::souSound, 0, 2}, {&S::souShowNames, 0, 1}, {&S::souShowQuiz, 0, 1},
-         {&S::souShuffle, 0, 1}},
-        {{&S::doodBack, 0, 7}, {&S::doodLine, 0, 7}, {&S::doodPen, 1, 20}, {&S::doodSay, 0, 1}},
-        {{&S::peekMode, 0, 1}, {&S::peekShowNames, 0, 1}, {&S::peekShowQuiz, 0, 1}, {&S::peekSayQuiz, 0, 1},
-         {&S::peekShuffle, 0, 1}, {&S::peekCustom, 0, 1}},
-    };
+    static const std::vector<Line> lines = [] {
+        std::vector<Line> l = {
+            {number(&S::letMode, 0, 1), number(&S::letPicture, 0, 2), number(&S::letShowQuiz, 0, 1)},
+            {number(&S::numMode, 0, 1), number(&S::numShowObjects, 0, 1), number(&S::numShowNumQuiz, 0, 1),
+             number(&S::numShowObjQuiz, 0, 1), number(&S::numLargest, 1, 20), number(&S::numSayObjects, 0, 1)},
+            {number(&S::colMode, 0, 1), number(&S::colShowNames, 0, 1), number(&S::colShowQuiz, 0, 1),
+             number(&S::colShuffle, 0, 1)},
+            {number(&S::shaMode, 0, 1), number(&S::shaShowNames, 0, 1), number(&S::shaShowQuiz, 0, 1),
+             number(&S::shaShuffle, 0, 1)},
+            {number(&S::aniMode, 0, 1), number(&S::aniSound, 0, 2), number(&S::aniShowNames, 0, 1),
+             number(&S::aniShowQuiz, 0, 1), number(&S::aniShuffle, 0, 1)},
+            {number(&S::souMode, 0, 1), number(&S::souSound, 0, 2), number(&S::souShowNames, 0, 1),
+             number(&S::souShowQuiz, 0, 1), number(&S::souShuffle, 0, 1)},
+            {number(&S::doodBack, 0, 7), number(&S::doodLine, 0, 7), number(&S::doodPen, 1, 20), number(&S::doodSay, 0, 1)},
+            {number(&S::peekMode, 0, 1), number(&S::peekShowNames, 0, 1), number(&S::peekShowQuiz, 0, 1),
+             number(&S::peekSayQuiz, 0, 1), number(&S::peekShuffle, 0, 1), number(&S::peekCustom, 0, 1)},
+        };
+        // The custom words and pictures, slot 0 unused.
+        for (size_t i = 1; i < std::tuple_size_v<Strings>; ++i) l.push_back({text(&S::customWord, i), text(&S::customPicture, i)});
+        l.push_back({number(&S::instrument, 0, 2)});
+        l.push_back({text(&S::song, kMaxSongLength)});
+        l.push_back({number(&S::peekHide, 0, 1)});
+        return l;
+    }();
     return lines;
 }
 
@@ -132,59 +163,41 @@ QStringList splitLines(const QByteArray& text) {
 
 QByteArray quoted(const QString& s) { return '"' + clean(s).toUtf8() + '"'; }
 
+// A text field as read: no control characters, no more than its length.
+QString readText(const Field& f, const Token& t) {
+    const QString v = withoutControls(t.text);
+    return f.maxLength < 0 ? v : v.left(f.maxLength);
+}
+
 LoadResult parseInto(const QByteArray& text, SavedOptions& s) {
     LoadResult r;
     r.fileFound = true;
     bool complete = true;
     const QStringList lines = splitLines(text);
-    auto line = [&](int k) -> std::vector<Token> {
-        if (k - 1 >= lines.size()) {
+    const std::vector<Line>& table = fileLines();
+    for (size_t k = 0; k < table.size(); ++k) {
+        const Line& fields = table[k];
+        std::vector<Token> toks;
+        if (qsizetype(k) < lines.size())
+            toks = splitLine(lines[qsizetype(k)]);
+        else
             complete = false;
-            return {};
-        }
-        return splitLine(lines[k - 1]);
-    };
-    const auto& numeric = numericLines();
-    for (int k = 1; k <= 8; ++k) {
-        const std::vector<Token> toks = line(k);
-        const auto& fields = numeric[k - 1];
         if (toks.size() != fields.size()) complete = false;
+        // A line of one value is taken only when it holds just that one; a
+        // longer line gives each of its fields that is there and well formed.
+        if (fields.size() == 1 && toks.size() != 1) continue;
         for (size_t f = 0; f < fields.size(); ++f) {
+            const Field& field = fields[f];
+            if (field.isText()) {
+                if (f < toks.size()) field.text(s) = readText(field, toks[f]);
+                continue;
+            }
             int v = 0;
-            if (f < toks.size() && readInt(toks[f], fields[f].min, fields[f].max, v))
-                s.*(fields[f].member) = v;
+            if (f < toks.size() && readInt(toks[f], field.min, field.max, v))
+                s.*(field.number) = v;
             else
                 complete = false;
         }
-    }
-    for (int i = 1; i <= 6; ++i) {
-        const std::vector<Token> toks = line(8 + i);
-        if (toks.size() != 2) complete = false;
-        if (toks.size() >= 1) s.customWord[i] = withoutControls(toks[0].text);
-        if (toks.size() >= 2) s.customPicture[i] = withoutControls(toks[1].text);
-    }
-    {
-        const std::vector<Token> toks = line(15);
-        int v = 0;
-        if (toks.size() == 1 && readInt(toks[0], 0, 2, v))
-            s.instrument = v;
-        else
-            complete = false;
-    }
-    {
-        const std::vector<Token> toks = line(16);
-        if (toks.size() == 1)
-            s.song = withoutControls(toks[0].text).left(kMaxSongLength);
-        else
-            complete = false;
-    }
-    {
-        const std::vector<Token> toks = line(17);
-        int v = 0;
-        if (toks.size() == 1 && readInt(toks[0], 0, 1, v))
-            s.peekHide = v;
-        else
-            complete = false;
     }
     r.complete = complete;
     return r;
@@ -212,17 +225,19 @@ LoadResult parseSettings(const QByteArray& text, OptionState& s) { return parseI
 
 QByteArray formatSettings(const OptionState& s) {
     QByteArray out;
-    for (const auto& fields : numericLines()) {
+    for (const Line& fields : fileLines()) {
         for (size_t f = 0; f < fields.size(); ++f) {
             if (f) out += ',';
-            out += QByteArray::number(s.*(fields[f].member));
+            const Field& field = fields[f];
+            if (field.isText()) {
+                const QString& v = field.text(s);
+                out += quoted(field.maxLength < 0 ? v : v.left(field.maxLength));
+            } else {
+                out += QByteArray::number(s.*(field.number));
+            }
         }
         out += "\r\n";
     }
-    for (int i = 1; i <= 6; ++i) out += quoted(s.customWord[i]) + ',' + quoted(s.customPicture[i]) + "\r\n";
-    out += QByteArray::number(s.instrument) + "\r\n";
-    out += quoted(s.song.left(kMaxSongLength)) + "\r\n";
-    out += QByteArray::number(s.peekHide) + "\r\n";
     return out;
 }
 
