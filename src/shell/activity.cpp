@@ -5,7 +5,7 @@
 #include "shell/frmmenu.h"
 #include "shell/frmopt.h"
 #include "shell/frmsedit.h"
-#include "shell/options.h"
+#include "shell/session.h"
 
 namespace shell {
 
@@ -62,8 +62,8 @@ bool hasDialog(WindowId id) { return id == WindowId::Options || id == WindowId::
 platform::Dialog* openDialog(WindowId id, QWidget* opener) {
     platform::Dialog* d = createDialog(id);
     if (!d) return nullptr;
-    const OptionState& o = options();
-    d->openOver(opener, platform::TRect{0, 0, o.clientWidth, o.clientHeight});
+    const RunValues& run = runValues();
+    d->openOver(opener, platform::TRect{0, 0, run.clientWidth, run.clientHeight});
     return d;
 }
 

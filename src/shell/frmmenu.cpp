@@ -13,6 +13,7 @@
 #include "shell/activity.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace shell {
 
@@ -145,18 +146,18 @@ void FrmMenu::load() {
 }
 
 void FrmMenu::layout() {
-    OptionState& o = options();
+    RunValues& run = runValues();
     const platform::Screen& screen = platform::Screen::instance();
     // Screen scale factor from the design size.
-    o.scaleFactor = whole(double(screen.height()) / kDesignHeight);
-    if (float(double(screen.width()) / kDesignWidth) < float(o.scaleFactor))
-        o.scaleFactor = whole(double(screen.width()) / kDesignWidth);
+    run.scaleFactor = whole(double(screen.height()) / kDesignHeight);
+    if (float(double(screen.width()) / kDesignWidth) < float(run.scaleFactor))
+        run.scaleFactor = whole(double(screen.width()) / kDesignWidth);
     makeFullScreen();
     // Units and the program-wide client size.
     const double cw = clientWidth(), ch = clientHeight();
     std::tie(U, V) = platform::gridUnits(cw, ch);
-    o.clientWidth = whole(cw);
-    o.clientHeight = whole(ch);
+    run.clientWidth = whole(cw);
+    run.clientHeight = whole(ch);
     // Title strip down the left edge.
     setTwipsGeometry(shpBorder, 0, 0, 10 * U, ch);
     // Title letters, first column.
@@ -200,7 +201,7 @@ void FrmMenu::layout() {
     // Every picture's box has its size now.
     drawPictures();
     // Tips: Arial, scaled, hidden.
-    const double tipPoints = o.scaleFactor * lblTip[0]->fontSpec().points;
+    const double tipPoints = run.scaleFactor * lblTip[0]->fontSpec().points;
     for (int i = 1; i <= buttonCount(); ++i) {
         lblTip[size_t(i)]->setFont(platform::FontSpec{QStringLiteral("Arial"), tipPoints, false});
         lblTip[size_t(i)]->hide();

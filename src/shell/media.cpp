@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace shell {
 
@@ -141,10 +142,10 @@ void randomOrder(std::vector<int>& a, int n) {
 }
 
 void readPraise() {
-    for (int k = 1; k <= 5; ++k) options().praise[k] = readWhole(QStringLiteral("praise%1.wav").arg(k));
+    for (int k = 1; k <= 5; ++k) runValues().praise[k] = readWhole(QStringLiteral("praise%1.wav").arg(k));
 }
 
-void playPraise() { play(options().praise[randomIndex(5)], PlayMode::Wait); }
+void playPraise() { play(runValues().praise[randomIndex(5)], PlayMode::Wait); }
 
 void setFingerPointer() {
     platform::Screen& screen = platform::Screen::instance();

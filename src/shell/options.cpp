@@ -242,8 +242,8 @@ QByteArray formatSettings(const OptionState& s) {
 }
 
 LoadResult loadSettings(const QString& path, OptionState& s) {
-    // Back to the built-in defaults for the saved values, keeping run-time ones.
-    static_cast<SavedOptions&>(s) = SavedOptions();
+    // Back to the built-in defaults.
+    s = OptionState();
     if (path.isEmpty()) return LoadResult{};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return LoadResult{};

@@ -5,8 +5,6 @@
 
 #include <array>
 
-#include "platform/geometry.h"
-#include "platform/sound.h"
 
 namespace shell {
 
@@ -74,13 +72,8 @@ protected:
     explicit SavedOptions(Blank) {}
 };
 
-// The saved values and the run-time ones, which are never saved.
-struct OptionState : SavedOptions {
-    OptionState() = default;
-    int scaleFactor = 1;     // screen scale factor
-    platform::Twips clientWidth = 0, clientHeight = 0;  // program-wide client size
-    std::array<platform::SoundData, 6> praise;           // slots 1..5
-};
+// The program's settings (its run-time values are shell::RunValues).
+struct OptionState : SavedOptions {};
 
 // The one option state of the running program.
 OptionState& options();
@@ -95,14 +88,14 @@ struct LoadResult {
 // range keeps the value `s` had (a new record's: the built-in default).
 // Each line is read as UTF-8 when it is valid UTF-8, else as Windows-1252
 // (files saved by older versions); control characters in strings are
-// dropped. Run-time values are left alone.
+// dropped.
 LoadResult parseSettings(const QByteArray& text, OptionState& s);
 // The 17 CR LF lines of the file, in UTF-8. Strings lose any double quote
 // and control character, which the format cannot hold (a line break becomes a
 // space), so the file always reads back.
 QByteArray formatSettings(const OptionState& s);
 
-// File versions: load resets the saved values to the defaults first.
+// File versions: load resets the values to the defaults first.
 LoadResult loadSettings(const QString& path, OptionState& s);
 // Writes the settings safely (the old file stays whole on any failure);
 // false with the reason in `error` when it could not.

@@ -20,6 +20,7 @@
 #include "activities/picture/frmshape.h"
 #include "platform/screen.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/doubles.h"
 #include "support/tempdir.h"
 
@@ -50,7 +51,7 @@ void openActivity(benchmark::State& state, FrmAnim::Activity a) {
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
     platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
-    shell::options().scaleFactor = 2;
+    shell::runValues().scaleFactor = 2;
     shell::options().aniMode = shell::options().souMode = 1;  // quiz: Open also asks
     for (auto _ : state) {
         FrmAnim w(a);
@@ -91,7 +92,7 @@ void BM_OpenLetters(benchmark::State& state) {
     folder.write("tada.wav", wave);
     platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
     shell::OptionState& o = shell::options();
-    o.scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    shell::runValues().scaleFactor = state.range(1) >= 1080 ? 3 : 2;
     o.letMode = 1;
     o.letPicture = 2;
     o.letShowQuiz = 1;
@@ -118,7 +119,7 @@ void BM_OpenNumbers(benchmark::State& state) {
     folder.write("tada.wav", wave);
     platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
     shell::OptionState& o = shell::options();
-    o.scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    shell::runValues().scaleFactor = state.range(1) >= 1080 ? 3 : 2;
     o.numMode = 1;
     o.numLargest = 20;
     o.numShowObjects = o.numShowNumQuiz = o.numShowObjQuiz = o.numSayObjects = 1;
@@ -149,7 +150,7 @@ void BM_OpenShapes(benchmark::State& state) {
     folder.write("tada.wav", wave);
     platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
     shell::OptionState& o = shell::options();
-    o.scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    shell::runValues().scaleFactor = state.range(1) >= 1080 ? 3 : 2;
     o.shaMode = o.shaShowNames = o.shaShowQuiz = 1;
     for (auto _ : state) {
         activities::FrmShape w;
@@ -173,7 +174,7 @@ void BM_OpenColors(benchmark::State& state) {
     folder.write("tada.wav", wave);
     platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
     shell::OptionState& o = shell::options();
-    o.scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    shell::runValues().scaleFactor = state.range(1) >= 1080 ? 3 : 2;
     o.colMode = o.colShowNames = o.colShowQuiz = 1;
     for (auto _ : state) {
         activities::FrmColor w;

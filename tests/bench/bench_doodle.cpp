@@ -13,6 +13,7 @@
 #include "activities/doodle/frmdood.h"
 #include "platform/screen.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/doubles.h"
 #include "support/tempdir.h"
 
@@ -27,7 +28,7 @@ void BM_DoodleStrokeMove(benchmark::State& state) {
     testing_support::RunFolder folder;
     testing_support::FakeServices fakes;
     platform::Screen::instance().setPixelSize(1920, 1080);
-    shell::options().scaleFactor = 3;
+    shell::runValues().scaleFactor = 3;
     shell::options().doodPen = activities::FrmDood::kMaxPen;
     activities::FrmDood w;
     w.open();

@@ -40,16 +40,20 @@ void expectPlaced(QWidget& window, const Placements& expected) {
 
 void ActivityFixture::SetUp() {
     saved_ = shell::options();
+    savedRun_ = shell::runValues();
     for (int k = 1; k <= 5; ++k)
-        shell::options().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
+        shell::runValues().praise[k] = platform::SoundData{"x", QStringLiteral("praise%1.wav").arg(k)};
     platform::Screen::instance().setPixelSize(1024, 768);
 }
 
-void ActivityFixture::TearDown() { shell::options() = saved_; }
+void ActivityFixture::TearDown() {
+    shell::options() = saved_;
+    shell::runValues() = savedRun_;
+}
 
 void ActivityFixture::useScreen(int widthPx, int heightPx, int scale) {
     platform::Screen::instance().setPixelSize(widthPx, heightPx);
-    shell::options().scaleFactor = scale;
+    shell::runValues().scaleFactor = scale;
 }
 
 void ActivityFixture::writeQuizWaves() const {

@@ -16,6 +16,7 @@
 
 #include "platform/geometry.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/doubles.h"
 #include "support/tempdir.h"
 
@@ -67,6 +68,7 @@ protected:
 
 private:
     shell::OptionState saved_;
+    shell::RunValues savedRun_;
 };
 
 // One activity window under test, at scale factor 2; it is closed before the
@@ -76,7 +78,7 @@ class ActivityTest : public ActivityFixture {
 protected:
     void SetUp() override {
         ActivityFixture::SetUp();
-        shell::options().scaleFactor = 2;
+        shell::runValues().scaleFactor = 2;
     }
     void TearDown() override {
         window.reset();

@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/doubles.h"
 #include "support/tempdir.h"
 
@@ -116,7 +117,7 @@ TEST(RandomIndex, RangeEndsAndThePraisePicked) {
     shell::playPraise();
     shell::playPraise();
     EXPECT_EQ(fakes.trace.lines(), (QStringList{"play praise5.wav wait", "play praise1.wav wait"}));
-    EXPECT_EQ(shell::options().praise[3].bytes, QByteArray("RIFF3"));
+    EXPECT_EQ(shell::runValues().praise[3].bytes, QByteArray("RIFF3"));
 }
 
 TEST(FindFile, CaseInsensitiveExactFirstAndOnlyBareNames) {

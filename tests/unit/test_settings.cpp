@@ -76,16 +76,9 @@ TEST(Settings, MissingFileGivesDefaultsAndSaveWritesACompleteFileAtomically) {
     testing_support::RunFolder run;
     OptionState s;
     s.letMode = 1;
-    s.scaleFactor = 2;
-    s.clientWidth = 12345;
-    s.praise[2].name = QStringLiteral("praise2.wav");
     const shell::LoadResult r = shell::loadSettings(run.path("plinkett4.ini"), s);
     EXPECT_FALSE(r.fileFound);
     EXPECT_EQ(s.letMode, OptionState{}.letMode);
-    // Run-time values are not settings: loading keeps them.
-    EXPECT_EQ(s.scaleFactor, 2);
-    EXPECT_EQ(s.clientWidth, 12345);
-    EXPECT_EQ(s.praise[2].name, QStringLiteral("praise2.wav"));
     ASSERT_TRUE(shell::saveSettings(run.path("plinkett4.ini"), s));
     EXPECT_EQ(run.read("plinkett4.ini"), shell::formatSettings(s));
     EXPECT_EQ(QDir(run.base()).entryList(QDir::Files), QStringList{"plinkett4.ini"});

@@ -19,6 +19,7 @@
 #include "shell/frmmenu.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/doubles.h"
 #include "support/filelimit.h"
 #include "support/tempdir.h"
@@ -57,6 +58,7 @@ class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = shell::options();
+        savedRun_ = shell::runValues();
         Screen::instance().setPixelSize(1024, 768, 15);
         Screen::instance().clearCustomCursor();
         FakeActivity::opened.clear();
@@ -80,6 +82,7 @@ protected:
         shell::setDefaultPointer();
         Screen::instance().clearCustomCursor();
         shell::options() = saved_;
+        shell::runValues() = savedRun_;
         // The menu's exit asks the application to quit; with no main loop
         // running that request would end every later nested loop at once.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -91,6 +94,7 @@ protected:
 
 private:
     shell::OptionState saved_;
+    shell::RunValues savedRun_;
 };
 
 void moveOver(QWidget* w) { QTest::mouseMove(w, QPoint(w->width() / 2, w->height() / 2)); }
@@ -153,12 +157,12 @@ TEST_F(MenuTest, LayoutForCommonScreens) {
         Screen::instance().setPixelSize(e.widthPx, e.heightPx, 15);
         FrmMenu menu;
         menu.layout();
-        EXPECT_EQ(shell::options().scaleFactor, e.scale);
+        EXPECT_EQ(shell::runValues().scaleFactor, e.scale);
         EXPECT_EQ(menu.geometry(), QRect(0, 0, e.widthPx, e.heightPx));
         EXPECT_EQ(menu.U, e.U);
         EXPECT_EQ(menu.V, e.V);
-        EXPECT_EQ(shell::options().clientWidth, e.widthPx * 15);
-        EXPECT_EQ(shell::options().clientHeight, e.heightPx * 15);
+        EXPECT_EQ(shell::runValues().clientWidth, e.widthPx * 15);
+        EXPECT_EQ(shell::runValues().clientHeight, e.heightPx * 15);
         EXPECT_EQ(str(twipsGeometry(menu.shpBorder)), str(e.border));
         for (int i = 0; i <= 9; ++i) EXPECT_EQ(str(twipsGeometry(menu.imgHead[i])), str(e.head[i])) << "imgHead " << i;
         ASSERT_EQ(menu.buttonCount(), 9);
@@ -202,7 +206,7 @@ TEST_F(MenuTest, ScaleFactorFromTheDesignSize) {
         Screen::instance().setPixelSize(c.w, c.h, c.tpp);
         FrmMenu menu;
         menu.layout();
-        EXPECT_EQ(shell::options().scaleFactor, c.scale) << c.what;
+        EXPECT_EQ(shell::runValues().scaleFactor, c.scale) << c.what;
     }
 }
 
@@ -217,8 +221,8 @@ TEST_F(MenuTest, StartUpReadsSettingsAndPraisePlaysTheOpeningAndShowsTheFinger) 
     menu.load();
     EXPECT_EQ(shell::options().letMode, 1);
     EXPECT_EQ(shell::options().numLargest, 17);
-    EXPECT_EQ(shell::options().praise[2].bytes, QByteArray("RIFF2"));
-    EXPECT_TRUE(shell::options().praise[1].isEmpty());
+    EXPECT_EQ(shell::runValues().praise[2].bytes, QByteArray("RIFF2"));
+    EXPECT_TRUE(shell::runValues().praise[1].isEmpty());
     EXPECT_EQ(fakes.trace.lines(), QStringList{"play opening.wav nowait"});
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.windowTitle(), QStringLiteral("Plinkett, Version 4.0"));
@@ -467,8 +471,8 @@ TEST_F(MenuTest, StartUpReadsTheUserFolderFirstAndExitWritesOnlyThere) {
     menu.load();
     // No settings of this user yet: the shipped first-run values.
     EXPECT_EQ(shell::options().letMode, 1);
-    EXPECT_EQ(shell::options().praise[1].bytes, QByteArray("USER1"));
-    EXPECT_EQ(shell::options().praise[2].bytes, QByteArray("SHIPPED2"));
+    EXPECT_EQ(shell::runValues().praise[1].bytes, QByteArray("USER1"));
+    EXPECT_EQ(shell::runValues().praise[2].bytes, QByteArray("SHIPPED2"));
     shell::options().numLargest = 3;
     menu.exitProgram();
     shell::OptionState back;

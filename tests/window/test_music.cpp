@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/activity_fixture.h"
 
 namespace {
@@ -412,8 +413,8 @@ TEST_F(MusicTest, LayoutOnTwoScreensAndTheProgramWideClientSize) {
         const platform::Twips U = s.U, V = s.V;
         EXPECT_EQ(w.U, U);
         EXPECT_EQ(w.V, V);
-        EXPECT_EQ(shell::options().clientWidth, s.w * 15);
-        EXPECT_EQ(shell::options().clientHeight, s.h * 15);
+        EXPECT_EQ(shell::runValues().clientWidth, s.w * 15);
+        EXPECT_EQ(shell::runValues().clientHeight, s.h * 15);
         EXPECT_EQ(twipsGeometry(w.picButton[6]), (TRect{10 * U, 8 * V, 10 * U, 8 * V}));
         EXPECT_EQ(twipsGeometry(w.pnlControl), (TRect{0, 16 * V, 9 * U, 11 * V}));
         const platform::Twips top0 = platform::whole(0.25 * V);

@@ -14,6 +14,7 @@
 #include "activities/peek/optpeek.h"
 #include "platform/timer.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/activity_fixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ protected:
             o.customWord[i] = QStringLiteral("W%1").arg(i);
             o.customPicture[i].clear();
         }
-        o.scaleFactor = 1;
+        shell::runValues().scaleFactor = 1;
         folder.write("peek1.wav", kOldTake);
         folder.write("zzblank.wav", "RIFF");
         QImage img(8, 8, QImage::Format_RGB32);
@@ -99,8 +100,8 @@ TEST_F(PeekEditorTest, AnEmptyListPreviewsNothingAndUseKeepsThePicture) {
 }
 
 TEST_F(PeekEditorTest, SuggestedSizeIsThePeekABooCellInPixels) {
-    shell::options().clientWidth = 1024 * 15;
-    shell::options().clientHeight = 768 * 15;
+    shell::runValues().clientWidth = 1024 * 15;
+    shell::runValues().clientHeight = 768 * 15;
     OptPeek& e = openWindow();
     // U = 384 twips, V = 461 twips: a cell of 8U x 8V is 205 x 246 pixels.
     EXPECT_EQ(e.lblSize->text(), QStringLiteral("Suggested Bitmap Size (Pixels):\r\n205 Wide by 246 High"));

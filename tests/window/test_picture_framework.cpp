@@ -21,6 +21,7 @@
 #include "shell/frmmenu.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/activity_fixture.h"
 
 namespace {
@@ -85,8 +86,8 @@ TEST_F(FrameworkTest, FixedBoardShowsTheBigCellForARightAnswer) {
 
 TEST_F(FrameworkTest, WithoutWaveFilesEveryActivityOpensAndAnswersSilently) {
     // The run folder holds no wave file at all, so the praise is silent too.
+    shell::runValues().praise = {};
     shell::OptionState& o = shell::options();
-    o.praise = {};
     struct Case {
         const char* name;
         int& mode;

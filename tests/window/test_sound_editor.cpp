@@ -15,6 +15,7 @@
 #include "shell/frmsedit.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/activity_fixture.h"
 
 namespace {
@@ -244,7 +245,7 @@ TEST_F(SoundEditorTest, ARecordedPraiseSoundIsHeardAtOnce) {
     w.lstFiles->setCurrentRow(1);
     click(w.cmdRecord);
     click(w.cmdStop);
-    EXPECT_EQ(shell::options().praise[1].bytes, fakes.recorder.take);
+    EXPECT_EQ(shell::runValues().praise[1].bytes, fakes.recorder.take);
 }
 
 TEST_F(SoundEditorTest, ARecordingReplacesTheFileTheActivitiesFindWhateverItsCase) {

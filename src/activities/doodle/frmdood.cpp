@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -166,7 +167,7 @@ void FrmDood::open() {
 }
 
 void FrmDood::layout() {
-    const int scale = std::max(1, shell::options().scaleFactor);
+    const int scale = std::max(1, shell::runValues().scaleFactor);
     setTwipsGeometry(shpBack, 0, 0, 32 * U, 25 * V);
     setTwipsGeometry(picBoard, 0.5 * U, 0.5 * V, 31 * U, 24 * V);
     picBoard->setFont(platform::FontSpec{QStringLiteral("Arial"), kBoardPoints * scale, false});

@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -131,13 +132,14 @@ void FrmMusic::open() {
     // The Peek-a-Boo editor takes its grid from the full-screen size.
     makeFullScreen();
     std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
-    shell::OptionState& o = shell::options();
-    o.clientWidth = clientWidth();
-    o.clientHeight = clientHeight();
+    shell::RunValues& run = shell::runValues();
+    run.clientWidth = clientWidth();
+    run.clientHeight = clientHeight();
     layout();
     picKey->setScale(0, 0, 1000, 1000);
     // An instrument the program does not have is the piano.
-    selectInstrument(o.instrument >= 0 && o.instrument < kInstruments ? o.instrument : 0);
+    const int instrument = shell::options().instrument;
+    selectInstrument(instrument >= 0 && instrument < kInstruments ? instrument : 0);
     showForm();
     drawKeyboard();
     repaintNow();

@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -206,7 +207,7 @@ void FrmPeek::loadItems() {
 void FrmPeek::layout() {
     const shell::OptionState& o = shell::options();
     layoutFrame();
-    const platform::FontSpec nameFont{QStringLiteral("Arial"), kNamePoints * o.scaleFactor, false};
+    const platform::FontSpec nameFont{QStringLiteral("Arial"), kNamePoints * shell::runValues().scaleFactor, false};
     // Cells 1..4 along the top, 5 and 6 at the lower corners.
     double x = U, y = V;
     for (int p = 1; p <= kCells; ++p) {

@@ -19,6 +19,7 @@
 #include "shell/activity.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -150,17 +151,17 @@ QString OptPeek::recordingName(int item) const { return QStringLiteral("peek%1.w
 
 void OptPeek::open() {
     // Grid units of the full-screen windows, kept by the menu at start.
-    const shell::OptionState& o = shell::options();
+    const shell::RunValues& run = shell::runValues();
     const platform::Screen& s = platform::Screen::instance();
-    const double cw = o.clientWidth > 0 ? o.clientWidth : s.width();
-    const double ch = o.clientHeight > 0 ? o.clientHeight : s.height();
+    const double cw = run.clientWidth > 0 ? run.clientWidth : s.width();
+    const double ch = run.clientHeight > 0 ? run.clientHeight : s.height();
     std::tie(U, V) = platform::gridUnits(cw, ch);
     setDesignSize(32 * U, 22 * V);
     selecting_ = true;
     hsbPeek->setValue(1);
     selecting_ = false;
     n = 1;
-    txtChoice->setText(o.customWord[1]);
+    txtChoice->setText(shell::options().customWord[1]);
     selectItem();
     filDisplay->clear();
     filDisplay->addItems(pictureFiles());
@@ -170,8 +171,7 @@ void OptPeek::open() {
 }
 
 void OptPeek::layout() {
-    const shell::OptionState& o = shell::options();
-    const double scale = 0.9 * std::max(1, o.scaleFactor);
+    const double scale = 0.9 * std::max(1, shell::runValues().scaleFactor);
     const FontSpec small{QStringLiteral("Arial"), 9.75 * scale, false};
     const FontSpec smallBold{QStringLiteral("Arial"), 9.75 * scale, true};
     for (QGroupBox* f : {fraPicture, fraDisplay, fraChoice}) f->setFont(platform::makeFont(FontSpec{QStringLiteral("Arial"), 12 * scale, true}));

@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -148,7 +149,7 @@ void FrmAnim::layout() {
 
 void FrmAnim::layoutAnimals() {
     const bool names = showNames();
-    const double labelPoints = kNameLabelPoints * shell::options().scaleFactor;
+    const double labelPoints = kNameLabelPoints * shell::runValues().scaleFactor;
     const double cellWidth = 8 * U;
     const double cellHeight = names ? whole(6.5 * V) : 8 * V;
     double x = whole(2.5 * U), y = whole(2.5 * V);
@@ -187,7 +188,7 @@ void FrmAnim::layoutSounds() {
     // Three to a row between the strips: columns at 5U, 15U and 25U round an
     // empty centre cell.
     layoutRing({5.0 * U, double(whole(0.5 * V)), 10.0 * U, showNames() ? double(whole(6.5 * V)) : 8.0 * V,
-                kNameLabelPoints * shell::options().scaleFactor, {{5, nullptr}}});
+                kNameLabelPoints * shell::runValues().scaleFactor, {{5, nullptr}}});
     // Panel, repeat button and quiz word share the empty centre cell.
     const platform::TRect bottom = twipsGeometry(picHidden[7]);
     const double panelW = 8 * U, panelH = 3 * V;

@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -109,7 +110,7 @@ void FrmColor::layout() {
     // Three to a row between the strips: columns at 5U, 15U and 25U, the
     // centre picture in the middle of the second row and the buttons' box in
     // the middle of the third.
-    layoutRing({5.0 * U, 10, 10.0 * U, cellHeight, 0.95 * shell::options().scaleFactor * kNameLabelPoints,
+    layoutRing({5.0 * U, 10, 10.0 * U, cellHeight, 0.95 * shell::runValues().scaleFactor * kNameLabelPoints,
                 {{5, piccenter}, {8, shpCenter}}});
 
     // The sky box takes a cell's size; Deal moves it into the sky's cell.

@@ -6,6 +6,7 @@
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -138,7 +139,7 @@ void FrmLet::layout() {
 
 void FrmLet::layoutCells() {
     const int p = P();
-    const double scale = shell::options().scaleFactor;
+    const double scale = shell::runValues().scaleFactor;
     // Five columns of 8U and six rows over the whole client area.
     CH6 = whole(25.0 * V / 6);
     CW5 = whole(40.0 * U / 5);

@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -105,7 +106,7 @@ void FrmNum::loadItems() {
 void FrmNum::layout() {
     layoutFrame();
     const bool objects = showObjects();
-    const double scale = shell::options().scaleFactor;
+    const double scale = shell::runValues().scaleFactor;
     // Five cells to a row, at most four rows, over the top 19V; the bottom 6V
     // hold the controls.
     CW = whole(40.0 * U / 5);

@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 
 namespace activities {
 
@@ -68,7 +69,7 @@ void FrmShape::layout() {
     // middle of the second row and the buttons' box in the middle of the third.
     const double cellHeight = showNames() ? whole(6.5 * V) : 8 * V;
     layoutRing({2.0 * U, double(whole(0.5 * V)), 12.0 * U, cellHeight,
-                0.95 * shell::options().scaleFactor * kNameLabelPoints, {{5, piccenter}, {8, shpCenter}}});
+                0.95 * shell::runValues().scaleFactor * kNameLabelPoints, {{5, piccenter}, {8, shpCenter}}});
     // The shapes are drawn in pixels.
     for (int p = 1; p <= kCells; ++p) picHidden[p]->setScale(0, 0, picHidden[p]->width(), picHidden[p]->height());
     placeQuizControls(shpCenter, piccenter, 0.75);
