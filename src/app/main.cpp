@@ -14,8 +14,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/frmmenu.h"
-#include "shell/media.h"
-#include "shell/options.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -28,13 +27,13 @@ void onTerminate(int) {
 
 // SIGTERM, SIGINT and SIGHUP end the program the way the menu's Exit does,
 // so the settings are saved.
-void watchTerminationSignals(shell::FrmMenu* menu) {
+void watchTerminationSignals(shell::Session* session) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) return;
     auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, menu, [menu] {
+    QObject::connect(notifier, &QSocketNotifier::activated, session, [session] {
         char c;
         [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
-        menu->exitProgram();
+        session->end();
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminate;
@@ -65,7 +64,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     if (g_qtMessages) g_qtMessages(type, context, text);
     if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
     if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
-    shell::saveSettings(shell::userFilePath(QString::fromLatin1(shell::kSettingsFileName)), shell::options());
+    shell::Session::saveQuietly();
     leave(0);
 }
 
@@ -87,10 +86,11 @@ int main(int argc, char** argv) {
     activities::registerAll();
 
     shell::FrmMenu menu;
-    watchTerminationSignals(&menu);
+    shell::Session session(menu);
+    watchTerminationSignals(&session);
     // The desktop session ending saves the settings as Exit does.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) { menu.exitProgram(); });
-    menu.load();
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &session, [&session](QSessionManager&) { session.end(); });
+    session.start();
 
     const int rc = app.exec();
     // In order, with the application still there: the sound streams stopped

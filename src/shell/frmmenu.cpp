@@ -1,18 +1,11 @@
 #include "shell/frmmenu.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMouseEvent>
 
 #include "platform/artcache.h"
-#include "platform/input.h"
 #include "platform/screen.h"
-#include "platform/services.h"
 #include "shell/activity.h"
 #include "shell/media.h"
-#include "shell/options.h"
 #include "shell/session.h"
 
 namespace shell {
@@ -23,32 +16,6 @@ using platform::whole;
 
 namespace {
 FrmMenu* g_menu = nullptr;
-
-// Swallows every input event for as long as it lives (it goes with the menu).
-class InputBlock : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* e) override { return platform::isUserInput(e); }
-};
-
-// A message for the parent, in a box of the program's own name.
-void tellParent(const QString& text) { platform::tellParent(text, QStringLiteral("Plinkett")); }
-
-// Every picture and sound is missing: said once, at start, rather than leave
-// a parent with silent empty boxes.
-void tellNoShippedFolder(const QStringList& lookedIn) {
-    QStringList where;
-    for (const QString& f : lookedIn) where << QDir::toNativeSeparators(f);
-    tellParent(QStringLiteral("Plinkett cannot find its pictures and sounds. It looked in:\n\n%1\n\n"
-                              "It will run without them. Start Plinkett from its build folder or install it again.")
-                   .arg(where.join(u'\n')));
-}
-
-void tellNotSaved(const QString& why) {
-    tellParent(QStringLiteral("Plinkett could not save its settings:\n\n%1\n\n"
-                              "The settings from before stay as they were; the changes made since Plinkett started are lost.")
-                   .arg(why));
-}
 }  // namespace
 
 FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
@@ -120,20 +87,10 @@ void FrmMenu::createControls() {
     connect(cmdParent, &QAbstractButton::clicked, this, &FrmMenu::openOptions);
     cmdExit = new platform::Button3D(this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    connect(cmdExit, &QAbstractButton::clicked, this, &FrmMenu::exitProgram);
+    connect(cmdExit, &QAbstractButton::clicked, this, &FrmMenu::exitRequested);
 }
 
 void FrmMenu::load() {
-    OptionState& o = options();
-    // The folders the data is read from: the user's own, then the shipped
-    // media beside the program. The current directory plays no part.
-    const FolderSearch folders = startFolders(QCoreApplication::applicationDirPath());
-    const QFileInfo help(findData(QString::fromLatin1(kHelpFileName)));
-    platform::setHelpFile(help.path(), help.fileName());
-    // Settings: the user's file, else the shipped first-run values.
-    loadSettings(findData(QString::fromLatin1(kSettingsFileName)), o);
-    // The praise sounds a right answer plays.
-    readPraise();
     // Every control placed and drawn for the screen.
     layout();
     // The opening sound, without waiting.
@@ -142,7 +99,6 @@ void FrmMenu::load() {
     showForm();
     repaintNow();
     activate();
-    if (!folders.shippedLookedIn.isEmpty()) tellNoShippedFolder(folders.shippedLookedIn);
 }
 
 void FrmMenu::layout() {
@@ -326,7 +282,7 @@ void FrmMenu::openOptions() {
     }
     // Its Exit shows the menu again, unless the program is ending meanwhile.
     connect(d, &platform::Dialog::exited, this, [this] {
-        if (!exited_) showMenu();
+        if (!shutDown_) showMenu();
     });
 }
 
@@ -353,24 +309,9 @@ void FrmMenu::showMenu() {
 
 void FrmMenu::activate() { setFingerPointer(); }
 
-void FrmMenu::exitProgram() {
-    if (exited_) return;
-    exited_ = true;
-    OptionState& o = options();
-    // Save, into the user folder only.
-    const QString path = userFilePath(QString::fromLatin1(kSettingsFileName));
-    QString why;
-    const bool saved = saveSettings(path, o, &why);
-    // Default pointer.
-    setDefaultPointer();
-    // A save that failed left the old file whole; the parent hears why.
-    if (!saved) tellNotSaved(why);
-    // End. A program that is ending takes no more input: clicks and keys
-    // still queued behind a sound would otherwise run their answers (and
-    // their sounds) while the services are torn down.
-    qApp->installEventFilter(new InputBlock(this));
+void FrmMenu::shutDown() {
+    shutDown_ = true;
     Timer1->setEnabled(false);
-    QCoreApplication::exit(0);
 }
 
 }  // namespace shell

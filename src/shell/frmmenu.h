@@ -22,7 +22,7 @@ public:
     ~FrmMenu() override;
     static FrmMenu* instance();
 
-    // The start-up sequence, in order; ends with the menu shown.
+    // The menu's part of the start: laid out, the opening sound, shown.
     void load();
     // Lays the menu over the whole screen: the scale factor and grid units
     // for this screen, the title, the picture buttons, the adult's buttons
@@ -30,8 +30,9 @@ public:
     void layout();
     void openActivity(int index);
     void openOptions();
-    // Save, default pointer, end. Safe to run more than once: only the first saves.
-    void exitProgram();
+    // The program is ending: the menu takes no more part (its tip timer stops,
+    // a closing Options window does not bring it back).
+    void shutDown();
     // Shown again after an activity or the Options window exits.
     void showMenu();
     // Every time the menu becomes the active window: the finger pointer.
@@ -61,13 +62,16 @@ public:
 
     // The activity window open now (nullptr when none).
     ActivityWindow* current() const { return current_; }
-    bool exited() const { return exited_; }
 
     // How many picture buttons the menu shows.
     int buttonCount() const { return int(picButton.size()) - 1; }
 
+signals:
+    // The Exit button, or the menu closed another way: the run should end.
+    void exitRequested();
+
 protected:
-    void closeRequested() override { exitProgram(); }
+    void closeRequested() override { emit exitRequested(); }
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:
@@ -80,7 +84,7 @@ private:
     // Opens the registered activity window; the menu hides once the window covers it.
     void openWindow(int index);
     ActivityWindow* current_ = nullptr;
-    bool exited_ = false;
+    bool shutDown_ = false;
 };
 
 }  // namespace shell

@@ -81,7 +81,7 @@ void seedRandom();
 void randomOrder(std::vector<int>& a, int n);
 // int(RND * n) + 1: a random whole number 1..n.
 int randomIndex(int n);
-// Reads "praise1.wav" .. "praise5.wav" into the option state's slots 1..5.
+// Reads "praise1.wav" .. "praise5.wav" into the run values' slots 1..5.
 void readPraise();
 // The praise sound int(RND * 5) + 1, played to its end.
 void playPraise();

@@ -1,11 +1,17 @@
 #pragma once
-// The program's run: what it works out for itself and never saves.
+// The program's run: its start, its end, and what it works out for itself and
+// never saves.
+#include <QObject>
+#include <QString>
+
 #include <array>
 
 #include "platform/geometry.h"
 #include "platform/sound.h"
 
 namespace shell {
+
+class FrmMenu;
 
 // Values of this run, worked out at start (and by windows that lay out the
 // whole screen); none of them is a setting.
@@ -17,5 +23,35 @@ struct RunValues {
 
 // The run values of the running program.
 RunValues& runValues();
+
+// The program's life from start to end around its menu: where the files are,
+// the settings read at start and saved at the end, what the parent is told
+// then, and every way the run ends (the menu's Exit or its close, a
+// termination signal, the desktop session ending).
+class Session : public QObject {
+    Q_OBJECT
+public:
+    explicit Session(FrmMenu& menu);
+
+    // The folders (the user's, then the shipped media beside the program in
+    // `programDir`), the help file, the settings and the praise sounds; then
+    // the menu shown; then, when no shipped folder was found, the parent told
+    // where it was looked for.
+    void start(const QString& programDir);
+    void start();  // from the program's own folder
+    // Saves the settings into the user folder, restores the default pointer,
+    // tells the parent when the save failed, takes no more input and leaves
+    // the event loop. Only the first end does anything.
+    void end();
+    bool ended() const { return ended_; }
+
+    // Saves the settings and says nothing: for when there is no display left
+    // to say it on.
+    static void saveQuietly();
+
+private:
+    FrmMenu& menu_;
+    bool ended_ = false;
+};
 
 }  // namespace shell

@@ -36,6 +36,7 @@
 #include "shell/frmmenu.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/doubles.h"
 #include "support/tempdir.h"
 
@@ -187,8 +188,9 @@ TEST_F(MediaNamesTest, EveryFileTheMenuAndTheActivitiesAskForIsInTheRunFolderAnd
     // The menu's start-up reads the shipped settings, the praise and the opening.
     // It is never exited: that would save the settings and end the program.
     shell::FrmMenu menu;
+    shell::Session session(menu);
     asker = QStringLiteral("menu");
-    menu.load();
+    session.start();
     EXPECT_FALSE(platform::helpFile().isEmpty()) << "no " << shell::kHelpFileName;
     const shell::OptionState shipped = shell::options();
 

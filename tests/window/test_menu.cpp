@@ -218,7 +218,8 @@ TEST_F(MenuTest, StartUpReadsSettingsAndPraisePlaysTheOpeningAndShowsTheFinger) 
     run.write("praise2.wav", "RIFF2");
     run.write("Opening.wav", "RIFF");
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     EXPECT_EQ(shell::options().letMode, 1);
     EXPECT_EQ(shell::options().numLargest, 17);
     EXPECT_EQ(shell::runValues().praise[2].bytes, QByteArray("RIFF2"));
@@ -236,7 +237,8 @@ TEST_F(MenuTest, StartUpReadsSettingsAndPraisePlaysTheOpeningAndShowsTheFinger) 
 TEST_F(MenuTest, WithoutItsFilesTheMenuStillStartsWithTheStandardPointer) {
     QFile::remove(run.path("finger.cur"));
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     EXPECT_TRUE(menu.isVisible());
     EXPECT_TRUE(fakes.trace.lines().isEmpty());
     EXPECT_EQ(shell::options().numLargest, shell::OptionState{}.numLargest);
@@ -246,7 +248,8 @@ TEST_F(MenuTest, WithoutItsFilesTheMenuStillStartsWithTheStandardPointer) {
 
 TEST_F(MenuTest, TipsFollowThePointerAfterATick) {
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     // What the timer does when its second is up (only while it is enabled).
     const auto tick = [&] {
@@ -305,7 +308,8 @@ TEST_F(MenuTest, TipsFollowThePointerAfterATick) {
 
 TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     moveOver(menu.picButton[3]);
     emit menu.Timer1->tick();
@@ -346,7 +350,8 @@ TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
 // (and painted) before the one it replaces is hidden, both ways.
 TEST_F(MenuTest, TheNextWindowIsShownBeforeThePreviousOneHides) {
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     struct Order : QObject {
         QStringList seen;
@@ -376,7 +381,8 @@ TEST_F(MenuTest, TheNextWindowIsShownBeforeThePreviousOneHides) {
 // every 200 ms sees its tip about a second after the first move.
 TEST_F(MenuTest, TheTipComesASecondAfterTheFirstMoveWhileThePointerJiggles) {
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     QElapsedTimer clock;
     clock.start();
@@ -397,7 +403,8 @@ TEST_F(MenuTest, TheTipComesASecondAfterTheFirstMoveWhileThePointerJiggles) {
 
 TEST_F(MenuTest, AWindowClosedDuringAWaitLivesUntilTheWaitIsOver) {
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     menu.openActivity(3);
     ASSERT_NE(FakeActivity::live, nullptr);
     const QPointer<FakeActivity> w(FakeActivity::live);
@@ -415,7 +422,8 @@ TEST_F(MenuTest, AWindowClosedDuringAWaitLivesUntilTheWaitIsOver) {
 
 TEST_F(MenuTest, AnIndexWithoutAnActivityShowsNothing) {
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     QTest::mouseClick(menu.picButton[6], Qt::LeftButton);  // nothing registered there
     for (int index : {0, 11, -1}) menu.openActivity(index);
     EXPECT_TRUE(FakeActivity::opened.empty());
@@ -426,12 +434,13 @@ TEST_F(MenuTest, AnIndexWithoutAnActivityShowsNothing) {
 
 TEST_F(MenuTest, ExitSavesTheSettingsAndRestoresThePointer) {
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     EXPECT_FALSE(QFile::exists(run.path("plinkett4.ini")));
     shell::options().colMode = 1;
     shell::options().customWord[2] = QStringLiteral("red ball, big");
     QTest::mouseClick(menu.cmdExit, Qt::LeftButton);
-    EXPECT_TRUE(menu.exited());
+    EXPECT_TRUE(session.ended());
     EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Default);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     const QByteArray saved = run.read("plinkett4.ini");
@@ -445,16 +454,17 @@ TEST_F(MenuTest, ExitSavesTheSettingsAndRestoresThePointer) {
 
 TEST_F(MenuTest, ClosingTheMenuAnotherWaySavesToo) {
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     shell::options().aniMode = 1;
     menu.close();
-    EXPECT_TRUE(menu.exited());
+    EXPECT_TRUE(session.ended());
     shell::OptionState back;
     ASSERT_TRUE(shell::parseSettings(run.read("plinkett4.ini"), back).complete);
     EXPECT_EQ(back.aniMode, 1);
     // Only the first exit saves.
     shell::options().aniMode = 0;
-    menu.exitProgram();
+    session.end();
     shell::parseSettings(run.read("plinkett4.ini"), back);
     EXPECT_EQ(back.aniMode, 1);
 }
@@ -468,13 +478,14 @@ TEST_F(MenuTest, StartUpReadsTheUserFolderFirstAndExitWritesOnlyThere) {
     run.ship("praise2.wav", "SHIPPED2");
     run.write("PRAISE1.WAV", "USER1");  // a parent's recording, in another case
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     // No settings of this user yet: the shipped first-run values.
     EXPECT_EQ(shell::options().letMode, 1);
     EXPECT_EQ(shell::runValues().praise[1].bytes, QByteArray("USER1"));
     EXPECT_EQ(shell::runValues().praise[2].bytes, QByteArray("SHIPPED2"));
     shell::options().numLargest = 3;
-    menu.exitProgram();
+    session.end();
     shell::OptionState back;
     ASSERT_TRUE(shell::parseSettings(run.read("plinkett4.ini"), back).complete);
     EXPECT_EQ(back.letMode, 1);
@@ -490,7 +501,8 @@ TEST_F(MenuTest, WithoutAShippedFolderTheParentIsToldOnceWhereItLooked) {
     // The folders as a real start finds them: the test program has no media beside it.
     shell::clearFolders();
     FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     EXPECT_EQ(shell::userFolder(), run.base());
     EXPECT_EQ(shell::shippedFolder(), QString());
     const QStringList messages = fakes.trace.only({QStringLiteral("message ")});
@@ -523,13 +535,14 @@ TEST_F(MenuTest, ASaveThatFailsAtExitTellsTheParentWhyAndStillEnds) {
         c.prepare();
         fakes.trace.clear();
         FrmMenu menu;
-        menu.load();
+        shell::Session session(menu);
+        session.start();
         shell::options().colMode = 1;
         {
             const auto limit = c.limit();
             QTest::mouseClick(menu.cmdExit, Qt::LeftButton);
         }
-        EXPECT_TRUE(menu.exited());
+        EXPECT_TRUE(session.ended());
         const QStringList messages = fakes.trace.only({QStringLiteral("message ")});
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QStringLiteral("plinkett4.ini"))) << qPrintable(messages[0]);
@@ -543,8 +556,9 @@ TEST_F(MenuTest, ASaveThatFailsAtExitTellsTheParentWhyAndStillEnds) {
 
 TEST_F(MenuTest, AfterExitClicksAndKeysStillQueuedDoNothing) {
     FrmMenu menu;
-    menu.load();
-    menu.exitProgram();
+    shell::Session session(menu);
+    session.start();
+    session.end();
     QTest::mouseClick(menu.picButton[1], Qt::LeftButton);
     QTest::keyClick(&menu, Qt::Key_Space);
     EXPECT_TRUE(FakeActivity::opened.empty());

@@ -18,6 +18,7 @@
 #include "shell/frmopt.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/session.h"
 #include "support/activity_fixture.h"
 
 namespace {
@@ -210,7 +211,8 @@ TEST_F(OptionsTest, ChangesReachActivitiesAtOnceAndTheFileOnlyAtExit) {
     const QByteArray before = folder.read("plinkett4.ini");
 
     shell::FrmMenu menu;
-    menu.load();
+    shell::Session session(menu);
+    session.start();
     QTest::mouseClick(menu.cmdParent, Qt::LeftButton);
     auto* w = menu.findChild<FrmOpt*>();
     ASSERT_NE(w, nullptr);
@@ -239,7 +241,7 @@ TEST_F(OptionsTest, ChangesReachActivitiesAtOnceAndTheFileOnlyAtExit) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(folder.read("plinkett4.ini"), before);
 
-    menu.exitProgram();
+    session.end();
     shell::OptionState reread;
     shell::loadSettings(folder.path("plinkett4.ini"), reread);
     EXPECT_EQ(reread.numLargest, largest - 1);
