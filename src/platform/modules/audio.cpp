@@ -7,12 +7,14 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,6 +68,12 @@ constexpr int kStallMs = 3000;
 constexpr int kSuspendAfterMs = 3000;
 // A recording longer than this is not kept in memory.
 constexpr int kMaxRecordSeconds = 60;
+// A take must have its microphone open within this long, or it has none.
+constexpr int kOpenLimitMs = 2000;
+// A take shorter than this is a slip (a double click on Record), not a word.
+constexpr int kShortestTakeMs = 300;
+// At the program's end, how long the takes' threads have to close their streams.
+constexpr int kCloseLimitMs = 500;
 // With the sound server gone, how often a new stream is tried (besides
 // whenever the device list changes).
 constexpr int kRetryMs = 2000;
@@ -214,6 +222,14 @@ private:
     QElapsedTimer failed_;
 };
 
+// One for the player and the recorder: it must be watching when the server
+// goes, whichever of them needs it afterwards. Never destroyed (the event
+// filter goes with the application).
+ServerReconnect& serverReconnect() {
+    static ServerReconnect* r = new ServerReconnect;
+    return *r;
+}
+
 // Every live player and recorder, so shutdownAudio() can reach them. Never
 // destroyed: a player or recorder that outlives the program's own teardown
 // still finds it.
@@ -222,6 +238,7 @@ class AudioRecorder;
 struct Live {
     std::vector<AudioPlayer*> players;
     std::vector<AudioRecorder*> recorders;
+    std::vector<QPointer<QThread>> takes;  // the recorders' take threads
     // A sink or source was made since the last shutdown: its teardown needs time.
     bool opened = false;
 };
@@ -316,7 +333,6 @@ public:
         }
         if (feed_.isOpen()) feed_.close();
         devices_.reset();
-        reconnect_.reset();
     }
 
     void play(const SoundData& data, PlayMode mode) override {
@@ -406,7 +422,7 @@ private:
             if (!retry_.isActive()) retry_.start(int(kRetryMs - lastOpen_.elapsed()));
             return;
         }
-        if (!openSink() && reconnect_ && reconnect_->tryAgain()) openSink();
+        if (!openSink() && serverReconnect().tryAgain()) openSink();
         if (!sink_ && !retry_.isActive()) retry_.start();
     }
 
@@ -419,7 +435,7 @@ private:
     bool openSink() {
         if (sink_) return true;
         if (!QCoreApplication::instance()) return false;
-        if (!reconnect_) reconnect_ = std::make_unique<ServerReconnect>();
+        serverReconnect();
         if (!devices_) {
             devices_ = std::make_unique<QMediaDevices>();
             // The sound library tells of new devices from its own thread: the
@@ -519,7 +535,6 @@ private:
     std::shared_ptr<const Pcm> pending_;  // waiting for the stream to open
     std::unique_ptr<QAudioSink> sink_;
     std::unique_ptr<QMediaDevices> devices_;
-    std::unique_ptr<ServerReconnect> reconnect_;
     QAudioDevice device_;
     QElapsedTimer lastOpen_;
     bool stale_ = false;    // the default output changed: replace the sink when quiet
@@ -531,6 +546,86 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The recorder. Each take's microphone stream is opened, read and closed on a
+// thread of its own: opening a suspended microphone waits inside the sound
+// library until the microphone is resumed, however long that is, and the
+// window must never wait with it. The stream writes into a device of ours,
+// never into one the sound library hands out (that one is deleted under us
+// when the stream fails); the main thread sees only what the take shares.
+
+// What a take's thread and the main thread share, under its lock.
+struct TakeShared {
+    enum class Stream { Opening, Open, Failed };
+    std::mutex mutex;
+    Stream stream = Stream::Opening;
+    bool wasOpen = false;
+    QByteArray bytes;
+    qsizetype limit = 0;
+};
+
+// Where the source writes what it captured (on the take's thread).
+class TakeSink : public QIODevice {
+public:
+    explicit TakeSink(std::shared_ptr<TakeShared> shared) : shared_(std::move(shared)) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        std::lock_guard lock(shared_->mutex);
+        const qint64 room = shared_->limit - shared_->bytes.size();
+        if (room > 0) shared_->bytes.append(data, qsizetype(std::min(room, size)));
+        return size;
+    }
+
+private:
+    std::shared_ptr<TakeShared> shared_;
+};
+
+// The microphone's stream, living on the take's thread from opening to close.
+class TakeStream : public QObject {
+public:
+    TakeStream(std::shared_ptr<TakeShared> shared, const QAudioDevice& device, const QAudioFormat& format)
+        : shared_(shared), sink_(shared), device_(device), format_(format) {}
+
+    void open() {
+        source_ = std::make_unique<QAudioSource>(device_, format_);
+        QObject::connect(source_.get(), &QAudioSource::stateChanged, this, [this](QAudio::State s) {
+            if (s == QAudio::StoppedState && source_ && source_->error() != QAudio::NoError) settle(false);
+        });
+        // Returns only once the microphone is running: late, if it is suspended.
+        source_->start(&sink_);
+        settle(source_->error() == QAudio::NoError && source_->state() != QAudio::StoppedState);
+    }
+
+    // The take is over: the stream closes and the thread ends.
+    void close() {
+        if (source_) {
+            QObject::disconnect(source_.get(), nullptr, this, nullptr);
+            source_->stop();
+            source_.reset();
+        }
+        thread()->quit();
+    }
+
+private:
+    void settle(bool running) {
+        std::lock_guard lock(shared_->mutex);
+        if (!running) {
+            shared_->stream = TakeShared::Stream::Failed;
+        } else if (shared_->stream == TakeShared::Stream::Opening) {
+            shared_->stream = TakeShared::Stream::Open;
+            shared_->wasOpen = true;
+        }
+    }
+
+    std::shared_ptr<TakeShared> shared_;
+    TakeSink sink_;
+    QAudioDevice device_;
+    QAudioFormat format_;
+    std::unique_ptr<QAudioSource> source_;
+};
 
 class AudioRecorder : public Recorder {
 public:
@@ -543,6 +638,7 @@ public:
     bool start(const QString& path, const QString& templatePath) override {
         abandon();
         if (!QCoreApplication::instance()) return false;
+        serverReconnect();
 
         // The file's format comes from the template; without one it is the
         // program's own recording format.
@@ -563,40 +659,56 @@ public:
             if (!handled(f.sampleFormat()) || f.channelCount() < 1 || f.sampleRate() <= 0) return false;
         }
 
-        source_ = std::make_unique<QAudioSource>(device, f);
-        live().opened = true;
-        io_ = source_->start();
-        if (!io_ || source_->error() != QAudio::NoError || source_->state() == QAudio::StoppedState) {
-            abandon();
-            return false;
-        }
+        shared_ = std::make_shared<TakeShared>();
+        shared_->limit = f.bytesForDuration(qint64(kMaxRecordSeconds) * 1000000);
+        format_ = f;
         path_ = path;
-        captured_.clear();
-        limit_ = f.bytesForDuration(qint64(kMaxRecordSeconds) * 1000000);
-        QObject::connect(io_, &QIODevice::readyRead, [this] { take(); });
+        opening_.start();
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("microphone"));
+        stream_ = new TakeStream(shared_, device, f);
+        stream_->moveToThread(thread);
+        QObject::connect(thread, &QThread::finished, stream_, &QObject::deleteLater);
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        std::erase_if(live().takes, [](const QPointer<QThread>& t) { return t.isNull(); });
+        live().takes.emplace_back(thread);
+        live().opened = true;
+        thread->start();
+        QMetaObject::invokeMethod(stream_, [s = stream_] { s->open(); }, Qt::QueuedConnection);
         return true;
     }
 
     RecordResult stop() override {
-        if (!source_) return RecordResult::NothingCaptured;
-        take();
-        const QAudioFormat f = source_->format();
+        if (!shared_) return RecordResult::NothingCaptured;
+        TakeShared::Stream stream;
+        bool wasOpen;
+        QByteArray bytes;
+        {
+            std::lock_guard lock(shared_->mutex);
+            stream = shared_->stream;
+            wasOpen = shared_->wasOpen;
+            bytes = std::exchange(shared_->bytes, {});
+        }
+        const bool late = opening_.elapsed() >= kOpenLimitMs;
         abandon();
-        const QByteArray bytes = std::exchange(captured_, {});
+        if (!wasOpen) return late || stream == TakeShared::Stream::Failed ? RecordResult::NoMicrophone : RecordResult::NothingCaptured;
+        // A take cut short by a failing stream is not what the parent meant to keep.
+        if (stream == TakeShared::Stream::Failed) return RecordResult::NothingCaptured;
 
+        const QAudioFormat& f = format_;
         const int frameBytes = f.bytesPerFrame();
         if (frameBytes <= 0) return RecordResult::NothingCaptured;
         Pcm pcm;
         pcm.rate = f.sampleRate();
         pcm.channels = std::min(f.channelCount(), 2);
         const qsizetype frames = bytes.size() / frameBytes;
+        if (frames * 1000 < qsizetype(kShortestTakeMs) * pcm.rate) return RecordResult::NothingCaptured;
         pcm.samples.reserve(size_t(frames) * size_t(pcm.channels));
         for (qsizetype i = 0; i < frames; ++i) {
             const char* p = bytes.constData() + i * frameBytes;
             for (int ch = 0; ch < pcm.channels; ++ch)
                 pcm.samples.push_back(readSample(p + ch * f.bytesPerSample(), sampleFormat(f.sampleFormat())));
         }
-        if (pcm.empty()) return RecordResult::NothingCaptured;
         pcm = convert(pcm, rate_, channels_);
 
         // Written aside and renamed over the old file, so a failure never
@@ -606,39 +718,34 @@ public:
         return RecordResult::Saved;
     }
 
-    void cancel() override {
-        abandon();
-        captured_.clear();
-    }
+    void cancel() override { abandon(); }
 
     QString lastError() const override { return error_; }
 
-    bool isRecording() const override { return source_ != nullptr; }
+    bool isRecording() const override { return shared_ != nullptr; }
 
-    // Stops the source and drops what it captured.
+    bool broken() const override {
+        if (!shared_) return false;
+        std::lock_guard lock(shared_->mutex);
+        return shared_->stream == TakeShared::Stream::Failed ||
+               (!shared_->wasOpen && opening_.elapsed() >= kOpenLimitMs);
+    }
+
+    // Ends the take and drops what it captured; its thread closes the stream.
     void abandon() {
-        if (io_) QObject::disconnect(io_, nullptr, nullptr, nullptr);
-        io_ = nullptr;
-        if (source_) {
-            source_->stop();
-            Disposal::instance().later(std::move(source_));
-        }
+        shared_.reset();
+        if (TakeStream* s = std::exchange(stream_, nullptr))
+            QMetaObject::invokeMethod(s, [s] { s->close(); }, Qt::QueuedConnection);
     }
 
 private:
-    void take() {
-        if (!io_) return;
-        const QByteArray chunk = io_->readAll();
-        const qsizetype room = limit_ - captured_.size();
-        if (room > 0) captured_.append(chunk.constData(), std::min(room, chunk.size()));
-    }
-
-    std::unique_ptr<QAudioSource> source_;
-    QIODevice* io_ = nullptr;  // owned by source_
+    std::shared_ptr<TakeShared> shared_;
+    // Deleted on its own thread once it has closed (only abandon() asks it to).
+    TakeStream* stream_ = nullptr;
+    QAudioFormat format_;
+    QElapsedTimer opening_;
     QString path_;
     QString error_;
-    QByteArray captured_;
-    qsizetype limit_ = 0;
     int rate_ = 22050;
     int channels_ = 1;
     int bits_ = 16;
@@ -674,6 +781,11 @@ protected:
 void shutdown() {
     const DropInput dropInput;
     for (AudioRecorder* r : live().recorders) r->abandon();
+    // Each take's thread closes its stream; one still waiting for a suspended
+    // microphone to open is left to the program's end.
+    const QDeadlineTimer closing(kCloseLimitMs);
+    for (const QPointer<QThread>& t : live().takes)
+        if (t) t->wait(closing);
     for (AudioPlayer* p : live().players) p->release();
     Disposal::instance().now();
     if (!std::exchange(live().opened, false) || !QCoreApplication::instance()) return;
