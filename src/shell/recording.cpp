@@ -17,6 +17,19 @@ namespace {
 // How often a running take looks whether its microphone failed.
 constexpr int kWatchMs = 100;
 const QString kTemplate = QStringLiteral("zzblank.wav");
+
+// How each take ended, on the sound log (for anyone following a session).
+RecordResult logged(RecordResult result) {
+    const char* what = "saved";
+    switch (result) {
+    case RecordResult::Saved: break;
+    case RecordResult::NothingCaptured: what = "nothing"; break;
+    case RecordResult::NoMicrophone: what = "no microphone"; break;
+    case RecordResult::SaveFailed: what = "not saved"; break;
+    }
+    qCDebug(lcSound).noquote() << "take" << what;
+    return result;
+}
 }  // namespace
 
 bool recordableName(const QString& name) {
@@ -49,7 +62,7 @@ bool RecordingTake::start(const QString& fileName) {
     running_ = true;
     if (!r || !r->start(target, findData(kTemplate))) {
         running_ = false;
-        explain(RecordResult::NoMicrophone);
+        explain(logged(RecordResult::NoMicrophone));
         return false;
     }
     limit_->restart();
@@ -63,7 +76,7 @@ RecordResult RecordingTake::stop() {
     limit_->setEnabled(false);
     watch_->setEnabled(false);
     platform::Recorder* r = services().recorder;
-    return r ? r->stop() : RecordResult::NothingCaptured;
+    return logged(r ? r->stop() : RecordResult::NothingCaptured);
 }
 
 void RecordingTake::cancel() {
