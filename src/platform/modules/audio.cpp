@@ -5,16 +5,13 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QAudioSource>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include <pulse/pulseaudio.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -68,12 +66,11 @@ constexpr int kStallMs = 3000;
 constexpr int kSuspendAfterMs = 3000;
 // A recording longer than this is not kept in memory.
 constexpr int kMaxRecordSeconds = 60;
-// A take must have its microphone open within this long, or it has none.
+// A take's microphone must have been heard within this long, or it has none
+// (a suspended one delivers nothing).
 constexpr int kOpenLimitMs = 2000;
 // A take shorter than this is a slip (a double click on Record), not a word.
 constexpr int kShortestTakeMs = 300;
-// At the program's end, how long the takes' threads have to close their streams.
-constexpr int kCloseLimitMs = 500;
 // With the sound server gone, how often a new stream is tried (besides
 // whenever the device list changes).
 constexpr int kRetryMs = 2000;
@@ -222,14 +219,6 @@ private:
     QElapsedTimer failed_;
 };
 
-// One for the player and the recorder: it must be watching when the server
-// goes, whichever of them needs it afterwards. Never destroyed (the event
-// filter goes with the application).
-ServerReconnect& serverReconnect() {
-    static ServerReconnect* r = new ServerReconnect;
-    return *r;
-}
-
 // Every live player and recorder, so shutdownAudio() can reach them. Never
 // destroyed: a player or recorder that outlives the program's own teardown
 // still finds it.
@@ -238,7 +227,6 @@ class AudioRecorder;
 struct Live {
     std::vector<AudioPlayer*> players;
     std::vector<AudioRecorder*> recorders;
-    std::vector<QPointer<QThread>> takes;  // the recorders' take threads
     // A sink or source was made since the last shutdown: its teardown needs time.
     bool opened = false;
 };
@@ -333,6 +321,7 @@ public:
         }
         if (feed_.isOpen()) feed_.close();
         devices_.reset();
+        reconnect_.reset();
     }
 
     void play(const SoundData& data, PlayMode mode) override {
@@ -422,7 +411,7 @@ private:
             if (!retry_.isActive()) retry_.start(int(kRetryMs - lastOpen_.elapsed()));
             return;
         }
-        if (!openSink() && serverReconnect().tryAgain()) openSink();
+        if (!openSink() && reconnect_ && reconnect_->tryAgain()) openSink();
         if (!sink_ && !retry_.isActive()) retry_.start();
     }
 
@@ -435,7 +424,7 @@ private:
     bool openSink() {
         if (sink_) return true;
         if (!QCoreApplication::instance()) return false;
-        serverReconnect();
+        if (!reconnect_) reconnect_ = std::make_unique<ServerReconnect>();
         if (!devices_) {
             devices_ = std::make_unique<QMediaDevices>();
             // The sound library tells of new devices from its own thread: the
@@ -535,6 +524,7 @@ private:
     std::shared_ptr<const Pcm> pending_;  // waiting for the stream to open
     std::unique_ptr<QAudioSink> sink_;
     std::unique_ptr<QMediaDevices> devices_;
+    std::unique_ptr<ServerReconnect> reconnect_;
     QAudioDevice device_;
     QElapsedTimer lastOpen_;
     bool stale_ = false;    // the default output changed: replace the sink when quiet
@@ -546,85 +536,144 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The recorder. Each take's microphone stream is opened, read and closed on a
-// thread of its own: opening a suspended microphone waits inside the sound
-// library until the microphone is resumed, however long that is, and the
-// window must never wait with it. The stream writes into a device of ours,
-// never into one the sound library hands out (that one is deleted under us
-// when the stream fails); the main thread sees only what the take shares.
+// The recorder. Qt's sound source cannot be asked for the microphone safely:
+// opening it waits inside the sound library until a suspended microphone is
+// resumed (the window frozen meanwhile), the device it hands out is deleted
+// under us when the stream fails, and it cannot live on a thread of its own
+// (the sound library's connection is torn down under it when the server
+// goes). So a take talks to the sound server itself, asynchronously, on a
+// client connection and thread of its own that nothing else shares.
 
-// What a take's thread and the main thread share, under its lock.
-struct TakeShared {
-    enum class Stream { Opening, Open, Failed };
-    std::mutex mutex;
-    Stream stream = Stream::Opening;
-    bool wasOpen = false;
-    QByteArray bytes;
-    qsizetype limit = 0;
-};
-
-// Where the source writes what it captured (on the take's thread).
-class TakeSink : public QIODevice {
+// One take's microphone stream. Everything but the constructor's connect and
+// the destructor happens on the connection's own thread, under its lock.
+class Microphone {
 public:
-    explicit TakeSink(std::shared_ptr<TakeShared> shared) : shared_(std::move(shared)) {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // What the take came to so far.
+    struct Take {
+        bool failed = false;  // the connection or the stream broke
+        bool heard = false;   // the microphone delivered something
+        QByteArray bytes;     // 16-bit samples, interleaved
+    };
+
+    Microphone(int rate, int channels, qsizetype limitBytes) : limit_(limitBytes) {
+        spec_.format = PA_SAMPLE_S16LE;
+        spec_.rate = uint32_t(rate);
+        spec_.channels = uint8_t(channels);
+    }
+    ~Microphone() {
+        if (!loop_) return;
+        pa_threaded_mainloop_lock(loop_);
+        if (stream_) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_set_read_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
+        if (context_) {
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+    }
+    Microphone(const Microphone&) = delete;
+    Microphone& operator=(const Microphone&) = delete;
+
+    // Starts connecting; the stream follows once the server answers. Never
+    // waits for the server. False when not even that can start.
+    bool open() {
+        if (!pa_sample_spec_valid(&spec_)) return false;
+        loop_ = pa_threaded_mainloop_new();
+        if (!loop_) return false;
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Plinkett");
+        if (!context_) return false;
+        pa_context_set_state_callback(context_, &Microphone::contextChanged, this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+        return pa_threaded_mainloop_start(loop_) >= 0;
     }
 
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        std::lock_guard lock(shared_->mutex);
-        const qint64 room = shared_->limit - shared_->bytes.size();
-        if (room > 0) shared_->bytes.append(data, qsizetype(std::min(room, size)));
-        return size;
+    // Takes what was captured so far.
+    Take take() {
+        pa_threaded_mainloop_lock(loop_);
+        Take t{failed_, heard_, std::exchange(bytes_, {})};
+        pa_threaded_mainloop_unlock(loop_);
+        return t;
+    }
+    // Whether the take can no longer be had, or has not been heard yet.
+    std::pair<bool, bool> state() {
+        pa_threaded_mainloop_lock(loop_);
+        const std::pair<bool, bool> s{failed_, heard_};
+        pa_threaded_mainloop_unlock(loop_);
+        return s;
     }
 
 private:
-    std::shared_ptr<TakeShared> shared_;
-};
-
-// The microphone's stream, living on the take's thread from opening to close.
-class TakeStream : public QObject {
-public:
-    TakeStream(std::shared_ptr<TakeShared> shared, const QAudioDevice& device, const QAudioFormat& format)
-        : shared_(shared), sink_(shared), device_(device), format_(format) {}
-
-    void open() {
-        source_ = std::make_unique<QAudioSource>(device_, format_);
-        QObject::connect(source_.get(), &QAudioSource::stateChanged, this, [this](QAudio::State s) {
-            if (s == QAudio::StoppedState && source_ && source_->error() != QAudio::NoError) settle(false);
-        });
-        // Returns only once the microphone is running: late, if it is suspended.
-        source_->start(&sink_);
-        settle(source_->error() == QAudio::NoError && source_->state() != QAudio::StoppedState);
-    }
-
-    // The take is over: the stream closes and the thread ends.
-    void close() {
-        if (source_) {
-            QObject::disconnect(source_.get(), nullptr, this, nullptr);
-            source_->stop();
-            source_.reset();
-        }
-        thread()->quit();
-    }
-
-private:
-    void settle(bool running) {
-        std::lock_guard lock(shared_->mutex);
-        if (!running) {
-            shared_->stream = TakeShared::Stream::Failed;
-        } else if (shared_->stream == TakeShared::Stream::Opening) {
-            shared_->stream = TakeShared::Stream::Open;
-            shared_->wasOpen = true;
+    static void contextChanged(pa_context* c, void* self) {
+        auto* m = static_cast<Microphone*>(self);
+        switch (pa_context_get_state(c)) {
+        case PA_CONTEXT_READY: m->connectStream(); break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED: m->failed_ = true; break;
+        default: break;
         }
     }
 
-    std::shared_ptr<TakeShared> shared_;
-    TakeSink sink_;
-    QAudioDevice device_;
-    QAudioFormat format_;
-    std::unique_ptr<QAudioSource> source_;
+    void connectStream() {
+        stream_ = pa_stream_new(context_, "Recording", &spec_, nullptr);
+        if (!stream_) {
+            failed_ = true;
+            return;
+        }
+        pa_stream_set_state_callback(stream_, &Microphone::streamChanged, this);
+        pa_stream_set_read_callback(stream_, &Microphone::readable, this);
+        // Delivered in small pieces, so a take's start and end are not lost
+        // in a large buffer.
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(-1);
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentMs * 1000, &spec_));
+        if (pa_stream_connect_record(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) < 0) failed_ = true;
+    }
+
+    static void streamChanged(pa_stream* s, void* self) {
+        const pa_stream_state_t state = pa_stream_get_state(s);
+        if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) static_cast<Microphone*>(self)->failed_ = true;
+    }
+
+    static void readable(pa_stream* s, size_t, void* self) {
+        auto* m = static_cast<Microphone*>(self);
+        while (pa_stream_readable_size(s) > 0) {
+            const void* data = nullptr;
+            size_t size = 0;
+            if (pa_stream_peek(s, &data, &size) < 0) {
+                m->failed_ = true;
+                return;
+            }
+            if (size == 0) return;
+            // No data with a size is a hole in the stream: dropped, like silence never heard.
+            if (data) {
+                m->heard_ = true;
+                const qsizetype room = m->limit_ - m->bytes_.size();
+                if (room > 0) m->bytes_.append(static_cast<const char*>(data), std::min(room, qsizetype(size)));
+            }
+            pa_stream_drop(s);
+        }
+    }
+
+    static constexpr int kFragmentMs = 50;
+    pa_sample_spec spec_{};
+    qsizetype limit_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    // Under the connection's lock.
+    QByteArray bytes_;
+    bool failed_ = false;
+    bool heard_ = false;
 };
 
 class AudioRecorder : public Recorder {
@@ -638,78 +687,44 @@ public:
     bool start(const QString& path, const QString& templatePath) override {
         abandon();
         if (!QCoreApplication::instance()) return false;
-        serverReconnect();
 
         // The file's format comes from the template; without one it is the
-        // program's own recording format.
+        // program's own recording format. The sound server converts the
+        // microphone's own to it.
         WaveFormat want = waveFormat(readWholeFile(templatePath));
-        if (!want.valid()) want = WaveFormat{22050, 1, 16, false};
+        if (!want.valid() || want.rate < 8000 || want.rate > 192000) want = WaveFormat{22050, 1, 16, false};
         rate_ = want.rate;
         channels_ = std::clamp(want.channels, 1, 2);
         bits_ = want.isFloat ? 16 : want.bitsPerSample;
 
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull()) return false;
-        QAudioFormat f;
-        f.setSampleRate(rate_);
-        f.setChannelCount(channels_);
-        f.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(f)) {
-            f = device.preferredFormat();
-            if (!handled(f.sampleFormat()) || f.channelCount() < 1 || f.sampleRate() <= 0) return false;
-        }
-
-        shared_ = std::make_shared<TakeShared>();
-        shared_->limit = f.bytesForDuration(qint64(kMaxRecordSeconds) * 1000000);
-        format_ = f;
+        // No microphone at all (or no sound server): told at once.
+        if (QMediaDevices::defaultAudioInput().isNull()) return false;
+        auto mic = std::make_unique<Microphone>(rate_, channels_, qsizetype(kMaxRecordSeconds) * rate_ * channels_ * 2);
+        if (!mic->open()) return false;
+        mic_ = std::move(mic);
         path_ = path;
         opening_.start();
-        auto* thread = new QThread;
-        thread->setObjectName(QStringLiteral("microphone"));
-        stream_ = new TakeStream(shared_, device, f);
-        stream_->moveToThread(thread);
-        QObject::connect(thread, &QThread::finished, stream_, &QObject::deleteLater);
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        std::erase_if(live().takes, [](const QPointer<QThread>& t) { return t.isNull(); });
-        live().takes.emplace_back(thread);
-        live().opened = true;
-        thread->start();
-        QMetaObject::invokeMethod(stream_, [s = stream_] { s->open(); }, Qt::QueuedConnection);
         return true;
     }
 
     RecordResult stop() override {
-        if (!shared_) return RecordResult::NothingCaptured;
-        TakeShared::Stream stream;
-        bool wasOpen;
-        QByteArray bytes;
-        {
-            std::lock_guard lock(shared_->mutex);
-            stream = shared_->stream;
-            wasOpen = shared_->wasOpen;
-            bytes = std::exchange(shared_->bytes, {});
-        }
+        if (!mic_) return RecordResult::NothingCaptured;
+        const Microphone::Take take = mic_->take();
         const bool late = opening_.elapsed() >= kOpenLimitMs;
         abandon();
-        if (!wasOpen) return late || stream == TakeShared::Stream::Failed ? RecordResult::NoMicrophone : RecordResult::NothingCaptured;
+        if (!take.heard) return take.failed || late ? RecordResult::NoMicrophone : RecordResult::NothingCaptured;
         // A take cut short by a failing stream is not what the parent meant to keep.
-        if (stream == TakeShared::Stream::Failed) return RecordResult::NothingCaptured;
+        if (take.failed) return RecordResult::NothingCaptured;
 
-        const QAudioFormat& f = format_;
-        const int frameBytes = f.bytesPerFrame();
-        if (frameBytes <= 0) return RecordResult::NothingCaptured;
+        const qsizetype frameBytes = 2 * channels_;
+        const qsizetype frames = take.bytes.size() / frameBytes;
+        if (frames * 1000 < qsizetype(kShortestTakeMs) * rate_) return RecordResult::NothingCaptured;
         Pcm pcm;
-        pcm.rate = f.sampleRate();
-        pcm.channels = std::min(f.channelCount(), 2);
-        const qsizetype frames = bytes.size() / frameBytes;
-        if (frames * 1000 < qsizetype(kShortestTakeMs) * pcm.rate) return RecordResult::NothingCaptured;
-        pcm.samples.reserve(size_t(frames) * size_t(pcm.channels));
-        for (qsizetype i = 0; i < frames; ++i) {
-            const char* p = bytes.constData() + i * frameBytes;
-            for (int ch = 0; ch < pcm.channels; ++ch)
-                pcm.samples.push_back(readSample(p + ch * f.bytesPerSample(), sampleFormat(f.sampleFormat())));
-        }
-        pcm = convert(pcm, rate_, channels_);
+        pcm.rate = rate_;
+        pcm.channels = channels_;
+        pcm.samples.reserve(size_t(frames) * size_t(channels_));
+        for (qsizetype i = 0; i < frames * channels_; ++i)
+            pcm.samples.push_back(readSample(take.bytes.constData() + 2 * i, SampleFormat::Int16));
 
         // Written aside and renamed over the old file, so a failure never
         // leaves a half-written recording in its place.
@@ -722,27 +737,19 @@ public:
 
     QString lastError() const override { return error_; }
 
-    bool isRecording() const override { return shared_ != nullptr; }
+    bool isRecording() const override { return mic_ != nullptr; }
 
     bool broken() const override {
-        if (!shared_) return false;
-        std::lock_guard lock(shared_->mutex);
-        return shared_->stream == TakeShared::Stream::Failed ||
-               (!shared_->wasOpen && opening_.elapsed() >= kOpenLimitMs);
+        if (!mic_) return false;
+        const auto [failed, heard] = mic_->state();
+        return failed || (!heard && opening_.elapsed() >= kOpenLimitMs);
     }
 
-    // Ends the take and drops what it captured; its thread closes the stream.
-    void abandon() {
-        shared_.reset();
-        if (TakeStream* s = std::exchange(stream_, nullptr))
-            QMetaObject::invokeMethod(s, [s] { s->close(); }, Qt::QueuedConnection);
-    }
+    // Ends the take and drops what it captured.
+    void abandon() { mic_.reset(); }
 
 private:
-    std::shared_ptr<TakeShared> shared_;
-    // Deleted on its own thread once it has closed (only abandon() asks it to).
-    TakeStream* stream_ = nullptr;
-    QAudioFormat format_;
+    std::unique_ptr<Microphone> mic_;
     QElapsedTimer opening_;
     QString path_;
     QString error_;
@@ -781,11 +788,6 @@ protected:
 void shutdown() {
     const DropInput dropInput;
     for (AudioRecorder* r : live().recorders) r->abandon();
-    // Each take's thread closes its stream; one still waiting for a suspended
-    // microphone to open is left to the program's end.
-    const QDeadlineTimer closing(kCloseLimitMs);
-    for (const QPointer<QThread>& t : live().takes)
-        if (t) t->wait(closing);
     for (AudioPlayer* p : live().players) p->release();
     Disposal::instance().now();
     if (!std::exchange(live().opened, false) || !QCoreApplication::instance()) return;
