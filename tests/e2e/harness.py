@@ -652,6 +652,26 @@ class TestCase(unittest.TestCase):
         self.assertAlmostEqual(f, TONE_HZ, delta=TONE_HZ * 0.03)
         return monitor
 
+    def take_through_server_crash(self, app, title, record, wave_name, servers):
+        """Kills the sound server during a take in the editor titled `title`
+        (Record at `record`) and brings it back; `servers(step)` runs a step
+        of the test servers' script. The take ends by itself as "Nothing was
+        recorded.", leaves no `wave_name` behind, the program goes on, and
+        once it has found the server again the next take records."""
+        start = len(app.err)
+        click(*record)
+        time.sleep(1.0)
+        servers("stop_pulse crash")
+        self.take_ended(app, title, "nothing", start)
+        self.assertTrue(app.running(), "the program ended with the sound server")
+        self.assertIsNone(find_file(app.user_dir, wave_name), "a broken take left a recording")
+
+        start = len(app.err)
+        servers("start_pulse")
+        self.assertTrue(app.wait_line(r"stream opened\s*$", stream="err", start=start, timeout=30),
+                        "the program did not find the sound server again")
+        self.record_tone(app, record, wave_name)
+
     def take_ended(self, app, title, outcome, start=0, timeout=10):
         """Waits for a take to end as `outcome` ("nothing", "no microphone"...,
         as the sound log says) from the `start`-th line of the program's

@@ -97,21 +97,7 @@ class PeekABoo(harness.TestCase):
 
     def test_the_sound_server_killed_during_a_take_then_back(self):
         app, options, editor = self.open_editor()
-        record = self.record_button(editor)
-        start = len(app.err)
-        harness.click(*record)
-        time.sleep(1.0)
-        pulse("stop_pulse crash")
-        # The take ends by itself as its stream fails.
-        self.take_ended(app, EDITOR, "nothing", start)
-        self.assertTrue(app.running(), "the program ended with the sound server")
-        self.assertIsNone(harness.find_file(app.user_dir, "peek1.wav"), "a broken take left a recording")
-
-        start = len(app.err)
-        pulse("start_pulse")
-        self.assertTrue(app.wait_line(r"stream opened\s*$", stream="err", start=start, timeout=30),
-                        "the program did not find the sound server again")
-        self.record_tone(app, record, "peek1.wav")
+        self.take_through_server_crash(app, EDITOR, self.record_button(editor), "peek1.wav", pulse)
         harness.leave_editor_and_options(self, EDITOR, options)
 
 

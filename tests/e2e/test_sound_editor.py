@@ -106,20 +106,7 @@ class SoundEditor(harness.TestCase):
 
     def test_the_sound_server_killed_during_a_take_then_back(self):
         app, _, record = self.open_editor()
-        start = len(app.err)
-        harness.click(*record)
-        time.sleep(1.0)
-        pulse("stop_pulse crash")
-        # The take ends by itself as its stream fails.
-        self.take_ended(app, EDITOR, "nothing", start)
-        self.assertTrue(app.running(), "the program ended with the sound server")
-        self.assert_old_sound_kept(app)
-
-        start = len(app.err)
-        pulse("start_pulse")
-        self.assertTrue(app.wait_line(r"stream opened\s*$", stream="err", start=start, timeout=30),
-                        "the program did not find the sound server again")
-        self.record_tone(app, record, "A.wav")
+        self.take_through_server_crash(app, EDITOR, record, "A.wav", pulse)
 
 
 if __name__ == "__main__":
