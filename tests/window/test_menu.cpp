@@ -187,6 +187,27 @@ TEST_F(MenuTest, LayoutForCommonScreens) {
     }
 }
 
+// A row added to the table is a button of its own: the rows of three share
+// the screen's height, and the new button opens its window with its tip.
+TEST_F(MenuTest, ATenthRowIsATenthButton) {
+    shell::addMenuButton({"TENTH", QColor(0x123456), QStringLiteral(":/shell/menu/button1.svg"), 1, {},
+                          [] { return new FakeActivity(10); }});
+    FrmMenu menu;
+    shell::Session session(menu);
+    session.start();
+    ASSERT_EQ(menu.buttonCount(), 10);
+    const TRect first = twipsGeometry(menu.picButton[1]), tenth = twipsGeometry(menu.picButton[10]);
+    EXPECT_EQ(tenth.left, first.left);
+    EXPECT_EQ(tenth.top, twipsGeometry(menu.picButton[7]).top + twipsGeometry(menu.picButton[7]).height);
+    EXPECT_NEAR(tenth.height, 25.0 * menu.V / 4, 15);
+    EXPECT_EQ(menu.picButton[10]->geometry().bottom() + 1, 768);
+    EXPECT_EQ(menu.picButton[10]->backColor(), QColor(0x123456));
+    EXPECT_EQ(menu.lblTip[10]->text(), QStringLiteral("TENTH"));
+    EXPECT_FALSE(menu.picButton[10]->picture().isNull());
+    QTest::mouseClick(menu.picButton[10], Qt::LeftButton);
+    EXPECT_EQ(FakeActivity::opened, std::vector<int>{10});
+}
+
 TEST_F(MenuTest, ScaleFactorFromTheDesignSize) {
     struct Case {
         const char* what;
