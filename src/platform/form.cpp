@@ -27,11 +27,14 @@ void setHelpFile(const QString& dir, const QString& name) {
 QString helpFile() { return g_helpName.isEmpty() ? QString() : findFile(g_helpDir, g_helpName); }
 
 Form::Form(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
-    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint;
+    // A dialog is of the dialog type, so that the window manager keeps it
+    // transient for (over) the window it belongs to, with a title and only a
+    // close button: minimised, a modal dialog would leave nothing to click.
+    Qt::WindowFlags f = Qt::CustomizeWindowHint;
     if (kind == Kind::FullScreen)
-        f |= Qt::FramelessWindowHint;
+        f |= Qt::Window | Qt::FramelessWindowHint;
     else
-        f |= Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+        f |= Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(f);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Keys reach the window before its controls; the input gate (held and
