@@ -30,7 +30,7 @@ sound_pkgs() {
   if installed pulseaudio || ! installed pipewire-pulse; then
     echo pulseaudio
   else
-    echo pipewire pipewire-pulse wireplumber
+    echo pipewire pipewire-pulse wireplumber dbus
   fi
 }
 

@@ -95,22 +95,26 @@ start_pulse() {
 # PipeWire, its session manager (linking streams to the default devices) and
 # its PulseAudio server, each with its pid in the runtime folder. The session
 # manager watches no device of the machine (sound cards, cameras, Bluetooth)
-# and the three stay off the desktop's message bus.
+# and will not run without a session bus: the three get a message bus of their
+# own, never the desktop's.
 start_pipewire() {
   local home=$1 conf=$1/.config/wireplumber
   mkdir -p "$conf/main.lua.d" "$conf/bluetooth.lua.d"
   printf 'alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n' \
     >"$conf/main.lua.d/99-plinkett-tests.lua"
   printf 'bluez_monitor.enabled = false\n' >"$conf/bluetooth.lua.d/99-plinkett-tests.lua"
-  local p log=$XDG_RUNTIME_DIR/../pipewire.log
-  for p in pipewire wireplumber pipewire-pulse; do
+  local p log=$XDG_RUNTIME_DIR/../pipewire.log bus=unix:path=$XDG_RUNTIME_DIR/bus
+  for p in dbus-daemon pipewire wireplumber pipewire-pulse; do
+    local argv=("$p")
+    [ "$p" = dbus-daemon ] && argv+=(--session --address="$bus" --nofork --nopidfile)
     HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/state \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DISPLAY= \
-      "$p" >>"$log" 2>&1 </dev/null &
+    DBUS_SESSION_BUS_ADDRESS=$bus DISPLAY= \
+      "${argv[@]}" >>"$log" 2>&1 </dev/null &
     echo $! >"$XDG_RUNTIME_DIR/$p.pid"
-    if [ "$p" = pipewire ]; then
-      for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
-    fi
+    case $p in
+      dbus-daemon) for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/bus" ] && break; sleep 0.05; done ;;
+      pipewire) for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done ;;
+    esac
   done
   for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.05; done
   [ -S "$XDG_RUNTIME_DIR/pulse/native" ] || echo "warning: PipeWire's PulseAudio server did not start" >&2
@@ -122,7 +126,7 @@ stop_pulse() {
   if [ "${PLINKETT_SOUND_SERVER:-pulseaudio}" = pipewire ]; then
     local p pid sig=TERM
     [ "${1:-}" = crash ] && sig=KILL
-    for p in pipewire-pulse wireplumber pipewire; do
+    for p in pipewire-pulse wireplumber pipewire dbus-daemon; do
       pid=$(cat "$XDG_RUNTIME_DIR/$p.pid" 2>/dev/null) || continue
       kill -s $sig "$pid" 2>/dev/null
       for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
