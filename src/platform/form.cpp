@@ -146,6 +146,16 @@ bool Form::event(QEvent* e) {
         emit painted();
     } else if (e->type() == QEvent::Hide) {
         paintedSinceShown_ = false;
+    } else if (e->type() == QEvent::WindowStateChange && kind_ == Kind::Dialog && (windowState() & Qt::WindowMinimized)) {
+        // Some window managers offer minimise whatever the window asks for
+        // (in the window menu): a modal dialog minimised leaves nothing to
+        // click, so it comes straight back.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() || !(windowState() & Qt::WindowMinimized)) return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            raise();
+            activateWindow();
+        });
     }
     return done;
 }
