@@ -14,7 +14,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config
   fonts-liberation fonts-dejavu-core)
 # file and dpkg-dev: cpack's .deb generator finds the package's libraries with them.
 test_pkgs=(clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick openbox weston xwayland
+  xvfb xauth xdotool x11-utils imagemagick openbox weston xwayland qt6-wayland
   pulseaudio-utils
   cups cups-client cups-filters poppler-utils
   desktop-file-utils appstream file dpkg-dev

@@ -41,10 +41,11 @@ def stacking():
 
 
 def origin(window):
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], capture_output=True, text=True,
-                         timeout=10).stdout
-    g = dict(l.split("=", 1) for l in out.split())
-    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+    """(left, top, width, height) of a window's client area on the screen (a
+    window manager's frame around it left out)."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, timeout=10).stdout
+    field = lambda name: int(re.search(r"%s:\s*(-?\d+)" % name, out).group(1))
+    return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
 
 
 class WindowManager(harness.TestCase):
