@@ -76,6 +76,14 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(shell);
     Q_INIT_RESOURCE(activities);
     g_qtMessages = qInstallMessageHandler(onQtMessage);
+    // In a Wayland session the program runs through XWayland, on purpose: it
+    // places its dialogs over their owners, covers the screen with one window
+    // after another and shows its own pointer, which a Wayland client cannot
+    // do in the same way. Only where no X display is offered (or the user has
+    // chosen a platform) does Qt pick.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plinkett"));
     QApplication::setQuitOnLastWindowClosed(false);

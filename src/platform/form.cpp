@@ -25,11 +25,14 @@ void setHelpFile(const QString& dir, const QString& name) {
 QString helpFile() { return g_helpName.isEmpty() ? QString() : findFile(g_helpDir, g_helpName); }
 
 Form::Form(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
-    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint;
+    // A dialog is of the dialog type, so that the window manager keeps it
+    // transient for (over) the window it belongs to, with a title and only a
+    // close button: minimised, a modal dialog would leave nothing to click.
+    Qt::WindowFlags f = Qt::CustomizeWindowHint;
     if (kind == Kind::FullScreen)
-        f |= Qt::FramelessWindowHint;
+        f |= Qt::Window | Qt::FramelessWindowHint;
     else
-        f |= Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+        f |= Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(f);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Keys reach the window before its controls; the input gate (held and
@@ -119,6 +122,16 @@ bool Form::event(QEvent* e) {
         emit painted();
     } else if (e->type() == QEvent::Hide) {
         paintedSinceShown_ = false;
+    } else if (e->type() == QEvent::WindowStateChange && kind_ == Kind::Dialog && (windowState() & Qt::WindowMinimized)) {
+        // Some window managers offer minimise whatever the window asks for
+        // (in the window menu): a modal dialog minimised leaves nothing to
+        // click, so it comes straight back.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() || !(windowState() & Qt::WindowMinimized)) return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            raise();
+            activateWindow();
+        });
     }
     return done;
 }
