@@ -20,22 +20,46 @@ namespace platform {
 
 namespace {
 QString g_helpDir, g_helpName;
+bool g_childLock = false;
 
 // Keeps the keyboard in the full-screen window in front while the child lock
 // is on. It watches windows come and go rather than being told by each
 // window, so that message boxes and the help viewer (which are no forms of
-// ours) give the parent the keyboard too. It exists only with the lock on:
-// without it nothing here runs.
+// ours) give the parent the keyboard too. Without the lock it is never
+// made, and nothing here runs.
 class KeyboardKeeper : public QObject {
 public:
+    // Made when the lock is first turned on; lives as long as the application.
     static KeyboardKeeper& instance() {
-        static auto* keeper = new KeyboardKeeper;  // lives as long as the application
-        return *keeper;
+        if (!existing) existing = new KeyboardKeeper;
+        return *existing;
     }
+    static inline KeyboardKeeper* existing = nullptr;
     bool held() const { return held_; }
+
+    void hold() {
+        retry_.stop();
+        held_ = false;
+        if (!g_childLock || !holder_ || !holder_->isVisible() || typingWindowShown(nullptr)) return;
+        // Only X offers a keyboard grab to a program (the toolkit's Wayland
+        // client has none to offer).
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        if (QWindow* w = holder_->windowHandle()) held_ = w->setKeyboardGrabEnabled(true);
+        // X refuses a grab for a window that is not mapped yet (or while
+        // another program holds the keyboard): tried again for a while.
+        if (!held_ && ++attempts_ <= kAttempts) retry_.start();
+    }
+
+    void release() {
+        retry_.stop();
+        if (held_ && holder_)
+            if (QWindow* w = holder_->windowHandle()) w->setKeyboardGrabEnabled(false);
+        held_ = false;
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (!g_childLock) return false;
         switch (e->type()) {
         case QEvent::Show:
         case QEvent::Hide:
@@ -90,40 +114,23 @@ private:
         }
     }
 
-    void hold() {
-        retry_.stop();
-        held_ = false;
-        if (!holder_ || !holder_->isVisible() || typingWindowShown(nullptr)) return;
-        if (QWindow* w = holder_->windowHandle()) held_ = w->setKeyboardGrabEnabled(true);
-        // X refuses a grab for a window that is not mapped yet (or while
-        // another program holds the keyboard): tried again for a while. Other
-        // window systems offer no grab at all.
-        if (!held_ && QGuiApplication::platformName() == QLatin1String("xcb") && ++attempts_ <= kAttempts) retry_.start();
-    }
-
-    void release() {
-        retry_.stop();
-        if (held_ && holder_)
-            if (QWindow* w = holder_->windowHandle()) w->setKeyboardGrabEnabled(false);
-        held_ = false;
-    }
-
     static constexpr int kAttempts = 50;
     QPointer<Form> holder_;
     QTimer retry_;
     int attempts_ = 0;
     bool held_ = false;
 };
-
-bool g_childLock = false;
 }  // namespace
 
 void setChildLock(bool on) {
     g_childLock = on;
-    if (on) KeyboardKeeper::instance();
+    if (on)
+        KeyboardKeeper::instance().hold();
+    else if (KeyboardKeeper::existing)
+        KeyboardKeeper::existing->release();
 }
 bool childLock() { return g_childLock; }
-bool keyboardHeld() { return g_childLock && KeyboardKeeper::instance().held(); }
+bool keyboardHeld() { return g_childLock && KeyboardKeeper::existing && KeyboardKeeper::existing->held(); }
 
 void setHelpFile(const QString& dir, const QString& name) {
     g_helpDir = dir;

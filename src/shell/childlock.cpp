@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -220,10 +221,10 @@ void ParentGate::answer() {
     if (right) emit passed();
 }
 
-bool ParentGate::keyPress(QChar c) {
-    if (c != QChar(0x1B)) return false;
+void ParentGate::keyPressEvent(QKeyEvent* e) {
+    if (e->key() != Qt::Key_Escape) return platform::Dialog::keyPressEvent(e);
+    e->accept();
     cancel();
-    return true;
 }
 
 }  // namespace shell

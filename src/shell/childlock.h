@@ -12,6 +12,7 @@
 #include "platform/dialog.h"
 
 class QAbstractButton;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -93,8 +94,8 @@ signals:
 protected:
     // Picks the number.
     void open() override;
-    // Escape is Cancel.
-    bool keyPress(QChar c) override;
+    // Escape is Cancel (the answer's box passes it on to the window).
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int number_ = 0;
