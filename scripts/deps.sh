@@ -14,7 +14,7 @@ test_pkgs=(clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils
   cups cups-client printer-driver-cups-pdf poppler-utils
-  desktop-file-utils appstream
+  desktop-file-utils appstream openbox
   python3 pocketsphinx pocketsphinx-en-us)
 
 pkgs=("${build_pkgs[@]}")

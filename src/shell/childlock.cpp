@@ -37,32 +37,27 @@ public:
         update();
     }
     double progress() const { return progress_; }
-    // Pen width in pixels, and the ring's square around `button`, just
-    // outside its edges.
-    static int penWidth(const QWidget* button) { return std::max(4, std::min(button->width(), button->height()) / 10); }
-    static QRect around(const QWidget* button) {
-        const QRect b = button->geometry();
-        const int side = std::max(b.width(), b.height()) + 2 * penWidth(button);
-        QRect r(0, 0, side, side);
-        r.moveCenter(b.center());
-        return r;
+    // Lies around `button`, just outside its edges, in the button's shape.
+    void placeAround(const QWidget* button) {
+        pen_ = std::max(4, std::min(button->width(), button->height()) / 10);
+        setGeometry(button->geometry().adjusted(-pen_, -pen_, pen_, pen_));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const int pen = std::max(4, width() / 14);
-        const QRectF r = QRectF(rect()).adjusted(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0);
-        p.setPen(QPen(QColor(255, 255, 255, 170), pen));
+        const QRectF r = QRectF(rect()).adjusted(pen_ / 2.0, pen_ / 2.0, -pen_ / 2.0, -pen_ / 2.0);
+        p.setPen(QPen(QColor(255, 255, 255, 170), pen_));
         p.drawEllipse(r);
-        p.setPen(QPen(QColor(0x00, 0x00, 0xC0), pen, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(QColor(0x00, 0x00, 0xC0), pen_, Qt::SolidLine, Qt::FlatCap));
         // Qt's angles count in sixteenths of a degree, anticlockwise from three o'clock.
         p.drawArc(r, 90 * 16, -int(std::lround(progress_ * 360 * 16)));
     }
 
 private:
     double progress_ = 0;
+    int pen_ = 4;
 };
 
 namespace {
@@ -124,7 +119,7 @@ void HoldToPress::start() {
     holding_ = true;
     start_ = now_();
     button_->setDown(true);
-    ring_->setGeometry(HoldRing::around(button_));
+    ring_->placeAround(button_);
     ring_->setProgress(0);
     ring_->show();
     ring_->raise();

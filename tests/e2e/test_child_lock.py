@@ -16,6 +16,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 OTHER_TITLE = "Another program"
+ANIMALS = 5
+ANIMALS_TITLE = "Plinkett - Animals"
+WM_KEYS = [("Alt+Tab", "alt+Tab"), ("Alt+F4", "alt+F4"), ("Alt+Escape", "alt+Escape"), ("the Super key", "super"),
+           ("Super+D", "super+d")]
 GATE_TITLE = re.compile(r"^Plinkett - Type the number (.+)$")
 LONG_AGO = 946684800  # 2000-01-01: any save is newer
 
@@ -47,6 +51,15 @@ def window_names():
 def active_window():
     out = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True, timeout=10)
     return out.stdout.strip()
+
+
+def window_origin(window):
+    """The screen pixel of a window's top left inside its frame (xdotool counts
+    the frame of a reparenting window manager twice)."""
+    out = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=10).stdout
+    x = re.search(r"Absolute upper-left X:\s+(-?\d+)", out)
+    y = re.search(r"Absolute upper-left Y:\s+(-?\d+)", out)
+    return int(x.group(1)), int(y.group(1))
 
 
 def gate_number():
@@ -84,24 +97,28 @@ class ChildLock(harness.TestCase):
         os.chmod(wrapper, 0o755)
         return self.plinkett(program=wrapper)
 
-    def assert_menu_in_front(self, app, what):
+    def assert_in_front(self, app, what, title=harness.MENU_TITLE):
         time.sleep(0.7)
         self.assertTrue(app.running(), "%s ended the program" % what)
-        menu = harness.find_windows(harness.MENU_TITLE)
-        self.assertTrue(menu, "%s took the menu off the screen: %s" % (what, window_names()))
-        self.assertIn(active_window(), menu, "%s moved the keyboard off the menu: %s" % (what, window_names()))
+        ours = harness.find_windows(title)
+        self.assertTrue(ours, "%s took %s off the screen: %s" % (what, title, window_names()))
+        self.assertIn(active_window(), ours, "%s moved the keyboard off %s: %s" % (what, title, window_names()))
         self.assertIsNone(gate_number(), "%s brought up the grown-up's question" % what)
+
+    def answer_after_hold(self, button, right=True):
+        """Holds `button` for 2.5 s and answers the question that comes."""
+        harness.xdo("mousemove", "--sync", *button, "mousedown", "1", "sleep", "2.5", "mouseup", "1")
+        number = harness.wait_for(gate_number, 10)
+        self.assertTrue(number, "no question after a two-second hold: %s" % window_names())
+        harness.xdo("type", "--delay", "50", str(number if right else (number + 1) % 100))
+        harness.xdo("key", "Return")
 
     def test_locked_the_child_cannot_leave_and_a_grown_up_can(self):
         app = self.start(locked=True)
-        exit_button = harness.layout().menu_exit()
+        where = harness.layout()
+        exit_button = where.menu_exit()
         harness.xdo("mousemove", "--sync", *exit_button)
-        cases = [
-            ("Alt+Tab", ["key", "alt+Tab"]),
-            ("Alt+F4", ["key", "alt+F4"]),
-            ("Alt+Escape", ["key", "alt+Escape"]),
-            ("the Super key", ["key", "super"]),
-            ("Super+D", ["key", "super+d"]),
+        cases = [(name, ["key", key]) for name, key in WM_KEYS] + [
             ("a click on Exit", ["click", "1"]),
             ("a burst of clicks on Exit", ["click", "--repeat", "12", "--delay", "60", "1"]),
             ("a double click on Exit", ["click", "--repeat", "2", "--delay", "80", "1"]),
@@ -112,24 +129,37 @@ class ChildLock(harness.TestCase):
         for name, steps in cases:
             with self.subTest(name):
                 harness.xdo(*steps)
-                self.assert_menu_in_front(app, name)
+                self.assert_in_front(app, name)
 
         with self.subTest("a hold and a wrong answer"):
-            harness.xdo("mousedown", "1", "sleep", "2.5", "mouseup", "1")
-            number = harness.wait_for(gate_number, 10)
-            self.assertTrue(number, "no question after a two-second hold: %s" % window_names())
-            harness.xdo("type", "--delay", "50", str((number + 1) % 100))
-            harness.xdo("key", "Return")
+            self.answer_after_hold(exit_button, right=False)
             self.assertTrue(harness.wait_for(lambda: gate_number() is None, 10), "the question stayed")
-            self.assert_menu_in_front(app, "a wrong answer")
+            self.assert_in_front(app, "a wrong answer")
+
+        with self.subTest("an activity keeps the keyboard too"):
+            harness.click(*where.menu_button(ANIMALS))
+            self.assertTrue(harness.wait_window(ANIMALS_TITLE, 20), "Animals did not open")
+            for name, key in WM_KEYS:
+                harness.xdo("key", key)
+                self.assert_in_front(app, name + " in Animals", ANIMALS_TITLE)
+            harness.click(*where.picture_exit())
+            self.assertTrue(harness.wait_window_gone(ANIMALS_TITLE), "Animals did not close")
+            harness.xdo("key", "alt+Tab")
+            self.assert_in_front(app, "Alt+Tab after Animals")
+
+        with self.subTest("the grown-up's windows give the keyboard back"):
+            self.answer_after_hold(where.menu_options())
+            self.assertTrue(harness.wait_window(harness.OPTIONS_TITLE, 10), "Options did not open")
+            # Where the window manager put it, under its title bar.
+            origin = window_origin(harness.find_windows(harness.OPTIONS_TITLE)[0])
+            harness.click(*harness.dialog_point(origin, 1560, 4320, 1095, 495))
+            self.assertTrue(harness.wait_window_gone(harness.OPTIONS_TITLE), "Options did not close")
+            harness.xdo("key", "super+d")
+            self.assert_in_front(app, "Super+D after Options")
 
         if os.path.exists(app.settings_path):
             os.utime(app.settings_path, (LONG_AGO, LONG_AGO))
-        harness.xdo("mousemove", "--sync", *exit_button, "mousedown", "1", "sleep", "2.5", "mouseup", "1")
-        number = harness.wait_for(gate_number, 10)
-        self.assertTrue(number, "no question after a two-second hold: %s" % window_names())
-        harness.xdo("type", "--delay", "50", str(number))
-        harness.xdo("key", "Return")
+        self.answer_after_hold(exit_button)
         self.assertEqual(app.wait_exit(20), 0, "the right answer did not end the program")
         self.assertTrue(os.path.exists(app.settings_path), "no settings file written")
         self.assertGreater(os.path.getmtime(app.settings_path), LONG_AGO, "the settings were not saved")
