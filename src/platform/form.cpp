@@ -35,8 +35,6 @@ public:
         return *existing;
     }
     static inline KeyboardKeeper* existing = nullptr;
-    bool held() const { return held_; }
-
     void hold() {
         retry_.stop();
         held_ = false;
@@ -130,7 +128,6 @@ void setChildLock(bool on) {
         KeyboardKeeper::existing->release();
 }
 bool childLock() { return g_childLock; }
-bool keyboardHeld() { return g_childLock && KeyboardKeeper::existing && KeyboardKeeper::existing->held(); }
 
 void setHelpFile(const QString& dir, const QString& name) {
     g_helpDir = dir;

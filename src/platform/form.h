@@ -97,9 +97,6 @@ private:
 // has the keyboard while it is shown.
 void setChildLock(bool on);
 bool childLock();
-// Whether the window system took the last grab (false on Wayland, where
-// the toolkit offers no keyboard grab, and before a window is on the screen).
-bool keyboardHeld();
 
 // The help file's folder and name, set by the shell at start; helpFile()
 // finds it there without regard to case (empty when it is missing).

@@ -102,9 +102,10 @@ bool HoldToPress::eventFilter(QObject*, QEvent* e) {
         cancel();
         return true;
     case QEvent::MouseMove: {
+        // Left to go on: the button, never pressed, passes it to the menu (hover tips).
         auto* m = static_cast<QMouseEvent*>(e);
         if (holding_ && !button_->rect().contains(m->position().toPoint())) cancel();
-        return true;
+        return false;
     }
     case QEvent::Hide:
     case QEvent::EnabledChange:

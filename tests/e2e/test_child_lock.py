@@ -36,6 +36,13 @@ def number_from_words(words):
     return 10 * TENS.index(parts[0]) + UNITS.index(parts[1])
 
 
+def xdo(*args):
+    """Runs xdotool with `args`; a failure says what xdotool said."""
+    run = subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=30)
+    if run.returncode != 0:
+        raise AssertionError("xdotool %s: exit %d: %s" % (" ".join(map(str, args)), run.returncode, run.stderr.strip()))
+
+
 def window_names():
     """Titles of the visible windows, to say what was on the screen."""
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], capture_output=True, text=True,
@@ -107,17 +114,17 @@ class ChildLock(harness.TestCase):
 
     def answer_after_hold(self, button, right=True):
         """Holds `button` for 2.5 s and answers the question that comes."""
-        harness.xdo("mousemove", "--sync", *button, "mousedown", "1", "sleep", "2.5", "mouseup", "1")
+        xdo("mousemove", "--sync", *button, "mousedown", "1", "sleep", "2.5", "mouseup", "1")
         number = harness.wait_for(gate_number, 10)
         self.assertTrue(number, "no question after a two-second hold: %s" % window_names())
-        harness.xdo("type", "--delay", "50", str(number if right else (number + 1) % 100))
-        harness.xdo("key", "Return")
+        xdo("type", "--delay", "50", str(number if right else (number + 1) % 100))
+        xdo("key", "Return")
 
     def test_locked_the_child_cannot_leave_and_a_grown_up_can(self):
         app = self.start(locked=True)
         where = harness.layout()
         exit_button = where.menu_exit()
-        harness.xdo("mousemove", "--sync", *exit_button)
+        xdo("mousemove", "--sync", *exit_button)
         cases = [(name, ["key", key]) for name, key in WM_KEYS] + [
             ("a click on Exit", ["click", "1"]),
             ("a burst of clicks on Exit", ["click", "--repeat", "12", "--delay", "60", "1"]),
@@ -128,7 +135,7 @@ class ChildLock(harness.TestCase):
         ]
         for name, steps in cases:
             with self.subTest(name):
-                harness.xdo(*steps)
+                xdo(*steps)
                 self.assert_in_front(app, name)
 
         with self.subTest("a hold and a wrong answer"):
@@ -140,11 +147,11 @@ class ChildLock(harness.TestCase):
             harness.click(*where.menu_button(ANIMALS))
             self.assertTrue(harness.wait_window(ANIMALS_TITLE, 20), "Animals did not open")
             for name, key in WM_KEYS:
-                harness.xdo("key", key)
+                xdo("key", key)
                 self.assert_in_front(app, name + " in Animals", ANIMALS_TITLE)
             harness.click(*where.picture_exit())
             self.assertTrue(harness.wait_window_gone(ANIMALS_TITLE), "Animals did not close")
-            harness.xdo("key", "alt+Tab")
+            xdo("key", "alt+Tab")
             self.assert_in_front(app, "Alt+Tab after Animals")
 
         with self.subTest("the grown-up's windows give the keyboard back"):
@@ -154,7 +161,7 @@ class ChildLock(harness.TestCase):
             origin = window_origin(harness.find_windows(harness.OPTIONS_TITLE)[0])
             harness.click(*harness.dialog_point(origin, 1560, 4320, 1095, 495))
             self.assertTrue(harness.wait_window_gone(harness.OPTIONS_TITLE), "Options did not close")
-            harness.xdo("key", "super+d")
+            xdo("key", "super+d")
             self.assert_in_front(app, "Super+D after Options")
 
         if os.path.exists(app.settings_path):
@@ -169,11 +176,11 @@ class ChildLock(harness.TestCase):
     def test_unlocked_the_desktop_keys_work_and_exit_ends_at_once(self):
         app = self.start(locked=False)
         menu = harness.find_windows(harness.MENU_TITLE)
-        harness.xdo("key", "alt+Tab")
+        xdo("key", "alt+Tab")
         other = harness.find_windows(OTHER_TITLE)
         self.assertTrue(harness.wait_for(lambda: active_window() in other, 5),
                         "Alt+Tab did not switch to the other program: the test cannot tell a lock from none")
-        harness.xdo("windowactivate", "--sync", menu[0])
+        xdo("windowactivate", "--sync", menu[0])
         time.sleep(0.3)
         harness.click(*harness.layout().menu_exit())
         self.assertEqual(app.wait_exit(10), 0, "Exit did not end the program at once")
