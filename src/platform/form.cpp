@@ -101,7 +101,7 @@ private:
 
     void windowShownOrHidden(QWidget* w, bool shown) {
         if (shown && isFullScreenForm(w)) {
-            holder_ = static_cast<Form*>(w);
+            holder_ = w;
             attempts_ = 0;
             hold();
         } else if (shown && isTypingWindow(w)) {
@@ -113,7 +113,9 @@ private:
     }
 
     static constexpr int kAttempts = 50;
-    QPointer<Form> holder_;
+    // A plain widget pointer: it is read while a window is being destroyed,
+    // when it is no longer a form.
+    QPointer<QWidget> holder_;
     QTimer retry_;
     int attempts_ = 0;
     bool held_ = false;

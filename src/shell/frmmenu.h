@@ -30,6 +30,9 @@ public:
     void layout();
     void openActivity(int index);
     void openOptions();
+    // With the child lock on, after a hold: the parent's question; a right
+    // answer runs `then`.
+    void askParent(std::function<void()> then);
     // Save, default pointer, end. Safe to run more than once: only the first saves.
     void exitProgram();
     // Shown again after an activity or the Options window exits.
@@ -59,8 +62,6 @@ public:
     // (nullptr without the lock, when a click does it at once).
     HoldToPress* holdParent = nullptr;
     HoldToPress* holdExit = nullptr;
-    // The parent's question after a hold; a right answer runs `then`.
-    void askParent(std::function<void()> then);
 
     // The activity window open now (nullptr when none).
     ActivityWindow* current() const { return current_; }

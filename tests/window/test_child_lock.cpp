@@ -126,6 +126,13 @@ TEST_F(ChildLockTest, WhatASmallChildDoesToTheButtonsDoesNothing) {
         const char* what;
         std::function<void(HoldToPress*, QWidget*)> act;
     };
+    const auto heldWith = [this](Qt::MouseButton button) {
+        return [this, button](HoldToPress* h, QWidget* b) {
+            press(b, button);
+            after(h, 3000);
+            release(b, button);
+        };
+    };
     const Case cases[] = {
         {"a click", [this](HoldToPress* h, QWidget* b) { hold(h, b, 100); }},
         {"let go at 1.9 s", [this](HoldToPress* h, QWidget* b) { hold(h, b, 1900); after(h, 1000); }},
@@ -133,18 +140,8 @@ TEST_F(ChildLockTest, WhatASmallChildDoesToTheButtonsDoesNothing) {
          [this](HoldToPress* h, QWidget* b) {
              for (int i = 0; i < 20; ++i) hold(h, b, 150);
          }},
-        {"the right button held",
-         [this](HoldToPress* h, QWidget* b) {
-             press(b, Qt::RightButton);
-             after(h, 3000);
-             release(b, Qt::RightButton);
-         }},
-        {"the middle button held",
-         [this](HoldToPress* h, QWidget* b) {
-             press(b, Qt::MiddleButton);
-             after(h, 3000);
-             release(b, Qt::MiddleButton);
-         }},
+        {"the right button held", heldWith(Qt::RightButton)},
+        {"the middle button held", heldWith(Qt::MiddleButton)},
         {"a double click held down",
          [this](HoldToPress* h, QWidget* b) {
              hold(h, b, 80);
