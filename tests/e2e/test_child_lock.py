@@ -4,7 +4,8 @@ Super+D) and what a small child does to the Exit button (a click, a burst, a
 double click, the right button held, a key held) leave the program running
 with its menu in front; a two-second hold and the grown-up's answer end it
 with the settings saved. Without the lock, the window manager's keys work as
-on any program and Exit ends it at once."""
+on any program and Exit ends it at once. `--help` lists the option, and the
+desktop entry's action starts the program with it."""
 
 import os
 import re
@@ -184,6 +185,29 @@ class ChildLock(harness.TestCase):
         time.sleep(0.3)
         harness.click(*harness.layout().menu_exit())
         self.assertEqual(app.wait_exit(10), 0, "Exit did not end the program at once")
+
+    def test_help_lists_the_option_and_the_desktop_action_starts_with_it(self):
+        out = subprocess.run([os.path.join(harness.BUILD_DIR, "plinkett"), "--help"], capture_output=True, text=True,
+                             timeout=20)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertIn("--child-lock", out.stdout)
+        entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "desktop",
+                             "plinkett.desktop")
+        check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True, timeout=20)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        groups, group = {}, None
+        with open(entry, encoding="utf-8") as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    group = groups.setdefault(line[1:-1], {})
+                elif "=" in line and group is not None:
+                    key, value = line.split("=", 1)
+                    group[key] = value
+        self.assertIn("child-lock", groups["Desktop Entry"].get("Actions", "").split(";"))
+        action = groups.get("Desktop Action child-lock", {})
+        self.assertEqual(action.get("Name"), "Plinkett with child lock")
+        self.assertEqual(action.get("Exec", "").split(), ["plinkett", "--child-lock"])
 
 
 if __name__ == "__main__":
