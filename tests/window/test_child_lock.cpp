@@ -133,6 +133,16 @@ TEST_F(ChildLockTest, WhatASmallChildDoesToTheButtonsDoesNothing) {
             release(b, button);
         };
     };
+    // A left press held for three seconds, broken half a second in.
+    const auto holdBrokenBy = [this](std::function<void(QWidget*)> breaks) {
+        return [this, breaks](HoldToPress* h, QWidget* b) {
+            press(b);
+            after(h, 500);
+            breaks(b);
+            after(h, 2500);
+            release(b);
+        };
+    };
     const Case cases[] = {
         {"a click", [this](HoldToPress* h, QWidget* b) { hold(h, b, 100); }},
         {"let go at 1.9 s", [this](HoldToPress* h, QWidget* b) { hold(h, b, 1900); after(h, 1000); }},
@@ -150,22 +160,14 @@ TEST_F(ChildLockTest, WhatASmallChildDoesToTheButtonsDoesNothing) {
              release(b);
          }},
         {"a right click during a hold",
-         [this](HoldToPress* h, QWidget* b) {
-             press(b);
-             after(h, 500);
+         holdBrokenBy([](QWidget* b) {
              mouse(QEvent::MouseButtonPress, b, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
              mouse(QEvent::MouseButtonRelease, b, Qt::RightButton, Qt::LeftButton);
-             after(h, 2500);
-             release(b);
-         }},
+         })},
         {"a hold that slides off the button",
-         [this](HoldToPress* h, QWidget* b) {
-             press(b);
-             after(h, 500);
+         holdBrokenBy([](QWidget* b) {
              mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, QPoint(b->width() + 5, b->height() / 2));
-             after(h, 2500);
-             release(b);
-         }},
+         })},
     };
     for (const Case& c : cases) {
         for (auto [h, b] : {std::pair<HoldToPress*, QWidget*>{menu.holdExit, menu.cmdExit}, {menu.holdParent, menu.cmdParent}}) {
