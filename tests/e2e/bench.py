@@ -55,6 +55,8 @@ GOAL_OPEN = 1.5        # a menu button to the activity, times the bare switch
 GOAL_EXIT = 1.2        # Exit back to the menu, times the bare switch back
 MEDIA_REBUILD_TARGET_S = 2.0
 MEDIA_BUILD_TIMEOUT_S = 900  # a full media build that takes longer is reported as failed
+# The program measured, in BUILD_DIR (another build of it can be set for a comparison).
+PROGRAM = os.environ.get("BENCH_PROGRAM", "plinkett")
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 ACTIVITIES = {1: "Letters", 2: "Numbers", 3: "Colors", 4: "Shapes", 5: "Animals", 6: "Sounds", 7: "Peek-a-Boo",
@@ -269,7 +271,7 @@ def startup(build, run_dir, env, runs):
     root = tempfile.mkdtemp(prefix="plinkett-bench-start-")
     try:
         warm_env = dict(env, XDG_CACHE_HOME=os.path.join(root, "warm-cache"))
-        menu = [os.path.join(build, "plinkett")]
+        menu = [os.path.join(build, PROGRAM)]
         mini = mini_argv(build)
         menu_picture = settled_picture(screen, menu, run_dir, warm_env)  # also fills the warm cache
         mini_picture = settled_picture(screen, mini, root, env)
@@ -299,7 +301,7 @@ class Program:
     def __init__(self, build, run_dir, env, screen):
         self.screen = screen
         self.empty = screen.read()
-        self.proc = start([os.path.join(build, "plinkett")], run_dir, env)
+        self.proc = start([os.path.join(build, PROGRAM)], run_dir, env)
         self.menu = None
         if harness.wait_window(harness.MENU_TITLE, 30):
             time.sleep(1.0)
@@ -351,15 +353,21 @@ def program_switches(build, run_dir, env, screen, xt, order, pictures):
         where = harness.layout()
         for i in order:
             r = out.setdefault(i, {"exit": []})
+            learn = i not in pictures
             for visit in ("first", "again"):
                 t0 = xt.click(*where.menu_button(i))[1]
-                if i not in pictures:
+                if learn:
+                    # What every visit shows: a dealt board shows its
+                    # pictures in a new order each time, and only what two
+                    # visits agree on counts.
                     if not harness.wait_window(title(i), 20):
                         break
                     time.sleep(1.5)
-                    pictures[i] = screen.settled(list(app.menu.get(pt, -1) for pt in screen.points), 0.5)
+                    seen = screen.settled(list(app.menu.get(pt, -1) for pt in screen.points), 0.5)
+                    old = pictures.get(i)
+                    pictures[i] = seen if old is None else {pt: c for pt, c in seen.items() if old.get(pt) == c}
                 else:
-                    r[visit] = wait_shows(screen, pictures[i], t0)
+                    r[visit] = wait_shows(screen, pictures[i], t0, 5)
                 time.sleep(0.3)
                 button = exit_button(i, where)
                 if button:
