@@ -312,7 +312,9 @@ void FrmPeek::openWindow(int p) {
     if (p < 1 || p > kCells) return;
     Operation op(*this);
     picWindow[p]->hide();
-    imgHidden[p]->repaint();
+    // Painted by the answer's sound, once it has started: a click is heard
+    // first, then seen.
+    imgHidden[p]->update();
     choose(p);
 }
 

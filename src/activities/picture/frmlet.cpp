@@ -251,7 +251,9 @@ void FrmLet::showBig(int i) {
     picBig->raise();
     picBig->show();
     if (i == kXylophone) drawXylophone(*picObjectBig);
-    picBig->repaint();
+    // Painted by the sound's wait, once the sound has started: a click is
+    // heard first, then seen.
+    picBig->update();
 }
 
 void FrmLet::hideBig() { picBig->hide(); }

@@ -223,7 +223,9 @@ void FrmNum::showBig(int i) {
     picBig->raise();
     picBig->show();
     if (objects) drawObjects(kBigBox);
-    picBig->repaint();
+    // Painted by the sound's wait, once the sound has started: a click is
+    // heard first, then seen.
+    picBig->update();
 }
 
 void FrmNum::hideBig() { picBig->hide(); }
