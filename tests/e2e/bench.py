@@ -29,6 +29,10 @@ when the first non-silent sample reaches the sound server's monitor.
   own (the generator tool and the library it needs included, configuring not),
   and a rebuild of BUILD_DIR's run folder with nothing changed (the second of
   two, so the first may catch up on any real change).
+
+BENCH_SIZES=WxH,... measures at other screen sizes, BENCH_PROGRAM=NAME another
+build of the program in BUILD_DIR, BENCH_SCREEN_ONLY=1 stops after the screen
+figures.
 """
 
 import ctypes
@@ -418,41 +422,41 @@ def switches(build, run_dir, env, rounds):
     return times
 
 
-def letters_click_to_sound(build, run_dir, env, rounds, clicks):
-    """A click on Letters' first picture to its first audible sample, against
-    the bare sink playing the same letter's wave file."""
+def click_to_sound(build, run_dir, env, window, point, wave_name, rounds, clicks, press=False, answer_s=0.3):
+    """A click (its release, or its press with `press`) at `point` (a
+    function of the layout) in activity `window` to the first audible sample
+    at the monitor, against the bare sink playing the same wave file;
+    `answer_s` of silence means the window takes the next click.
+    {"program": [ms], "bare": [ms]}, or a reason."""
     screen = ScreenPixels()
     xt = Input()
     monitor = harness.Monitor()
     times = {"program": [], "bare": []}
     try:
         where = harness.layout()
-        cell = where.centre(0.4 * 8 * where.U, 0, 0.6 * 8 * where.U, harness.whole(25 * where.V / 6))
-        wave = next((os.path.join(run_dir, f) for f in os.listdir(run_dir) if f.lower() == "a.wav"), None)
+        wave = next((os.path.join(run_dir, f) for f in os.listdir(run_dir) if f.lower() == wave_name.lower()), None)
         if not wave:
-            return "no A.wav in the run folder"
+            return "no %s in the run folder" % wave_name
         for k in range(rounds):
-            blocks = ["bare", "program"] if k % 2 else ["program", "bare"]
-            for b in blocks:
+            for b in (["bare", "program"] if k % 2 else ["program", "bare"]):
+                app = None
                 if b == "bare":
-                    p = start(mini_argv(build, "--sound", wave), None, None)
-                    app = None
+                    p = start(mini_argv(build, "--sound", wave, *(["--press"] if press else [])), None, None)
                     if not harness.wait_window("minimal window", 20):
                         end(p)
                         return "the reference window did not appear"
                 else:
                     app = Program(build, run_dir, env, screen)
                     p = app.proc
-                    xt.click(*where.menu_button(LETTERS))
-                    if not harness.wait_window(title(LETTERS), 20):
+                    xt.click(*where.menu_button(window))
+                    if not harness.wait_window(title(window), 20):
                         app.stop()
-                        return "Letters did not open"
+                        return "%s did not open" % ACTIVITIES[window]
                 time.sleep(1.0)
                 try:
                     for _ in range(clicks):
-                        # Letters takes the next click once its answer has ended.
-                        monitor.wait_silence(1.3 if app else 0.3, timeout=15)
-                        t = xt.click(*cell)[1]
+                        monitor.wait_silence(answer_s if app else 0.3, timeout=15)
+                        t = xt.click(*point(where))[0 if press else 1]
                         i = monitor.first_sound(after=t - 0.005, timeout=3)
                         if i is not None:
                             times[b].append((monitor.arrival_of(i) - t) * 1000)
@@ -467,6 +471,15 @@ def letters_click_to_sound(build, run_dir, env, rounds, clicks):
         monitor.stop()
         xt.done()
         screen.close()
+
+
+def letters_click_to_sound(build, run_dir, env, rounds, clicks):
+    """A click on Letters' first picture: it speaks "A" (its answer ends a
+    second after the word, when it takes the next click)."""
+    def picture(where):
+        return where.centre(0.4 * 8 * where.U, 0, 0.6 * 8 * where.U, harness.whole(25 * where.V / 6))
+
+    return click_to_sound(build, run_dir, env, LETTERS, picture, "A.wav", rounds, clicks, answer_s=1.3)
 
 
 def cpu_seconds(pid):
@@ -529,48 +542,9 @@ def memory_and_idle(build, run_dir, env):
 
 
 def music_key_to_sound(build, run_dir, env, runs):
-    """A press on a Music key to its first audible sample, against the bare
-    sink started on the press with the same note."""
-    screen = ScreenPixels()
-    xt = Input()
-    monitor = harness.Monitor()
-    times = {"program": [], "bare": []}
-    try:
-        where = harness.layout()
-        wave = next((os.path.join(run_dir, f) for f in os.listdir(run_dir) if f.lower() == "key00.wav"), None)
-        if not wave:
-            return "no key00.wav in the run folder"
-        for k in range(2):
-            for b in (["program", "bare"] if k % 2 == 0 else ["bare", "program"]):
-                if b == "bare":
-                    app, p = None, start(mini_argv(build, "--sound", wave, "--press"), None, None)
-                    harness.wait_window("minimal window", 20)
-                else:
-                    app = Program(build, run_dir, env, screen)
-                    p = app.proc
-                    xt.click(*where.menu_button(MUSIC))
-                    if not harness.wait_window(MUSIC_TITLE, 20):
-                        app.stop()
-                        return "Music did not open"
-                time.sleep(1.0)
-                try:
-                    for _ in range((runs + 1) // 2):
-                        monitor.wait_silence(0.3, timeout=8)
-                        t = xt.click(*where.music_key(0))[0]
-                        i = monitor.first_sound(after=t - 0.005, timeout=3)
-                        if i is not None:
-                            times[b].append((monitor.arrival_of(i) - t) * 1000)
-                finally:
-                    if app:
-                        app.stop()
-                    else:
-                        end(p)
-                    time.sleep(0.3)
-        return times
-    finally:
-        monitor.stop()
-        xt.done()
-        screen.close()
+    """A press on the first Music key (a key acts on the press)."""
+    return click_to_sound(build, run_dir, env, MUSIC, lambda where: where.music_key(0), "key00.wav", 2,
+                          (runs + 1) // 2, press=True)
 
 
 LONGEST_SONG = 8
