@@ -312,9 +312,7 @@ void FrmPeek::openWindow(int p) {
     if (p < 1 || p > kCells) return;
     Operation op(*this);
     picWindow[p]->hide();
-    // Painted by the answer's sound, once it has started: a click is heard
-    // first, then seen.
-    imgHidden[p]->update();
+    imgHidden[p]->repaint();
     choose(p);
 }
 
