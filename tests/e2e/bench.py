@@ -326,15 +326,20 @@ def bare_switches(build, screen, xt, count):
             return out
         time.sleep(0.5)
         first = screen.settled(empty, 0.3)
-        middle = harness.screen_size()[0] // 2, harness.screen_size()[1] // 2
-        second = None
-        for _ in range(count + 1):
-            there = wait_shows(screen, second, xt.click(*middle)[1]) if second else None
-            if second is None:
-                time.sleep(0.5)
-                second = screen.settled(first, 0.3)
+        w, h = harness.screen_size()
+        middle = w // 2, h // 2
+        # The second window's picture, learnt once.
+        xt.click(*middle)
+        if not harness.wait_window("minimal window 2", 10):
+            return out
+        time.sleep(0.5)
+        second = screen.settled([first.get(pt, -1) for pt in screen.points], 0.3)
+        wait_shows(screen, first, xt.click(*middle)[1], 5)
+        time.sleep(0.2)
+        for _ in range(count):
+            there = wait_shows(screen, second, xt.click(*middle)[1], 5)
             time.sleep(0.2)
-            back = wait_shows(screen, first, xt.click(*middle)[1])
+            back = wait_shows(screen, first, xt.click(*middle)[1], 5)
             time.sleep(0.2)
             if there is not None and back is not None:
                 out.append((there, back))
@@ -346,7 +351,8 @@ def bare_switches(build, screen, xt, count):
 
 def program_switches(build, run_dir, env, screen, xt, order, pictures):
     """One program started: each activity of `order` opened from its menu
-    button twice (the first visit and a later one), each left by Exit.
+    button twice (the first visit and a later one; four times to learn its
+    picture when `pictures` has none yet), each left by Exit.
     {index: {"first": ms, "again": ms, "exit": [ms]}}; `pictures` collects
     each activity's settled picture the first time one is seen."""
     app = Program(build, run_dir, env, screen)
@@ -357,21 +363,24 @@ def program_switches(build, run_dir, env, screen, xt, order, pictures):
         where = harness.layout()
         for i in order:
             r = out.setdefault(i, {"exit": []})
-            learn = i not in pictures
-            for visit in ("first", "again"):
+            # A dealt board shows its pictures in a new order each visit: an
+            # activity's picture is what four visits agree on, and shrinks to
+            # what a later visit shares when that one shows something else.
+            visits = ("first", "again") if i in pictures else ("learn",) * 4
+            for visit in visits:
                 t0 = xt.click(*where.menu_button(i))[1]
-                if learn:
-                    # What every visit shows: a dealt board shows its
-                    # pictures in a new order each time, and only what two
-                    # visits agree on counts.
+                # Too few points to tell the window from others: not timed.
+                timed = visit != "learn" and len(pictures[i]) >= 5
+                t = wait_shows(screen, pictures[i], t0, 5) if timed else None
+                if t is None:
                     if not harness.wait_window(title(i), 20):
                         break
-                    time.sleep(1.5)
+                    time.sleep(1.5 if visit == "learn" else 0.3)
                     seen = screen.settled(list(app.menu.get(pt, -1) for pt in screen.points), 0.5)
                     old = pictures.get(i)
                     pictures[i] = seen if old is None else {pt: c for pt, c in seen.items() if old.get(pt) == c}
                 else:
-                    r[visit] = wait_shows(screen, pictures[i], t0, 5)
+                    r[visit] = t
                 time.sleep(0.3)
                 button = exit_button(i, where)
                 if button:
