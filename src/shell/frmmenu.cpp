@@ -2,9 +2,12 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
+
 #include "platform/artcache.h"
 #include "platform/screen.h"
 #include "shell/activity.h"
+#include "shell/childlock.h"
 #include "shell/media.h"
 #include "shell/session.h"
 
@@ -88,6 +91,14 @@ void FrmMenu::createControls() {
     cmdExit = new platform::Button3D(this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     connect(cmdExit, &QAbstractButton::clicked, this, &FrmMenu::exitRequested);
+    // Locked, a click does nothing: a press held on the button, then the
+    // parent's question, do what the click does.
+    if (platform::childLock()) {
+        holdParent = new HoldToPress(cmdParent);
+        connect(holdParent, &HoldToPress::held, this, [this] { askParent([this] { openOptions(); }); });
+        holdExit = new HoldToPress(cmdExit);
+        connect(holdExit, &HoldToPress::held, this, [this] { askParent([this] { emit exitRequested(); }); });
+    }
 }
 
 void FrmMenu::load() {
@@ -269,10 +280,16 @@ void FrmMenu::openActivity(int index) {
     openWindow(index);
 }
 
+bool FrmMenu::dialogOpen() const {
+    // A dialog is parented to the menu while open; one that has closed may
+    // wait there a moment to be deleted.
+    const auto dialogs = findChildren<platform::Dialog*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(dialogs.begin(), dialogs.end(), [](const platform::Dialog* d) { return !d->isUnloaded(); });
+}
+
 void FrmMenu::openOptions() {
-    // One Options window at a time (it is parented to the menu while open).
-    if (current_ || findChild<platform::Dialog*>(QString(), Qt::FindDirectChildrenOnly) || !hasDialog(WindowId::Options))
-        return;
+    // One Options window at a time.
+    if (current_ || dialogOpen() || !hasDialog(WindowId::Options)) return;
     hideTip();
     hide();
     platform::Dialog* d = openDialog(WindowId::Options, this);
@@ -284,6 +301,20 @@ void FrmMenu::openOptions() {
     connect(d, &platform::Dialog::exited, this, [this] {
         if (!shutDown_) showMenu();
     });
+}
+
+void FrmMenu::askParent(std::function<void()> then) {
+    if (current_ || shutDown_ || dialogOpen() || !isVisible()) return;
+    hideTip();
+    auto* gate = new ParentGate;
+    // Back on the menu, the child's pointer again, unless the answer led on.
+    connect(gate, &platform::Dialog::exited, this, [this] {
+        if (!shutDown_ && isVisible()) activate();
+    });
+    connect(gate, &ParentGate::passed, this, [this, then = std::move(then)] {
+        if (!shutDown_) then();
+    });
+    gate->openOver(this, platform::TRect{});
 }
 
 void FrmMenu::openWindow(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu: the program's start-up window and its hub.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/controls.h"
@@ -10,6 +11,7 @@
 namespace shell {
 
 class ActivityWindow;
+class HoldToPress;
 
 class FrmMenu : public platform::Form {
     Q_OBJECT
@@ -30,8 +32,11 @@ public:
     void layout();
     void openActivity(int index);
     void openOptions();
+    // With the child lock on, after a hold: the parent's question; a right
+    // answer runs `then`.
+    void askParent(std::function<void()> then);
     // The program is ending: the menu takes no more part (its tip timer stops,
-    // a closing Options window does not bring it back).
+    // a closing Options window or the parent's question does not bring it back).
     void shutDown();
     // Shown again after an activity or the Options window exits.
     void showMenu();
@@ -59,6 +64,10 @@ public:
     platform::Timer* Timer1 = nullptr;
     platform::Button3D* cmdParent = nullptr;
     platform::Button3D* cmdExit = nullptr;
+    // With the child lock on: the hold that the "?" and Exit buttons need
+    // (nullptr without the lock, when a click does it at once).
+    HoldToPress* holdParent = nullptr;
+    HoldToPress* holdExit = nullptr;
 
     // The activity window open now (nullptr when none).
     ActivityWindow* current() const { return current_; }
@@ -80,6 +89,8 @@ private:
     void hideTip();
     // The box button i's tip sits in: the button, or the bottom of its bands.
     QWidget* tipHost(int i) const;
+    // The Options window or the parent's question is up.
+    bool dialogOpen() const;
     void drawPictures();
     // Opens the registered activity window; the menu hides once the window covers it.
     void openWindow(int index);

@@ -111,15 +111,18 @@ int FrmLet::P() const { return shell::options().letPicture; }
 // ------------------------------------------------------------------- Open
 
 void FrmLet::loadItems() {
-    readQuizSounds();
     for (int i = 1; i <= kLetters; ++i) {
         item[i].letter = QString(QChar(64 + i));
         item[i].word = QString::fromLatin1(kTable[i].word);
         item[i].scheme = kTable[i].scheme;
+        if (i != kXylophone) picObject[i]->setPicture(shell::loadPicture(item[i].word + QStringLiteral(".wmf")));
     }
+}
+
+void FrmLet::loadSounds() {
+    readQuizSounds();
     for (int i = 1; i <= kLetters; ++i) {
         Item& it = item[i];
-        if (i != kXylophone) picObject[i]->setPicture(shell::loadPicture(it.word + QStringLiteral(".wmf")));
         it.letterSound = shell::readWhole(it.letter + QStringLiteral(".wav"));
         if (i != kXylophone) it.wordSound = shell::readWhole(it.word + QStringLiteral(".wav"));
     }
@@ -249,7 +252,9 @@ void FrmLet::showBig(int i) {
     picBig->raise();
     picBig->show();
     if (i == kXylophone) drawXylophone(*picObjectBig);
-    picBig->repaint();
+    // Painted by the sound's wait, once the sound has started: a click is
+    // heard first, then seen.
+    picBig->update();
 }
 
 void FrmLet::hideBig() { picBig->hide(); }

@@ -92,7 +92,10 @@ bool FrmNum::showObjects() const { return shell::options().numShowObjects == 1; 
 
 // ------------------------------------------------------------------- Open
 
-void FrmNum::loadItems() {
+// Numbers shows nothing it reads: all of it comes once the window is shown.
+void FrmNum::loadItems() {}
+
+void FrmNum::loadSounds() {
     readQuizSounds();
     for (int k = 1; k <= N; ++k) numberSound[k] = shell::readWhole(QStringLiteral("N%1.wav").arg(k));
     for (int s = 0; s < kShapeCount; ++s) {
@@ -221,7 +224,9 @@ void FrmNum::showBig(int i) {
     picBig->raise();
     picBig->show();
     if (objects) drawObjects(kBigBox);
-    picBig->repaint();
+    // Painted by the sound's wait, once the sound has started: a click is
+    // heard first, then seen.
+    picBig->update();
 }
 
 void FrmNum::hideBig() { picBig->hide(); }
