@@ -11,6 +11,7 @@
 
 #include "activities/register.h"
 #include "platform/artcache.h"
+#include "platform/safefile.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/frmmenu.h"
@@ -34,7 +35,7 @@ void watchTerminationSignals(shell::FrmMenu* menu) {
     QObject::connect(notifier, &QSocketNotifier::activated, menu, [menu] {
         char c;
         [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
-        menu->exitProgram();
+        menu->exitProgram(shell::FrmMenu::EndedBy::Desktop);
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminate;
@@ -65,7 +66,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     if (g_qtMessages) g_qtMessages(type, context, text);
     if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
     if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
-    shell::saveSettings(shell::userFilePath(QString::fromLatin1(shell::kSettingsFileName)), shell::options());
+    QString why;
+    if (!shell::saveSettings(shell::userFilePath(QString::fromLatin1(shell::kSettingsFileName)), shell::options(), &why))
+        shell::logNotSaved(why);
     leave(0);
 }
 
@@ -81,15 +84,20 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("plinkett"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    platform::setArtCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    platform::setArtCacheFolder(cache);
+    platform::removeLeftoverTemporaryFiles(cache);
     platform::installRealServices();
     platform::Screen::instance().readPrimaryScreen();
     activities::registerAll();
 
     shell::FrmMenu menu;
     watchTerminationSignals(&menu);
-    // The desktop session ending saves the settings as Exit does.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) { menu.exitProgram(); });
+    // The desktop session ending saves the settings as Exit does (a failure
+    // goes to the log: nobody may be there to read a message).
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) {
+        menu.exitProgram(shell::FrmMenu::EndedBy::Desktop);
+    });
     menu.load();
 
     const int rc = app.exec();

@@ -11,6 +11,10 @@ namespace shell {
 class ActivityWindow;
 enum class WindowId;
 
+// Writes a failed settings save to the program's log (the end of a program
+// no parent is watching).
+void logNotSaved(const QString& why);
+
 class FrmMenu : public platform::Form {
     Q_OBJECT
 public:
@@ -28,8 +32,14 @@ public:
     void layout();
     void openActivity(int index);
     void openOptions();
-    // Save, default pointer, end. Safe to run more than once: only the first saves.
-    void exitProgram();
+    // Who ends the program: a parent at the Exit button, who is told when the
+    // settings could not be saved, or the desktop (a signal, the session's
+    // end), where nobody may be there to read a message: a failed save is
+    // written to the log and the program ends at once.
+    enum class EndedBy { Parent, Desktop };
+    // Save, default pointer, end. Safe to run more than once: only the first
+    // saves; the desktop asking again ends any message still shown.
+    void exitProgram(EndedBy by = EndedBy::Parent);
     // Shown again after an activity or the Options window exits.
     void showMenu();
     // Every time the menu becomes the active window: the finger pointer.

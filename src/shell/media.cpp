@@ -6,6 +6,7 @@
 
 #include "platform/cursorfile.h"
 #include "platform/files.h"
+#include "platform/safefile.h"
 #include "platform/form.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -76,6 +77,8 @@ FolderSearch startFolders(const QString& programDir) {
         if (f.shipped.isEmpty()) r.shippedLookedIn = shippedFolderCandidates(programDir);
     }
     r.userFolderMade = QDir().mkpath(f.user);
+    // A save killed between writing and renaming leaves its temporary file.
+    platform::removeLeftoverTemporaryFiles(f.user);
     return r;
 }
 

@@ -47,7 +47,8 @@ struct FolderSearch {
     QStringList shippedLookedIn; // every candidate, when none held the media
 };
 // Picks both folders for the program in `programDir` (the user folder from the
-// environment, created when missing) unless they were set with setFolders.
+// environment, created when missing) unless they were set with setFolders,
+// and clears the user folder of temporary files a killed save left behind.
 FolderSearch startFolders(const QString& programDir);
 // Fixes both folders (tests; a start-up that must not look around).
 void setFolders(const QString& user, const QString& shipped);
