@@ -112,7 +112,16 @@ SoundData readWhole(const QString& name) {
     told(MediaFile::Wave, name);
     SoundData d;
     d.name = name;
-    d.bytes = platform::readWholeFile(findData(name));
+    // A sound longer than any the program plays is taken for a damaged one:
+    // the shipped sound plays in its place, or nothing. It is never read whole.
+    for (const QString& folder : {userFolder(), shippedFolder()}) {
+        const QString path = findIn(folder, name);
+        if (path.isEmpty()) continue;
+        if (const std::optional<QByteArray> bytes = platform::readShortWave(path)) {
+            d.bytes = *bytes;
+            break;
+        }
+    }
     return d;
 }
 

@@ -63,8 +63,9 @@ QString findData(const QString& name);
 // is not a bare file name.
 QString userFilePath(const QString& name);
 
-// The data file `name` (see findData), whole.
-// Missing or unreadable: empty data.
+// The sound file `name` (see findData), whole. Missing or unreadable: empty
+// data. A sound longer than platform::kLongestSound counts as damaged: the
+// shipped file of that name stands in for the user's, else empty data.
 SoundData readWhole(const QString& name);
 // A picture by bare file name (see findData).
 platform::Picture loadPicture(const QString& name);
