@@ -11,6 +11,7 @@
 
 #include "activities/register.h"
 #include "platform/artcache.h"
+#include "platform/outsideclose.h"
 #include "platform/safefile.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     platform::setArtCacheFolder(cache);
     platform::removeLeftoverTemporaryFiles(cache);
     platform::installRealServices();
+    platform::closeWindowsDestroyedOutside();
     platform::Screen::instance().readPrimaryScreen();
     activities::registerAll();
 
