@@ -4,8 +4,13 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,6 +78,42 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     leave(0);
 }
 
+// A start that cannot show the menu says why and ends, rather than run on
+// with no window for a child to see and nothing for a parent to close. It is
+// watched from a thread of its own, so a main thread held inside a library
+// call is caught as well as a window the window system never shows.
+class StartWatch {
+public:
+    static constexpr int kLimitSeconds = 30;
+    StartWatch() : thread_([this] { watch(); }) {}
+    ~StartWatch() {
+        shown();
+        thread_.join();
+    }
+    // What the start is doing now, for the message.
+    void stage(const char* what) { stage_.store(what); }
+    void shown() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shown_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (cv_.wait_for(lock, std::chrono::seconds(kLimitSeconds), [this] { return shown_; })) return;
+        std::fprintf(stderr, "Plinkett could not show its window: %s did not finish within %d s. It ends here.\n",
+                     stage_.load(), kLimitSeconds);
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    std::atomic<const char*> stage_{"starting"};
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool shown_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,14 +134,19 @@ int main(int argc, char** argv) {
     platform::Screen::instance().readPrimaryScreen();
     activities::registerAll();
 
+    StartWatch start;
+    start.stage("building the menu");
     shell::FrmMenu menu;
+    QObject::connect(&menu, &platform::Form::painted, &menu, [&start] { start.shown(); });
     watchTerminationSignals(&menu);
     // The desktop session ending saves the settings as Exit does (a failure
     // goes to the log: nobody may be there to read a message).
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) {
         menu.exitProgram(shell::FrmMenu::EndedBy::Desktop);
     });
+    start.stage("reading the settings, sounds and pictures and showing the menu");
     menu.load();
+    start.stage("the window system showing the menu");
 
     const int rc = app.exec();
     // In order, with the application still there: the sound streams stopped
