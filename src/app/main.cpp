@@ -68,8 +68,34 @@ void watchTerminationSignals(shell::FrmMenu* menu) {
 // and the program ends there and then.
 QtMessageHandler g_qtMessages = nullptr;
 
+// The X server now and then resets a new client's connection before its
+// set-up is answered (measured on Xvfb: about one connection in a hundred
+// and fifty when connections come quickly), and Qt then gives up on the
+// display and aborts. Such a start is tried again, by starting the program
+// afresh a moment later; a display that refuses every try is said so, and
+// the program ends without a crash.
+constexpr int kDisplayTries = 5;
+constexpr const char* kDisplayTryVariable = "PLINKETT_DISPLAY_TRY";
+char** g_argv = nullptr;
+bool g_displayRefused = false;
+
+[[noreturn]] void displayRefused() {
+    const int tried = qEnvironmentVariableIntValue(kDisplayTryVariable) + 1;
+    if (tried < kDisplayTries && g_argv) {
+        ::usleep(200 * 1000);
+        qputenv(kDisplayTryVariable, QByteArray::number(tried));
+        ::execv("/proc/self/exe", g_argv);
+    }
+    std::fprintf(stderr, "Plinkett could not show its window: the display \"%s\" did not take its connection (%d tries). It ends here.\n",
+                 qgetenv("DISPLAY").constData(), tried);
+    std::fflush(stderr);
+    ::_exit(1);
+}
+
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (g_qtMessages) g_qtMessages(type, context, text);
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("could not connect to display"))) g_displayRefused = true;
+    if (type == QtFatalMsg && g_displayRefused) displayRefused();
     if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
     if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
     QString why;
@@ -121,8 +147,11 @@ int main(int argc, char** argv) {
     // registration keeps the linker from dropping it.
     Q_INIT_RESOURCE(shell);
     Q_INIT_RESOURCE(activities);
+    g_argv = argv;
     g_qtMessages = qInstallMessageHandler(onQtMessage);
     QApplication app(argc, argv);
+    // The programs it starts (the help viewer) begin their own count.
+    qunsetenv(kDisplayTryVariable);
     QApplication::setApplicationName(QStringLiteral("plinkett"));
     QApplication::setQuitOnLastWindowClosed(false);
 
