@@ -188,6 +188,20 @@ class FamilyFiles(harness.TestCase):
         self.exit_menu(app)
         self.assertEqual(app.wait_exit(20), 0)
 
+        # Ended by the desktop in the middle of a long sound: at once too.
+        app = self.plinkett(settings=keep_settings)
+        tone_wave(os.path.join(app.user_dir, "A.wav"), 50)
+        harness.xdo("mousemove", "--sync", 5, 5)
+        harness.click(*where.menu_button(DOODLE))
+        self.assertTrue(harness.wait_window(test_doodle.TITLE, 20), "Doodle did not appear")
+        time.sleep(0.5)
+        start = len(app.sounds())
+        harness.xdo("type", "a")
+        self.assertTrue(app.wait_sound(r"play A\.wav wait", start=start, timeout=15), app.sounds()[start:])
+        time.sleep(1)
+        app.signal(signal.SIGTERM)
+        self.assertEqual(app.wait_exit(5), 0, "the program waited for the sound")
+
 
 if __name__ == "__main__":
     harness.main()
