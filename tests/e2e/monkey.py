@@ -362,7 +362,7 @@ class Monkey:
         name, w = self.top_window()
         r = self.rng.random()
         if name == harness.MENU_TITLE:
-            if r < 0.75:
+            if r < 0.68:
                 return self.layout.menu_button(self.rng.randint(1, 9))
             if r < 0.83:
                 # The parent's button; Exit rarely, as it ends the program.
@@ -426,6 +426,10 @@ class Monkey:
                 self.x.close_window(w)
                 self.events += 1
                 return
+        # In an editor a parent records and listens most of the time.
+        if name in (SOUND_EDITOR, PEEK_EDITOR) and self.rng.random() < 0.3 and self.take():
+            self.events += 1
+            return
         kind = self.rng.choices(["click", "double", "burst", "keys", "hold", "jiggle", "close", "rest", "take"],
                                 [50, 8, 8, 10, 4, 8, 2, 10, 8])[0]
         if kind == "take" and self.take():
