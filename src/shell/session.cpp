@@ -1,6 +1,7 @@
 #include "shell/session.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -47,12 +48,17 @@ void tellNotSaved(const QString& why) {
                    .arg(why));
 }
 
+// A failed save at an end no parent may be watching goes to the program's log.
+void logNotSaved(const QString& why) {
+    qWarning().noquote() << "Plinkett could not save its settings:" << why << "(the settings from before stay as they were)";
+}
+
 QString settingsPath() { return userFilePath(QString::fromLatin1(kSettingsFileName)); }
 
 }  // namespace
 
 Session::Session(FrmMenu& menu) : menu_(menu) {
-    connect(&menu_, &FrmMenu::exitRequested, this, &Session::end);
+    connect(&menu_, &FrmMenu::exitRequested, this, [this] { end(EndedBy::Parent); });
 }
 
 void Session::start() { start(QCoreApplication::applicationDirPath()); }
@@ -71,8 +77,12 @@ void Session::start(const QString& programDir) {
     if (!folders.shippedLookedIn.isEmpty()) tellNoShippedFolder(folders.shippedLookedIn);
 }
 
-void Session::end() {
-    if (ended_) return;
+void Session::end(EndedBy by) {
+    if (ended_) {
+        // A message box from Exit may still wait for a parent who is gone.
+        if (by == EndedBy::Desktop) QCoreApplication::exit(0);
+        return;
+    }
     ended_ = true;
     menu_.shutDown();
     // Save, into the user folder only.
@@ -80,8 +90,14 @@ void Session::end() {
     const bool saved = saveSettings(settingsPath(), options(), &why);
     // Default pointer.
     setDefaultPointer();
-    // A save that failed left the old file whole; the parent hears why.
-    if (!saved) tellNotSaved(why);
+    // A save that failed left the old file whole; the parent hears why (the
+    // log, when the desktop ends the run).
+    if (!saved) {
+        if (by == EndedBy::Parent)
+            tellNotSaved(why);
+        else
+            logNotSaved(why);
+    }
     // End. A program that is ending takes no more input: clicks and keys
     // still queued behind a sound would otherwise run their answers (and
     // their sounds) while the services are torn down.
@@ -89,6 +105,9 @@ void Session::end() {
     QCoreApplication::exit(0);
 }
 
-void Session::saveQuietly() { saveSettings(settingsPath(), options()); }
+void Session::saveQuietly() {
+    QString why;
+    if (!saveSettings(settingsPath(), options(), &why)) logNotSaved(why);
+}
 
 }  // namespace shell

@@ -39,14 +39,20 @@ public:
     // where it was looked for.
     void start(const QString& programDir);
     void start();  // from the program's own folder
+    // Who ends the run: a parent at the Exit button, who is told when the
+    // settings could not be saved, or the desktop (a signal, the desktop
+    // session's end), where nobody may be there to read a message: a failed
+    // save is written to the log and the program ends at once.
+    enum class EndedBy { Parent, Desktop };
     // Saves the settings into the user folder, restores the default pointer,
-    // tells the parent when the save failed, takes no more input and leaves
-    // the event loop. Only the first end does anything.
-    void end();
+    // says when the save failed, takes no more input and leaves the event
+    // loop. Only the first end saves; the desktop asking again ends any
+    // message still shown.
+    void end(EndedBy by = EndedBy::Parent);
     bool ended() const { return ended_; }
 
-    // Saves the settings and says nothing: for when there is no display left
-    // to say it on.
+    // Saves the settings with no message (a failure goes to the log): for
+    // when there is no display left to say it on.
     static void saveQuietly();
 
 private:
