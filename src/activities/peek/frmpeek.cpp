@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "activities/picture/board_parts.h"
-#include "activities/shared/xylophone.h"
+#include "activities/board/board_parts.h"
+#include "activities/board/xylophone.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"

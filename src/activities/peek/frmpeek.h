@@ -11,7 +11,7 @@
 // and there is no repeat button.
 #include <array>
 
-#include "activities/picture/pictureactivity.h"
+#include "activities/board/pictureactivity.h"
 
 namespace activities {
 

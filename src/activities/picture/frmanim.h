@@ -7,7 +7,7 @@
 // around an empty centre cell between two border strips.
 #include <array>
 
-#include "activities/picture/dealtboard.h"
+#include "activities/board/dealtboard.h"
 
 namespace activities {
 

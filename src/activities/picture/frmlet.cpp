@@ -1,8 +1,8 @@
 #include "activities/picture/frmlet.h"
 
-#include "activities/picture/board_parts.h"
+#include "activities/board/board_parts.h"
+#include "activities/board/xylophone.h"
 #include "activities/picture/draw_fixed.h"
-#include "activities/shared/xylophone.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"

@@ -7,7 +7,7 @@
 // the quiz speaks a letter and the child finds it.
 #include <array>
 
-#include "activities/picture/pictureactivity.h"
+#include "activities/board/pictureactivity.h"
 
 namespace activities {
 

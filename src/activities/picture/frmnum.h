@@ -7,8 +7,8 @@
 // which it may also write and draw.
 #include <array>
 
+#include "activities/board/pictureactivity.h"
 #include "activities/picture/draw_fixed.h"
-#include "activities/picture/pictureactivity.h"
 
 namespace activities {
 

@@ -1,4 +1,4 @@
-#include "activities/picture/pictureactivity.h"
+#include "activities/board/pictureactivity.h"
 
 #include <QPainter>
 
