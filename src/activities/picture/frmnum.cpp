@@ -213,6 +213,10 @@ void FrmNum::showBig(int i) {
     const double left = i % 5 == 0 ? clientWidth() - big.width : cell.left;
     const double top = i <= 15 ? cell.top : 2 * twipsGeometry(picHidden[1]).height;
     moveTwips(picBig, left, top);
+    // Each edge is rounded to pixels where it lies on the window: the boxes
+    // were placed with the big cell at the top and must follow it.
+    for (platform::PictureBox* part : {picLetterBig, picObject[kBigBox]}) setTwipsGeometry(part, twipsGeometry(part));
+    measureInPixels(picObject[kBigBox]);
     const bool objects = showObjects();
     if (!objects) picBig->setBackColor(backColor());
     picLetterBig->setForeColor(i % 2 == 1 ? kOdd : kEven);
