@@ -73,7 +73,7 @@ bool inRightColumn(int i) { return i == 5 || i == 9 || i == 13 || i == 17 || i =
 
 }  // namespace
 
-FrmLet::FrmLet() : PictureActivity(setup()) {
+FrmLet::FrmLet() : FixedBoard(setup()) {
     setObjectName(QStringLiteral("frmLet"));
     fraOptions->setBackColor(QColor(0x0000C0));
 
@@ -95,14 +95,10 @@ FrmLet::FrmLet() : PictureActivity(setup()) {
     picDisplay->setForeColor(Qt::black);
     picDisplay->hide();
 
-    picBig = makeBigCell(kCellBack);
-    picLetterBig = makeLetterBox(picBig);
-    picLetterBig->setObjectName(QStringLiteral("picLetterBig"));
-    picObjectBig = new platform::PictureBox(picBig);
-    picObjectBig->setObjectName(QStringLiteral("picObjectBig"));
+    makeBigCell(kCellBack, makeLetterBox, picLetter[1]);
+    picObjectBig = bigPart(new platform::PictureBox(picBig), "picObjectBig", picObject[1]);
     picObjectBig->hide();
-    lblNameBig = makeName(picBig);
-    lblNameBig->setObjectName(QStringLiteral("lblNameBig"));
+    lblNameBig = bigPart(makeName(picBig), "lblNameBig", lblName[1]);
 }
 
 int FrmLet::P() const { return shell::options().letPicture; }
@@ -132,7 +128,7 @@ void FrmLet::shown() { drawXylophone(*picObject[kXylophone]); }
 void FrmLet::layout() {
     layoutFrame();
     layoutCells();
-    layoutBig();
+    layoutBig(picHidden[1]);
     layoutCentre();
 }
 
@@ -184,18 +180,6 @@ void FrmLet::layoutCells() {
     }
 }
 
-void FrmLet::layoutBig() {
-    // Twice cell 1, part for part.
-    const TRect object = twipsGeometry(picObject[1]);
-    const TRect name = twipsGeometry(lblName[1]);
-    layoutBigCell(picBig, picLetterBig, picHidden[1], picLetter[1]);
-    setTwipsGeometry(picObjectBig, 2 * object.left, 0, 2 * object.width, 2 * object.height);
-    setTwipsGeometry(lblNameBig, twipsGeometry(picObjectBig).left, 2 * name.top, 2 * name.width, 2 * name.height);
-    platform::FontSpec nf = lblName[1]->fontSpec();
-    nf.points *= 2;
-    lblNameBig->setFont(nf);
-}
-
 void FrmLet::layoutCentre() {
     // The free middle column of rows 2 to 5.
     setTwipsGeometry(shpCenter, 2 * CW5, CH6, CW5, 4 * CH6);
@@ -222,17 +206,16 @@ void FrmLet::layoutCentre() {
 
 // --------------------------------------------------------------- Big cell
 
-void FrmLet::showBig(int i) {
-    if (i < 1 || i > kLetters) return;
+QPoint FrmLet::bigCellAt(int i, const TRect& big) const {
+    const TRect cell = twipsGeometry(picHidden[i]);
+    const int left = inRightColumn(i) ? clientWidth() - big.width : cell.left;
+    const int top = i <= 21 ? cell.top : clientHeight() - big.height;
+    return {left, top};
+}
+
+void FrmLet::fillBig(int i) {
     const int p = P();
     const Item& it = item[i];
-    const TRect big = twipsGeometry(picBig);
-    const TRect cell = twipsGeometry(picHidden[i]);
-    // It grows right and down from the cell, but never out of the window.
-    const double left = inRightColumn(i) ? clientWidth() - big.width : cell.left;
-    const double top = i <= 21 ? cell.top : clientHeight() - big.height;
-    moveTwips(picBig, left, top);
-
     picLetterBig->setBackColor(kLetterBack[it.scheme]);
     picObjectBig->setBackColor(kObjectBack[it.scheme]);
     if (p == 0) picBig->setBackColor(backColor());
@@ -245,13 +228,11 @@ void FrmLet::showBig(int i) {
         picObjectBig->setPicture(i == kXylophone ? platform::Picture() : picObject[i]->picture());
         picObjectBig->show();
     }
-    picBig->raise();
-    picBig->show();
-    if (i == kXylophone) drawXylophone(*picObjectBig);
-    picBig->repaint();
 }
 
-void FrmLet::hideBig() { picBig->hide(); }
+void FrmLet::drawBig(int i) {
+    if (i == kXylophone) drawXylophone(*picObjectBig);
+}
 
 // ------------------------------------------------------- Quiz and answers
 
