@@ -1,6 +1,7 @@
 #include "activities/picture/frmlet.h"
 
 #include "activities/board/board_parts.h"
+#include "activities/board/subjects.h"
 #include "activities/board/xylophone.h"
 #include "activities/picture/draw_fixed.h"
 #include "platform/screen.h"
@@ -18,18 +19,18 @@ using platform::whole;
 namespace {
 
 struct Row {
-    const char* word;
+    subject::Id subject;
     int scheme;
 };
 
-// Rows 1..26: the word of each letter and its colour scheme. The schemes
+// Rows 1..26: the subject of each letter and its colour scheme. The schemes
 // alternate like a chessboard over the board's rows and columns.
+using namespace subject;
 const std::array<Row, FrmLet::kLetters + 1> kTable = {{
-    {"", 0},          {"APPLE", 0},   {"BALL", 1},     {"CAT", 0},     {"DOG", 1},       {"ELEPHANT", 0},
-    {"FISH", 1},      {"GRAPES", 0},  {"HOUSE", 0},    {"IGLOO", 1},   {"JET", 0},       {"KITE", 1},
-    {"LEMON", 1},     {"MONKEY", 0},  {"NEST", 1},     {"ORANGE", 0},  {"PIANO", 0},     {"QUARTER", 1},
-    {"RACCOON", 0},   {"SUN", 1},     {"TREE", 1},     {"UMBRELLA", 0}, {"VIOLIN", 1},   {"WAGON", 0},
-    {"XYLOPHONE", 1}, {"YOYO", 0},    {"ZEBRA", 1},
+    {},           {Apple, 0},   {Ball, 1},   {Cat, 0},     {Dog, 1},       {Elephant, 0}, {Fish, 1},
+    {Grapes, 0},  {House, 0},   {Igloo, 1},  {Jet, 0},     {Kite, 1},      {Lemon, 1},    {Monkey, 0},
+    {Nest, 1},    {Orange, 0},  {Piano, 0},  {Quarter, 1}, {Raccoon, 0},   {Sun, 1},      {Tree, 1},
+    {Umbrella, 0}, {Violin, 1}, {Wagon, 0},  {Xylophone, 1}, {Yoyo, 0},    {Zebra, 1},
 }};
 
 const QColor kBack(0xFF8080);
@@ -108,17 +109,16 @@ int FrmLet::P() const { return shell::options().letPicture; }
 void FrmLet::loadItems() {
     readQuizSounds();
     for (int i = 1; i <= kLetters; ++i) {
-        item[i].letter = QString(QChar(64 + i));
-        item[i].word = QString::fromLatin1(kTable[i].word);
-        item[i].scheme = kTable[i].scheme;
-    }
-    for (int i = 1; i <= kLetters; ++i) {
+        const Subject& subject = subjects()[kTable[i].subject];
         Item& it = item[i];
-        if (i != kXylophone) picObject[i]->setPicture(shell::loadPicture(it.word + QStringLiteral(".wmf")));
+        it.letter = QString(QChar(64 + i));
+        it.word = QString::fromLatin1(subject.name);
+        it.scheme = kTable[i].scheme;
+        // The xylophone has no picture file: it is drawn once the window is shown.
+        if (*subject.picture) picObject[i]->setPicture(shell::loadPicture(QString::fromLatin1(subject.picture)));
         it.letterSound = shell::readWhole(it.letter + QStringLiteral(".wav"));
-        if (i != kXylophone) it.wordSound = shell::readWhole(it.word + QStringLiteral(".wav"));
+        it.wordSound = shell::readWhole(QString::fromLatin1(subject.nameSound));
     }
-    item[kXylophone].wordSound = shell::readWhole(QStringLiteral("xylo.wav"));
 }
 
 void FrmLet::shown() { drawXylophone(*picObject[kXylophone]); }
