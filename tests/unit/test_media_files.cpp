@@ -424,11 +424,11 @@ TEST(MediaFiles, CallsCarryNoOffsetAndLowSoundsDoNotBoom) {
     // make them boom on a full-range one: within 3 dB of the speech.
     std::vector<double> speech;
     for (const char* name : {"A.wav", "APPLE.wav", "N7.wav", "blue.wav", "sheep.wav", "praise1.wav"})
-        speech.push_back(blockLevelDb(kWeighted(platform::parseWave(readRun(QLatin1String(name))).samples, 22050), 22050));
+        speech.push_back(mkmedia::snd::shortLoudness(platform::parseWave(readRun(QLatin1String(name))).samples, 22050));
     std::sort(speech.begin(), speech.end());
     const double reference = speech[speech.size() / 2];
     for (const char* name : {"rocksnd.wav", "boatsnd.wav", "drumsnd.wav"}) {
-        const double level = blockLevelDb(kWeighted(platform::parseWave(readRun(QLatin1String(name))).samples, 22050), 22050);
+        const double level = mkmedia::snd::shortLoudness(platform::parseWave(readRun(QLatin1String(name))).samples, 22050);
         EXPECT_NEAR(level, reference, 3.0) << name;
     }
 }
