@@ -6,7 +6,7 @@ set -euo pipefail
 what=${1:-run}
 
 build_pkgs=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-multimedia-dev libpulse-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libgtest-dev libbenchmark-dev
   festival festvox-us-slt-hts sox libsox-fmt-base fluidsynth musescore-general-soundfont-small
   fonts-liberation fonts-dejavu-core)

@@ -39,18 +39,23 @@ protected:
 // What ending a recording came to.
 enum class RecordResult {
     Saved,            // samples were captured and the file replaced
-    NothingCaptured,  // no samples arrived: the old file is untouched
+    NothingCaptured,  // nothing worth keeping arrived (no samples, a take too
+                      // short to be meant, or the stream broke part way):
+                      // the old file is untouched
     SaveFailed,       // the file could not be written: the old one is untouched
+    NoMicrophone,     // the microphone never opened (none, or it stayed
+                      // suspended): the old file is untouched
 };
 
 // Records from the default microphone into a wave file. What is captured is
 // kept aside and replaces the file only at stop(), and only when it holds
-// samples, so a failed or empty take never costs the old recording.
+// enough to be a take, so a failed or empty take never costs the old recording.
 class Recorder {
 public:
     virtual ~Recorder() = default;
     // Starts recording for `path` in the format of the wave file `templatePath`
-    // (22050 Hz 16-bit mono when the template cannot be read). False: no
+    // (22050 Hz 16-bit mono when the template cannot be read). Returns at
+    // once: the microphone may still be opening (see broken()). False: no
     // microphone or no sound server; nothing was started.
     virtual bool start(const QString& path, const QString& templatePath) = 0;
     // Ends the recording and writes the file (atomically).
@@ -58,6 +63,9 @@ public:
     // Ends the recording and drops what was captured; the file is untouched.
     virtual void cancel() = 0;
     virtual bool isRecording() const = 0;
+    // The take under way can capture nothing more: the microphone did not
+    // open in time, or its stream failed. stop() then says which.
+    virtual bool broken() const { return false; }
     // Why the last stop() came to SaveFailed, for the parent.
     virtual QString lastError() const { return {}; }
 };

@@ -2,29 +2,23 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "platform/services.h"
 #include "shell/activity.h"
 #include "shell/media.h"
+#include "shell/recording.h"
 
 namespace shell {
 
 using platform::FontSpec;
 using platform::RecordResult;
 using platform::setTwipsGeometry;
-using platform::services;
 
 namespace {
 const QString kPlay = QStringLiteral("Play");
 const QString kPlaying = QStringLiteral("Playing ...");
-// What a parent sees when a recording comes to nothing.
-const QString kNoMicrophone = QStringLiteral("No microphone was found.");
-const QString kNothingRecorded = QStringLiteral("Nothing was recorded.");
-
 bool isPraise(const QString& name) {
     static const QRegularExpression rx(QStringLiteral("^praise[1-5]\\.wav$"), QRegularExpression::CaseInsensitiveOption);
     return rx.match(name).hasMatch();
@@ -36,7 +30,7 @@ std::vector<SoundEntry> parseSoundList(const QByteArray& text) {
     std::vector<SoundEntry> out;
     for (const QString& l : QString::fromUtf8(text).split(u'\n')) {
         const QRegularExpressionMatch m = line.match(l);
-        if (!m.hasMatch() || !platform::isBareFileName(m.captured(1))) continue;
+        if (!m.hasMatch() || !recordableName(m.captured(1))) continue;
         out.push_back({m.captured(1), m.captured(2)});
     }
     return out;
@@ -107,10 +101,12 @@ void FrmSEdit::createControls() {
     setTwipsGeometry(cmdExit, 120, 780, 1095, 495);
     connect(cmdExit, &QAbstractButton::clicked, this, &FrmSEdit::exit);
 
-    Timer1 = new platform::Timer(this);
-    Timer1->setInterval(kRecordLimitMs);
-    connect(Timer1, &platform::Timer::tick, this, &FrmSEdit::stop);
+    take_ = new RecordingTake(this);
+    Timer1 = take_->limit();
+    connect(take_, &RecordingTake::ended, this, &FrmSEdit::stop);
 }
+
+bool FrmSEdit::recording() const { return take_->running(); }
 
 void FrmSEdit::open() {
     // Filling the list moves its selection: that is not a click.
@@ -160,18 +156,12 @@ void FrmSEdit::playEntry(int i) {
 void FrmSEdit::record() {
     if (recording() || selectedEntry < 0 || selectedEntry >= int(entries.size())) return;
     // The take is kept aside and replaces the file the activities play only
-    // when it holds samples, so a failure never costs the old sound. The
-    // entry is taken before the microphone opens: the sound system may
-    // deliver held clicks meanwhile, and they must not start a second take.
+    // when it holds a real take, so a failure never costs the old sound.
     recordingEntry_ = selectedEntry;
-    platform::Recorder* r = services().recorder;
-    const QString target = userFilePath(entries[size_t(recordingEntry_)].file);
-    if (!r || target.isEmpty() || !r->start(target, findData(QStringLiteral("zzblank.wav")))) {
+    if (!take_->start(entries[size_t(recordingEntry_)].file)) {
         recordingEntry_ = -1;
-        tell(kNoMicrophone);
         return;
     }
-    Timer1->setEnabled(true);
     lblPlay->hide();
     cmdPlay->hide();
     cmdRecord->hide();
@@ -181,14 +171,11 @@ void FrmSEdit::record() {
 
 void FrmSEdit::stop() {
     if (!recording()) return;
-    // Idle before the recorder stops: closing the microphone may deliver
-    // held clicks, which must find nothing to stop twice.
     const int entry = std::exchange(recordingEntry_, -1);
-    Timer1->setEnabled(false);
-    // Hidden before the recorder stops, for the same reason.
+    // Hidden before the microphone closes: that may deliver held clicks,
+    // which must find nothing to stop twice.
     cmdStop->hide();
-    platform::Recorder* r = services().recorder;
-    const RecordResult result = r ? r->stop() : RecordResult::NothingCaptured;
+    const RecordResult result = take_->stop();
     lblPlay->show();
     setRecordingControls(false);
     // The new recording, played back at once (Play brings the buttons back).
@@ -201,10 +188,7 @@ void FrmSEdit::stop() {
     }
     cmdPlay->show();
     cmdRecord->show();
-    if (result == RecordResult::NothingCaptured)
-        tell(kNothingRecorded);
-    else
-        tell(QStringLiteral("The recording could not be saved. %1").arg(r ? r->lastError() : QString()).trimmed());
+    take_->explain(result);
 }
 
 void FrmSEdit::setRecordingControls(bool on) {
@@ -214,15 +198,9 @@ void FrmSEdit::setRecordingControls(bool on) {
     setHelpTopic(on ? 0 : kSoundEditorHelpTopic);
 }
 
-void FrmSEdit::tell(const QString& text) {
-    if (platform::MessageBox* m = services().messages) m->show(text, windowTitle(), platform::MessageBox::Ok);
-}
-
 void FrmSEdit::dropTake() {
-    if (!recording()) return;
-    Timer1->setEnabled(false);
     recordingEntry_ = -1;
-    if (platform::Recorder* r = services().recorder) r->cancel();
+    take_->cancel();
 }
 
 void FrmSEdit::exit() {

@@ -13,6 +13,8 @@
 
 namespace shell {
 
+class RecordingTake;
+
 struct SoundEntry {
     QString file;         // a bare file name, looked up and recorded in the user folder
     QString description;  // shown in the list
@@ -20,8 +22,8 @@ struct SoundEntry {
 
 // The list file "pedit4.ini": one entry per line, two comma-separated values
 // in double quotes (file name, description), in file order. Lines of any
-// other shape are skipped, and so is a name that is not a bare file name
-// (one holding a path separator or "..").
+// other shape are skipped, and so is a name that may not be recorded over
+// (see recordableName(): a path, ".", a file that is not a wave file).
 std::vector<SoundEntry> parseSoundList(const QByteArray& text);
 
 class FrmSEdit : public platform::Dialog {
@@ -29,7 +31,6 @@ class FrmSEdit : public platform::Dialog {
 public:
     static constexpr platform::Twips kDesignWidth = 6690;
     static constexpr platform::Twips kDesignHeight = 3510;
-    static constexpr int kRecordLimitMs = 5000;
     FrmSEdit();
     ~FrmSEdit() override;
 
@@ -43,7 +44,7 @@ public:
     // Unloads; a recording still running is stopped and thrown away.
     void exit() override;
 
-    bool recording() const { return recordingEntry_ >= 0; }
+    bool recording() const;
 
     std::vector<SoundEntry> entries;
     int selectedEntry = 0;
@@ -59,7 +60,7 @@ public:
     platform::Panel3D* fraChoice = nullptr;
     platform::Button3D* cmdHelp = nullptr;
     platform::Button3D* cmdExit = nullptr;
-    platform::Timer* Timer1 = nullptr;
+    platform::Timer* Timer1 = nullptr;  // the take's five-second limit
 
 protected:
     void open() override;
@@ -69,8 +70,8 @@ private:
     void playEntry(int i);
     // While recording only Stop (and the window manager's close) is live.
     void setRecordingControls(bool on);
-    void tell(const QString& text);
     void dropTake();
+    RecordingTake* take_ = nullptr;
     int recordingEntry_ = -1;  // the entry a running recording replaces
 };
 

@@ -25,6 +25,7 @@ import tempfile
 import threading
 import time
 import unittest
+import wave
 
 MENU_TITLE = "Plinkett, Version 4.0"
 OPTIONS_TITLE = "Plinkett - Options"
@@ -411,7 +412,9 @@ TONE_HZ = 880.0
 
 
 def tone_player(seconds, hz=TONE_HZ):
-    """Plays a sine of `hz` into the test sink (its monitor is the test microphone)."""
+    """Plays a sine of `hz` into the test sink (its monitor is the test
+    microphone) and returns at once: pacat takes the samples at the pace it
+    plays them, so they are handed over from a thread of their own."""
     rate = 48000
     samples = array.array("h", (int(12000 * math.sin(2 * math.pi * hz * i / rate))
                                 for i in range(int(seconds * rate))))
@@ -420,9 +423,28 @@ def tone_player(seconds, hz=TONE_HZ):
     p = subprocess.Popen(["pacat", "--raw", "--format=s16le", "--rate=%d" % rate, "--channels=1",
                           "--latency-msec=50", "--device=" + os.environ.get("PLINKETT_TEST_SINK", "plinkett_sink")],
                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    p.stdin.write(samples.tobytes())
-    p.stdin.close()
+
+    def feed():
+        try:
+            p.stdin.write(samples.tobytes())
+            p.stdin.close()
+        except (OSError, ValueError):  # stopped before the end
+            pass
+
+    threading.Thread(target=feed, daemon=True).start()
     return p
+
+
+def loud_seconds(samples, rate, threshold=1000):
+    """How long `samples` are louder than `threshold` (of 32767)."""
+    return sum(1 for v in samples if v > threshold or v < -threshold) / rate
+
+
+def find_file(folder, name):
+    """The path of `name` in `folder`, whatever its case, or None."""
+    if not os.path.isdir(folder):
+        return None
+    return next((os.path.join(folder, f) for f in os.listdir(folder) if f.lower() == name.lower()), None)
 
 
 def pitch(samples, rate, threshold=1000):
@@ -585,25 +607,93 @@ class TestCase(unittest.TestCase):
         self._monitors.append(m)
         return m
 
-    def record_tone(self, app, record, wave_name):
-        """Records about two seconds of the test tone through an editor: a
-        click on its Record button at `record`, then on Stop, which lies where
-        Record was. Asserts the take is played back as `wave_name` and returns
-        the monitor of the speakers."""
+    def record_tone(self, app, record, wave_name, seconds=2.0):
+        """Records `seconds` of the test tone through an editor: a click on
+        its Record button at `record`, then on Stop, which lies where Record
+        was; the tone plays through the whole take. Asserts the take is played
+        back as `wave_name`, and that the file in the user folder holds the
+        tone for the take's length (not a fragment of it). Returns the monitor
+        of the speakers."""
         # The microphone hears everything played: the menu's greeting must be
         # over before the tone is recorded, or the take holds both.
         monitor = self.monitor()
         self.assertTrue(monitor.wait_silence(0.3), "the speakers never fell silent")
-        tone = tone_player(4.0)
+        tone = tone_player(seconds + 4.0)
         time.sleep(0.5)
-        click(*record)
-        time.sleep(2.0)
+        started = time.time()
+        # Not harness.click: after an earlier take the pointer may already be
+        # there, and a move that moves nothing never ends with --sync.
+        xdo("mousemove", int(record[0]), int(record[1]))
+        time.sleep(0.05)
+        xdo("click", 1)
+        time.sleep(seconds)
         start = len(app.sounds())
         subprocess.run(["xdotool", "click", "1"], check=True, timeout=10)
         played = app.wait_sound(r"play (%s) wait" % re.escape(wave_name), start=start, timeout=10)
+        tone.terminate()
         tone.wait(10)
         self.assertTrue(played, "Stop did not play the new recording back: %s" % app.sounds()[start:])
+
+        path = find_file(app.user_dir, wave_name)
+        self.assertTrue(path and os.path.getmtime(path) >= started, "no new %s in %s" % (wave_name, app.user_dir))
+        with wave.open(path, "rb") as w:
+            rate, width, frames = w.getframerate(), w.getsampwidth(), w.readframes(w.getnframes())
+        self.assertEqual(width, 2, "not a 16-bit recording")
+        recorded = array.array("h")
+        recorded.frombytes(frames)
+        if sys.byteorder != "little":
+            recorded.byteswap()
+        length = len(recorded) / rate
+        self.assertTrue(seconds - 0.5 <= length <= seconds + 0.5, "a %.1f s take lasts %.2f s" % (seconds, length))
+        heard = loud_seconds(recorded, rate)
+        self.assertGreater(heard, 0.8 * seconds, "only %.2f s of the %.2f s take holds the tone" % (heard, length))
+        f = pitch(recorded, rate)
+        self.assertIsNotNone(f, "the recording is silent")
+        self.assertAlmostEqual(f, TONE_HZ, delta=TONE_HZ * 0.03)
         return monitor
+
+    def take_through_server_crash(self, app, title, record, wave_name, servers):
+        """Kills the sound server during a take in the editor titled `title`
+        (Record at `record`) and brings it back; `servers(step)` runs a step
+        of the test servers' script. The take ends by itself as "Nothing was
+        recorded.", leaves no `wave_name` behind, the program goes on, and
+        once it has found the server again the next take records."""
+        start = len(app.err)
+        click(*record)
+        time.sleep(1.0)
+        servers("stop_pulse crash")
+        self.take_ended(app, title, "nothing", start)
+        self.assertTrue(app.running(), "the program ended with the sound server")
+        self.assertIsNone(find_file(app.user_dir, wave_name), "a broken take left a recording")
+
+        start = len(app.err)
+        servers("start_pulse")
+        self.assertTrue(app.wait_line(r"stream opened\s*$", stream="err", start=start, timeout=30),
+                        "the program did not find the sound server again")
+        self.record_tone(app, record, wave_name)
+
+    def take_ended(self, app, title, outcome, start=0, timeout=10):
+        """Waits for a take to end as `outcome` ("nothing", "no microphone"...,
+        as the sound log says) from the `start`-th line of the program's
+        output on, and for the message box over the editor titled `title`,
+        and closes the box. Returns the seconds until the take ended."""
+        asked = now()
+        ended = app.wait_line(r"take %s$" % re.escape(outcome), stream="err", start=start, timeout=timeout)
+        self.assertTrue(ended, "the take did not end as %r: %s" % (outcome, app.lines("err")[start:][-8:]))
+        # The box has the editor's title: it is the smaller of the two windows.
+        both = wait_for(lambda: len(find_windows(title)) >= 2 and find_windows(title), timeout, 0.1)
+        self.assertTrue(both, "no message about the take")
+
+        def area(window):
+            out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
+                                 text=True, timeout=10).stdout
+            g = dict(l.split("=", 1) for l in out.split())
+            return int(g["WIDTH"]) * int(g["HEIGHT"])
+
+        xdo("windowfocus", "--sync", min(both, key=area))
+        xdo("key", "Return")
+        self.assertTrue(wait_for(lambda: len(find_windows(title)) == 1, 10, 0.1), "the message stayed")
+        return ended[1] - asked
 
     def failure_record(self, name):
         """Keeps the screen and every program's output for a failed test."""

@@ -2,7 +2,10 @@
 "?" opens Options, "Pictures/Names" opens the Peek-a-Boo editor, a tone played
 into the test microphone is recorded for item 1 and a word typed for it; in
 the game (custom pictures, browse mode) the cell of item 1 plays that
-recording at the speakers, and the word is kept in the settings file."""
+recording at the speakers, and the word is kept in the settings file.
+
+The sound server killed during a take: "Nothing was recorded.", no
+recording left behind, and once the server is back the next take records."""
 
 import os
 import subprocess
@@ -11,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from test_sound_server_restart import pulse  # noqa: E402
 
 EDITOR = "Plinkett - Peek-a-Boo - Edit Pictures/Words"
 GAME = "Plinkett - Peek-a-Boo"
@@ -20,29 +24,40 @@ CUSTOM_BROWSE = harness.settings_line(8, {0: 0, 5: 1})
 
 
 class PeekABoo(harness.TestCase):
-    def test_a_recorded_custom_word_is_heard_in_the_game(self):
-        data_home = os.path.join(self.root, "data")
-        app = self.plinkett(settings=CUSTOM_BROWSE, extra_env={"XDG_DATA_HOME": data_home})
-        where = harness.layout()
-        U, V = where.U, where.V
+    def tearDown(self):
+        # Whatever happened, the next test finds a sound server.
+        if subprocess.run(["pactl", "info"], capture_output=True, timeout=10).returncode != 0:
+            pulse("start_pulse")
+        super().tearDown()
 
-        harness.click(*where.menu_options())
+    def open_editor(self):
+        """Starts the program (custom pictures on) and opens the editor
+        through Options; returns the program, Options' origin and the
+        editor's origin."""
+        app = self.plinkett(settings=CUSTOM_BROWSE, extra_env={"XDG_DATA_HOME": os.path.join(self.root, "data")})
+        harness.click(*harness.layout().menu_options())
         self.assertTrue(harness.wait_window(harness.OPTIONS_TITLE, 10), "the Options window did not open")
         options = harness.dialog_origin(9465, 6660)
         # The Peek-a-Boo frame (0, 5640) holds "Pictures/Names" at (840, 600).
         harness.click(*harness.dialog_point(options, 840, 5640 + 600, 1815, 375))
         self.assertTrue(harness.wait_window(EDITOR, 10), "the Peek-a-Boo editor did not open")
         time.sleep(0.3)
+        where = harness.layout()
+        return app, options, harness.dialog_origin(32 * where.U, 22 * where.V)
 
-        # Inside the editor: the item's frame at (U, V); its Record button at
-        # (5.75U, 13V) and its word box at (U, 11V) within the frame.
-        editor = harness.dialog_origin(32 * U, 22 * V)
-        record = harness.dialog_point(editor, U + 5.75 * U, V + 13 * V, 2.5 * U, 2 * V)
-        monitor = self.record_tone(app, record, "peek1.wav")
-        self.assertTrue(any(os.path.exists(os.path.join(d, "peek1.wav"))
-                            for d in (os.path.join(data_home, "plinkett"), app.user_dir)),
-                        "the recording is not in the user folder")
+    @staticmethod
+    def record_button(editor):
+        # The item's frame lies at (U, V); its Record button at (5.75U, 13V) within it.
+        U, V = harness.layout().U, harness.layout().V
+        return harness.dialog_point(editor, U + 5.75 * U, V + 13 * V, 2.5 * U, 2 * V)
 
+    def test_a_recorded_custom_word_is_heard_in_the_game(self):
+        app, options, editor = self.open_editor()
+        where = harness.layout()
+        U, V = where.U, where.V
+        monitor = self.record_tone(app, self.record_button(editor), "peek1.wav")
+
+        # The item's word box lies at (U, 11V) within its frame.
         harness.click(*harness.dialog_point(editor, U + U, V + 11 * V, 8 * U, 1.25 * V))
         subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=10)
         subprocess.run(["xdotool", "type", "--delay", "30", WORD], check=True, timeout=10)
@@ -77,10 +92,13 @@ class PeekABoo(harness.TestCase):
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "the menu did not come back")
         harness.click(*where.menu_exit())
         self.assertEqual(app.wait_exit(20), 0)
-        candidates = [os.path.join(data_home, "plinkett", harness.SETTINGS_FILE), app.settings_path]
-        saved = next((p for p in candidates if os.path.exists(p)), None)
-        with open(saved, "rb") as f:
+        with open(app.settings_path, "rb") as f:
             self.assertIn(WORD.encode(), f.read(), "the typed word was not kept")
+
+    def test_the_sound_server_killed_during_a_take_then_back(self):
+        app, options, editor = self.open_editor()
+        self.take_through_server_crash(app, EDITOR, self.record_button(editor), "peek1.wav", pulse)
+        harness.leave_editor_and_options(self, EDITOR, options)
 
 
 if __name__ == "__main__":

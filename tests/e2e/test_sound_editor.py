@@ -3,9 +3,14 @@ Options, its Sound Editor button opens the editor, Record records two seconds
 of a tone played into the test microphone, Stop ends it. The recording lands
 in the user folder as a 22050 Hz 16-bit mono wave holding the tone, and
 Letters, opened afterwards, plays it for the letter A. The editor's Exit is
-its access key, Alt+X."""
+its access key, Alt+X.
 
-import array
+A take that comes to nothing keeps the old sound and tells the parent: a
+double click on Record (its second click lands on Stop), a suspended
+microphone (the window never waits for it) and the sound server killed
+during the take; once the microphone or the server is back, the next take
+records."""
+
 import os
 import subprocess
 import sys
@@ -14,28 +19,32 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from test_sound_server_restart import pulse  # noqa: E402
 
 EDITOR = "Plinkett Sound Editor"
 LETTERS = "Plinkett - Letters"
 
 
-def find_file(folder, name):
-    if not os.path.isdir(folder):
-        return None
-    for f in os.listdir(folder):
-        if f.lower() == name.lower():
-            return os.path.join(folder, f)
-    return None
+def suspend_microphone(on):
+    subprocess.run(["pactl", "suspend-source", os.environ.get("PLINKETT_TEST_MIC", "plinkett_mic"), "1" if on else "0"],
+                   capture_output=True, timeout=10)
 
 
 class SoundEditor(harness.TestCase):
-    def test_record_a_tone_and_hear_it_in_letters(self):
-        data_home = os.path.join(self.root, "data")
-        app = self.plinkett(settings=harness.settings_line(1, [0]), extra_env={"XDG_DATA_HOME": data_home})
-        started = time.time()
-        where = harness.layout()
+    def tearDown(self):
+        # Whatever happened, the next test finds a sound server and a running microphone.
+        if subprocess.run(["pactl", "info"], capture_output=True, timeout=10).returncode != 0:
+            pulse("start_pulse")
+        suspend_microphone(False)
+        super().tearDown()
 
-        harness.click(*where.menu_options())
+    def open_editor(self):
+        """Starts the program and opens the editor through Options; returns
+        the program, Options' origin and the centre of Record. The first
+        entry, "Letter A", is selected on opening."""
+        app = self.plinkett(settings=harness.settings_line(1, [0]),
+                            extra_env={"XDG_DATA_HOME": os.path.join(self.root, "data")})
+        harness.click(*harness.layout().menu_options())
         self.assertTrue(harness.wait_window(harness.OPTIONS_TITLE, 10), "the Options window did not open")
         self.assertFalse(harness.find_windows(harness.MENU_TITLE), "the menu stayed up under Options")
         options = harness.dialog_origin(9465, 6660)
@@ -43,29 +52,17 @@ class SoundEditor(harness.TestCase):
         harness.click(*harness.dialog_point(options, 360 + 1200, 3240 + 240, 855, 615))
         self.assertTrue(harness.wait_window(EDITOR, 10), "the sound editor did not open")
         time.sleep(0.3)
+        record = harness.dialog_point(harness.dialog_origin(6690, 3510), 6000, 1080, 600, 600)
+        return app, options, record
 
-        # The first entry, "Letter A", is selected on opening.
-        editor = harness.dialog_origin(6690, 3510)
-        record = harness.dialog_point(editor, 6000, 1080, 600, 600)
+    def assert_old_sound_kept(self, app):
+        self.assertIsNone(harness.find_file(app.user_dir, "A.wav"), "a take that came to nothing replaced A.wav")
+
+    def test_record_a_tone_and_hear_it_in_letters(self):
+        app, options, record = self.open_editor()
         monitor = self.record_tone(app, record, "A.wav")
-
-        # The recording, in the user folder (the run folder until it has one of its own).
-        candidates = [os.path.join(data_home, "plinkett"), app.user_dir]
-        path = next((p for p in (find_file(f, "A.wav") for f in candidates)
-                     if p and os.path.getmtime(p) >= started), None)
-        self.assertIsNotNone(path, "no new A.wav in %s" % candidates)
-        with wave.open(path, "rb") as w:
+        with wave.open(harness.find_file(app.user_dir, "A.wav"), "rb") as w:
             self.assertEqual((w.getframerate(), w.getsampwidth(), w.getnchannels()), (22050, 2, 1))
-            frames = w.readframes(w.getnframes())
-            seconds = w.getnframes() / w.getframerate()
-        self.assertTrue(0.5 <= seconds <= 5.1, "a two-second take lasts %.2f s" % seconds)
-        recorded = array.array("h")
-        recorded.frombytes(frames)
-        if sys.byteorder != "little":
-            recorded.byteswap()
-        f = harness.pitch(recorded, 22050)
-        self.assertIsNotNone(f, "the recording is silent")
-        self.assertAlmostEqual(f, harness.TONE_HZ, delta=harness.TONE_HZ * 0.03)
 
         # The adult's keyboard works in the dialogs: Alt+X is the editor's "E&xit".
         # Then Options' Exit button: the menu is back.
@@ -73,7 +70,7 @@ class SoundEditor(harness.TestCase):
 
         # Letters plays the new recording for the letter A.
         monitor.wait_silence(0.3)
-        harness.click(*where.menu_button(1))
+        harness.click(*harness.layout().menu_button(1))
         self.assertTrue(harness.wait_window(LETTERS, 20), "Letters did not open")
         time.sleep(0.5)
         start = len(app.sounds())
@@ -88,6 +85,28 @@ class SoundEditor(harness.TestCase):
         heard = harness.pitch(monitor._window(first, end), monitor.RATE)
         self.assertIsNotNone(heard, "Letters played silence")
         self.assertAlmostEqual(heard, harness.TONE_HZ, delta=harness.TONE_HZ * 0.03)
+
+    def test_a_double_click_on_record_keeps_the_old_sound(self):
+        app, _, record = self.open_editor()
+        start = len(app.err)
+        harness.click(*record, repeat=2)
+        self.take_ended(app, EDITOR, "nothing", start)
+        self.assert_old_sound_kept(app)
+
+    def test_a_suspended_microphone_is_no_microphone_within_seconds_and_the_next_take_records(self):
+        app, _, record = self.open_editor()
+        suspend_microphone(True)
+        start = len(app.err)
+        harness.click(*record)
+        took = self.take_ended(app, EDITOR, "no microphone", start)
+        self.assertLess(took, 4.0, "the take waited %.1f s for the microphone" % took)
+        self.assert_old_sound_kept(app)
+        suspend_microphone(False)
+        self.record_tone(app, record, "A.wav")
+
+    def test_the_sound_server_killed_during_a_take_then_back(self):
+        app, _, record = self.open_editor()
+        self.take_through_server_crash(app, EDITOR, record, "A.wav", pulse)
 
 
 if __name__ == "__main__":

@@ -33,7 +33,9 @@ bool FakeRecorder::start(const QString& path, const QString&) {
 
 platform::RecordResult FakeRecorder::stop() {
     trace_.add(QStringLiteral("record stop"));
-    if (!std::exchange(recording_, false) || !captures) return platform::RecordResult::NothingCaptured;
+    if (!std::exchange(recording_, false)) return platform::RecordResult::NothingCaptured;
+    if (!opens) return platform::RecordResult::NoMicrophone;
+    if (!captures) return platform::RecordResult::NothingCaptured;
     if (take.isEmpty()) {
         // 22050 Hz 16-bit mono, 100 samples of a square wave.
         platform::Pcm pcm;

@@ -46,8 +46,10 @@ public:
     platform::RecordResult stop() override;
     void cancel() override;
     bool isRecording() const override { return recording_; }
+    bool broken() const override { return recording_ && !opens; }
     QString lastError() const override { return error_; }
     bool available = true;  // false: start() finds no microphone
+    bool opens = true;      // false: the take's microphone never opens
     bool captures = true;   // false: a take delivers no samples
     QByteArray take;        // written at stop(); a short valid wave by default
 

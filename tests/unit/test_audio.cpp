@@ -125,12 +125,61 @@ TEST_F(AudioDevice, RecordsTheMicrophoneInTheTemplatesFormat) {
     const platform::Pcm pcm = platform::parseWave(file);
     EXPECT_GT(pcm.seconds(), 1.0);
     EXPECT_LT(pcm.seconds(), 5.0);
+
+    // A take of a tenth of a second (Record double-clicked) is a slip, not a word.
+    ASSERT_TRUE(recorder->start(run.path(QStringLiteral("peek1.wav")), run.path(QStringLiteral("zzblank.wav"))));
+    platform::Wait::forMs(100);
+    EXPECT_EQ(recorder->stop(), platform::RecordResult::NothingCaptured);
+    EXPECT_EQ(run.read(QStringLiteral("peek1.wav")), file);
     // Only a monitor of the output is sure to have heard the tone.
     if (QMediaDevices::defaultAudioInput().description().contains(QStringLiteral("monitor"), Qt::CaseInsensitive)) {
         float peak = 0;
         for (float v : pcm.samples) peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.1f);
     }
+}
+
+// pactl on the test servers' sound server.
+bool pactl(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+TEST_F(AudioDevice, ASuspendedMicrophoneNeverHoldsTheProgram) {
+    const QString mic = qEnvironmentVariable("PLINKETT_TEST_MIC");
+    if (mic.isEmpty() || !pactl({QStringLiteral("suspend-source"), mic, QStringLiteral("1")}))
+        GTEST_SKIP() << "needs the test servers' microphone";
+    // Resumed whatever happens, for the tests that follow.
+    auto resume = std::shared_ptr<void>(nullptr, [mic](void*) { pactl({QStringLiteral("suspend-source"), mic, QStringLiteral("0")}); });
+    testing_support::RunFolder run;
+    run.write(QStringLiteral("zzblank.wav"), blankTemplate());
+    run.write(QStringLiteral("peek1.wav"), "old");
+    const QString target = run.path(QStringLiteral("peek1.wav"));
+    const QString blank = run.path(QStringLiteral("zzblank.wav"));
+    auto recorder = platform::createAudioRecorder();
+
+    // Opening it would wait until it is resumed: the take starts at once and
+    // gives up on it after about two seconds, the old file kept.
+    bool started = false;
+    EXPECT_LT(timed([&] { started = recorder->start(target, blank); }), 500);
+    ASSERT_TRUE(started);
+    QElapsedTimer clock;
+    clock.start();
+    while (!recorder->broken() && clock.elapsed() < 5000) platform::Wait::forMs(50);
+    EXPECT_TRUE(recorder->broken());
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_LE(clock.elapsed(), 3000);
+    EXPECT_EQ(recorder->stop(), platform::RecordResult::NoMicrophone);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(run.read(QStringLiteral("peek1.wav")), QByteArray("old"));
+
+    // Resumed, the microphone opens for the next take.
+    resume.reset();
+    ASSERT_TRUE(recorder->start(target, blank));
+    platform::Wait::forMs(2500);
+    EXPECT_FALSE(recorder->broken());
+    recorder->cancel();
 }
 
 TEST(AudioNoDevice, SilentButKeepsTheRhythm) {

@@ -139,6 +139,10 @@ TEST_F(PeekEditorTest, AFailedTakeKeepsTheOldRecordingByteForByte) {
     const std::vector<Case> cases = {
         {"no microphone", [](testing_support::FakeRecorder& r) { r.available = false; }, [](OptPeek&) {},
          {QStringLiteral("message %1: No microphone was found.").arg(title)}},
+        // The take ends by itself, without Stop.
+        {"the microphone never opens", [](testing_support::FakeRecorder& r) { r.opens = false; },
+         [](OptPeek& e) { EXPECT_TRUE(QTest::qWaitFor([&e] { return !e.recording(); }, 2000)); },
+         {QStringLiteral("message %1: No microphone was found.").arg(title)}},
         {"nothing captured", [](testing_support::FakeRecorder& r) { r.captures = false; },
          [](OptPeek& e) { click(e.cmdStop); }, {QStringLiteral("message %1: Nothing was recorded.").arg(title)}},
         {"closed while recording", [](testing_support::FakeRecorder&) {}, [](OptPeek& e) { e.close(); }, {}},
@@ -148,6 +152,7 @@ TEST_F(PeekEditorTest, AFailedTakeKeepsTheOldRecordingByteForByte) {
         fakes.trace.clear();
         fakes.recorder.available = true;
         fakes.recorder.captures = true;
+        fakes.recorder.opens = true;
         c.arrange(fakes.recorder);
         OptPeek& e = openWindow();
         click(e.cmdRecord);

@@ -168,29 +168,34 @@ TEST_F(SoundEditorTest, TheFiveSecondLimitEndsTheRecordingLikeStop) {
 
 TEST_F(SoundEditorTest, ARecordingThatComesToNothingKeepsTheOldSound) {
     FailingRecorder failing(fakes.trace);
+    const auto pressStop = [](FrmSEdit& w) { click(w.cmdStop); };
     struct Case {
         const char* what;
         std::function<void()> setUp;
-        bool stop;  // pressed Stop (else the window went while recording)
+        std::function<void(FrmSEdit&)> then;  // after Record
         QStringList trace;
     };
     const Case cases[] = {
-        {"no microphone", [this] { fakes.recorder.available = false; }, false,
+        {"no microphone", [this] { fakes.recorder.available = false; }, [](FrmSEdit&) {},
          {"record cat.wav", "message Plinkett Sound Editor: No microphone was found."}},
-        {"nothing captured", [this] { fakes.recorder.captures = false; }, true,
+        // The take ends by itself, without Stop.
+        {"the microphone never opens", [this] { fakes.recorder.opens = false; },
+         [](FrmSEdit& w) { EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.recording(); }, 2000)); },
+         {"record cat.wav", "record stop", "message Plinkett Sound Editor: No microphone was found."}},
+        {"nothing captured", [this] { fakes.recorder.captures = false; }, pressStop,
          {"record cat.wav", "record stop", "message Plinkett Sound Editor: Nothing was recorded."}},
-        {"the file cannot be written", [&failing] { platform::services().recorder = &failing; }, true,
+        {"the file cannot be written", [&failing] { platform::services().recorder = &failing; }, pressStop,
          {"record cat.wav", "record stop",
           "message Plinkett Sound Editor: The recording could not be saved. The disk is full."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fakes.recorder.available = fakes.recorder.captures = true;
+        fakes.recorder.available = fakes.recorder.captures = fakes.recorder.opens = true;
         platform::services().recorder = &fakes.recorder;
         c.setUp();
         FrmSEdit& w = open();
         click(w.cmdRecord);
-        if (c.stop) click(w.cmdStop);
+        c.then(w);
         EXPECT_EQ(str(fakes.trace.lines().join(", ")), str(c.trace.join(", ")));
         EXPECT_EQ(folder.read("cat.wav"), kOldCat);
         EXPECT_EQ(str(state(w)), str(idle));
@@ -289,6 +294,11 @@ TEST(SoundList, KeepsWellFormedBareNamesInFileOrder) {
         {"spaces round the values", "  \"a.wav\" , \"A\"  \r\n", {"a.wav"}},
         {"not two quoted values", "a.wav,A\n\"a.wav\"\n\"a.wav\",\"A\",\"x\"\n\"a.wav\",\"A\n\n\"c.wav\",\"C\"\n", {"c.wav"}},
         {"paths and empty names", "\"../up.wav\",\"U\"\n\"sub/x.wav\",\"S\"\n\"sub\\\\x.wav\",\"S\"\n\"..\",\"D\"\n\"\",\"E\"\n", {}},
+        // Only wave files are recorded over, never the program's own files or the template.
+        {"not recordable",
+         "\".\",\"D\"\n\"pedit4.ini\",\"L\"\n\"plinkett4.ini\",\"S\"\n\"doodle.bmp\",\"P\"\n\".wav\",\"H\"\n"
+         "\".x.wav\",\"H\"\n\"ZZBLANK.WAV\",\"T\"\n\"x.wav.bak\",\"B\"\n\"Up.WAV\",\"U\"\n",
+         {"Up.WAV"}},
         {"binary junk", QByteArray("\"\0\xff\",\"x\"\n\xfe\xfe", 12), {}},
     };
     for (const Case& c : cases) {

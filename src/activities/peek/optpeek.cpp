@@ -14,11 +14,10 @@
 #include <map>
 
 #include "platform/screen.h"
-#include "platform/services.h"
-#include "platform/timer.h"
 #include "shell/activity.h"
 #include "shell/media.h"
 #include "shell/options.h"
+#include "shell/recording.h"
 
 namespace activities {
 
@@ -34,7 +33,6 @@ const QColor kFrame(0x0000FF);
 const QColor kCaption(0xFFFF00);
 const QColor kGround(128, 128, 255);
 constexpr int kLongestWord = 12;
-constexpr int kRecordMs = 5000;
 
 QString caption() { return QStringLiteral("Plinkett - Peek-a-Boo - Edit Pictures/Words"); }
 
@@ -109,8 +107,8 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
         s->setFillColor(kGround);
     }
 
-    Timer1 = new platform::Timer(this);
-    Timer1->setInterval(kRecordMs);
+    take_ = new shell::RecordingTake(this);
+    Timer1 = take_->limit();
 
     connect(hsbPeek, &QScrollBar::valueChanged, this, [this] { selectItem(); });
     connect(txtChoice, &QLineEdit::textChanged, this, &OptPeek::wordEdited);
@@ -121,16 +119,15 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     connect(cmdPlay, &QAbstractButton::clicked, this, [this] { play(); });
     connect(cmdRecord, &QAbstractButton::clicked, this, [this] { record(); });
     connect(cmdStop, &QAbstractButton::clicked, this, [this] { stop(); });
-    connect(Timer1, &platform::Timer::tick, this, [this] { stop(); });
+    connect(take_, &shell::RecordingTake::ended, this, [this] { stop(); });
     connect(cmdHelp, &QAbstractButton::clicked, this, &OptPeek::help);
     connect(cmdExit, &QAbstractButton::clicked, this, [this] { exit(); });
 }
 
-OptPeek::~OptPeek() {
-    // A take still running is dropped: the old recording stays.
-    if (recItem_ != 0)
-        if (platform::Recorder* r = platform::services().recorder) r->cancel();
-}
+// A take still running goes with its take: the old recording stays.
+OptPeek::~OptPeek() = default;
+
+bool OptPeek::recording() const { return take_->running(); }
 
 QStringList OptPeek::pictureFiles() {
     std::map<QString, QString> byKey;  // lower-case name -> name as spelled
@@ -274,15 +271,8 @@ void OptPeek::play() {
 }
 
 void OptPeek::record() {
-    platform::Recorder* r = platform::services().recorder;
     // The old recording stays until a new take has really been captured.
-    if (recording()) return;
-    if (!r || !r->start(shell::userFilePath(recordingName(n)), shell::findData(QStringLiteral("zzblank.wav")))) {
-        tell(QStringLiteral("No microphone was found."));
-        return;
-    }
-    recItem_ = n;
-    Timer1->restart();
+    if (recording() || !take_->start(recordingName(n))) return;
     showButtons(false);
     setEditing(false);
     cmdStop->show();
@@ -290,31 +280,19 @@ void OptPeek::record() {
 
 void OptPeek::stop() {
     if (!recording()) return;
-    Timer1->setEnabled(false);
-    platform::Recorder* r = platform::services().recorder;
-    const platform::RecordResult result = r ? r->stop() : platform::RecordResult::NothingCaptured;
-    recItem_ = 0;
+    // Hidden before the microphone closes: that may deliver held clicks,
+    // which must find nothing to stop twice.
     cmdStop->hide();
+    const platform::RecordResult result = take_->stop();
     setEditing(true);
     lblPlay->show();
     lblRecord->show();
-    switch (result) {
-    case platform::RecordResult::Saved:
+    if (result == platform::RecordResult::Saved) {
         play();
-        break;
-    case platform::RecordResult::NothingCaptured:
-        showButtons(true);
-        tell(QStringLiteral("Nothing was recorded."));
-        break;
-    case platform::RecordResult::SaveFailed:
-        showButtons(true);
-        tell(QStringLiteral("The recording could not be saved.\n%1").arg(r ? r->lastError() : QString()));
-        break;
+        return;
     }
-}
-
-void OptPeek::tell(const QString& text) {
-    if (platform::MessageBox* m = platform::services().messages) m->show(text, caption(), platform::MessageBox::Ok);
+    showButtons(true);
+    take_->explain(result);
 }
 
 // ------------------------------------------------------------------- Exit
@@ -328,9 +306,7 @@ void OptPeek::exit() {
 void OptPeek::closeRequested() {
     // Closed while a take runs: the take is dropped and the old recording kept.
     if (recording()) {
-        Timer1->setEnabled(false);
-        if (platform::Recorder* r = platform::services().recorder) r->cancel();
-        recItem_ = 0;
+        take_->cancel();
         cmdStop->hide();
         setEditing(true);
         showButtons(true);

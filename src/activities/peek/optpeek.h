@@ -22,6 +22,9 @@ class QScrollBar;
 namespace platform {
 class Timer;
 }
+namespace shell {
+class RecordingTake;
+}
 
 namespace activities {
 
@@ -51,7 +54,7 @@ public:
     static QStringList pictureFiles();
     // The item being edited, 1..6.
     int item() const { return n; }
-    bool recording() const { return recItem_ != 0; }
+    bool recording() const;
 
     QGroupBox* fraPicture = nullptr;
     QScrollBar* hsbPeek = nullptr;
@@ -72,7 +75,7 @@ public:
     QGroupBox* fraChoice = nullptr;
     platform::Button3D* cmdHelp = nullptr;
     platform::Button3D* cmdExit = nullptr;
-    platform::Timer* Timer1 = nullptr;
+    platform::Timer* Timer1 = nullptr;  // the take's five-second limit
     platform::Twips U = 0, V = 0;  // grid units of the full-screen windows
 
 protected:
@@ -84,11 +87,10 @@ private:
     // While a take runs, nothing that would change the item or leave the
     // dialog can be used.
     void setEditing(bool on);
-    void tell(const QString& text);
     QString recordingName(int item) const;
 
+    shell::RecordingTake* take_ = nullptr;
     int n = 1;
-    int recItem_ = 0;  // the item being recorded, or 0
     bool selecting_ = false;
 };
 

@@ -1,46 +1,36 @@
-// The sound module: the player and recorder on Qt Multimedia.
+// The sound module: the player on Qt Multimedia and the recorder (its parts
+// in sound/: the player's feed, the server reconnect, the live streams, their
+// disposal, the recorder, the input filter of the program's end).
 #include "platform/modules.h"
-#include "platform/safefile.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QAudioSource>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
-#include <QIODevice>
 #include <QMediaDevices>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <vector>
+#include <memory>
+#include <utility>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/soundstream.h"
 #include "platform/afterpaint.h"
+#include "platform/modules/sound/disposal.h"
+#include "platform/modules/sound/dropinput.h"
+#include "platform/modules/sound/feed.h"
+#include "platform/modules/sound/host.h"
+#include "platform/modules/sound/live.h"
+#include "platform/modules/sound/reconnect.h"
+#include "platform/modules/sound/recorder.h"
 #include "platform/wave.h"
 
-namespace platform {
+namespace platform::sound {
 
 namespace {
-
-// The program's waits (the module has none of its own).
-const ModuleHost* g_host = nullptr;
-const ModuleHost& waits() { return *g_host; }
 
 // Below about 45 ms of buffer the sound server gives silence or underruns
 // without reporting an error, and 60 ms still dropped out now and then on a
@@ -65,214 +55,11 @@ constexpr int kStallMs = 3000;
 // After this long without a sound the stream is suspended, so the sound
 // server can let the device rest.
 constexpr int kSuspendAfterMs = 3000;
-// A recording longer than this is not kept in memory.
-constexpr int kMaxRecordSeconds = 60;
 // With the sound server gone, how often a new stream is tried (besides
 // whenever the device list changes).
 constexpr int kRetryMs = 2000;
 
-SampleFormat sampleFormat(QAudioFormat::SampleFormat f) {
-    switch (f) {
-    case QAudioFormat::UInt8: return SampleFormat::UInt8;
-    case QAudioFormat::Int16: return SampleFormat::Int16;
-    case QAudioFormat::Int32: return SampleFormat::Int32;
-    case QAudioFormat::Float: return SampleFormat::Float;
-    default: return SampleFormat::Unknown;
-    }
-}
-
-bool handled(QAudioFormat::SampleFormat f) { return sampleFormat(f) != SampleFormat::Unknown; }
-
-// ---------------------------------------------------------------------------
-// The stream's source: what the sink pulls, one sound at a time. The sink may
-// pull from the sound library's thread, so every step takes the lock.
-
-class Feed : public QIODevice {
-public:
-    void configure(const QAudioFormat& f) {
-        std::lock_guard lock(mutex_);
-        stream_.configure({f.sampleRate(), f.channelCount(), sampleFormat(f.sampleFormat())},
-                          {kFadeMs, kTailMs, kLeadInMs});
-    }
-    std::uint64_t play(std::shared_ptr<const Pcm> pcm) {
-        std::uint64_t serial;
-        {
-            std::lock_guard lock(mutex_);
-            serial = stream_.play(std::move(pcm));
-        }
-        emit readyRead();
-        return serial;
-    }
-    void cut() {
-        std::lock_guard lock(mutex_);
-        stream_.cut();
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        stream_.clear();
-    }
-    bool busy() const {
-        std::lock_guard lock(mutex_);
-        return stream_.busy();
-    }
-    bool drained() const {
-        std::lock_guard lock(mutex_);
-        return stream_.drained();
-    }
-    std::optional<long long> endOf(std::uint64_t serial) const {
-        std::lock_guard lock(mutex_);
-        return stream_.endOf(serial);
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override {
-        std::lock_guard lock(mutex_);
-        const qint64 more = stream_.drained() ? 0 : qint64(stream_.format().bytesPerFrame()) * 4096;
-        return QIODevice::bytesAvailable() + more;
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        std::lock_guard lock(mutex_);
-        const int frameBytes = stream_.format().bytesPerFrame();
-        if (frameBytes <= 0) return 0;
-        return stream_.render(data, maxSize / frameBytes) * frameBytes;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    mutable std::mutex mutex_;
-    SoundStream stream_;
-};
-
-// Qt 6.4's connections to the sound server (it keeps two: one for the device
-// list, one for the streams) give up for good when the server is still away
-// three seconds after it went: their one retry fails and nothing tries again.
-// This finds those connection objects (by the queued call each gets when the
-// server goes) and asks them to connect again, once their own retry has had
-// its turn and the server's socket answers. With another sound library
-// nothing is found and nothing done.
-class ServerReconnect : public QObject {
-public:
-    ServerReconnect() { QCoreApplication::instance()->installEventFilter(this); }
-
-    // Asks the connections to reconnect; false when there is nothing to ask.
-    bool tryAgain() {
-        std::erase_if(engines_, [](const QPointer<QObject>& e) { return e.isNull(); });
-        if (engines_.empty() || !failed_.isValid() || failed_.elapsed() < kOwnRetryMs) return false;
-        // Asked while the server is still away, the connection does not come
-        // back even once the server does.
-        if (!serverAnswers()) {
-            qCDebug(lcSound).noquote() << "sound server away";
-            return false;
-        }
-        // A failure in there retries once by itself, three seconds on: the
-        // next request comes after that.
-        failed_.start();
-        qCDebug(lcSound).noquote() << "reconnecting to the sound server";
-        bool asked = false;
-        for (const QPointer<QObject>& e : engines_) asked |= QMetaObject::invokeMethod(e.data(), "prepare", Qt::DirectConnection);
-        return asked;
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::MetaCall && o != this && std::strcmp(o->metaObject()->className(), "QPulseAudioEngine") == 0) {
-            if (std::find(engines_.begin(), engines_.end(), o) == engines_.end()) engines_.emplace_back(o);
-            failed_.start();
-        }
-        return false;
-    }
-
-private:
-    // The server's local socket takes a connection (a server elsewhere is
-    // assumed to answer).
-    static bool serverAnswers() {
-        QByteArray path = qgetenv("PULSE_SERVER");
-        if (!path.isEmpty()) {
-            path = path.split(' ').value(0);
-            if (path.startsWith("unix:")) path = path.mid(5);
-            else if (!path.startsWith('/')) return true;
-        } else {
-            const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-            if (runtime.isEmpty()) return true;
-            path = runtime + "/pulse/native";
-        }
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        if (size_t(path.size()) >= sizeof(addr.sun_path)) return true;
-        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return true;
-        const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
-        ::close(fd);
-        return ok;
-    }
-
-    // The connection's own retry comes three seconds after a failure.
-    static constexpr int kOwnRetryMs = 4000;
-    std::vector<QPointer<QObject>> engines_;
-    QElapsedTimer failed_;
-};
-
-// Every live player and recorder, so shutdownAudio() can reach them. Never
-// destroyed: a player or recorder that outlives the program's own teardown
-// still finds it.
-class AudioPlayer;
-class AudioRecorder;
-struct Live {
-    std::vector<AudioPlayer*> players;
-    std::vector<AudioRecorder*> recorders;
-    // A sink or source was made since the last shutdown: its teardown needs time.
-    bool opened = false;
-};
-Live& live() {
-    static Live* l = new Live;
-    return *l;
-}
-
-// ---------------------------------------------------------------------------
-
-// Plays under way (a wait inside one runs timers).
-int g_playsUnderWay = 0;
-
-// Qt's sound sinks and sources process every pending event, the user's input
-// included, as they are destroyed. Done inside a play, a wait or a click's
-// answer, that delivers held clicks and keys in the middle of the answer (and
-// their answers inside it, in reverse order). So they are destroyed here, from
-// the main event loop, when no wait runs and no play is under way.
-class Disposal : public QObject {
-public:
-    static Disposal& instance() {
-        static Disposal* d = new Disposal;  // never destroyed: the program ends with _exit
-        return *d;
-    }
-    void later(std::unique_ptr<QObject> o) {
-        if (!o) return;
-        QObject::disconnect(o.get(), nullptr, nullptr, nullptr);
-        items_.push_back(std::move(o));
-        if (!timer_.isActive()) timer_.start(0);
-    }
-    // At the program's end (input dropped by then).
-    void now() {
-        auto old = std::move(items_);
-        items_.clear();
-        old.clear();
-    }
-
-private:
-    Disposal() {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            if (!waits().waitActive() && g_playsUnderWay == 0) now();  // else when the waits end
-        });
-        waits().whenWaitsEnd(this, [this] {
-            if (!items_.empty()) timer_.start(0);
-        });
-    }
-    std::vector<std::unique_ptr<QObject>> items_;
-    QTimer timer_;
-};
+}  // namespace
 
 // The sound output on one sink. A sink that failed or is no longer wanted is
 // handed to the Disposal (see there for why), and the new stream is opened
@@ -321,7 +108,7 @@ public:
     }
 
     void play(const SoundData& data, PlayMode mode) override {
-        const PlayGuard guard(g_playsUnderWay);
+        const PlayGuard guard(playsUnderWay);
         auto pcm = std::make_shared<const Pcm>(parseWave(data.bytes));
         if (pcm->empty()) {
             // Like the system call given data it cannot play: the old sound
@@ -361,7 +148,7 @@ public:
     }
 
     void prepare() override {
-        if (!sink_ && !reopen_ && !waits().waitActive() && g_playsUnderWay == 0) openSink();
+        if (!sink_ && !reopen_ && !waits().waitActive() && playsUnderWay == 0) openSink();
     }
 
 private:
@@ -398,7 +185,7 @@ private:
     // From the main event loop only: sets aside a failed or outdated sink,
     // destroys the ones set aside, and opens a new stream if one is wanted.
     void upkeep() {
-        if (waits().waitActive() || g_playsUnderWay > 0) return;  // again when the waits end
+        if (waits().waitActive() || playsUnderWay > 0) return;  // again when the waits end
         upkeepDue_ = false;
         if (sink_ && (sinkFailed() || (stale_ && !feed_.busy()))) retire();
         if (sink_ || !reopen_) return;
@@ -445,7 +232,7 @@ private:
         QObject::connect(sink, &QAudioSink::stateChanged, &idle_, [this, sink](QAudio::State s) {
             if (sink == sink_.get()) onState(s);
         });
-        feed_.configure(format);
+        feed_.configure(format, {kFadeMs, kTailMs, kLeadInMs});
         if (!feed_.isOpen()) feed_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         sink_->start(&feed_);
         qCDebug(lcSound).noquote() << "stream opened" << (sinkFailed() ? "and failed" : "");
@@ -531,131 +318,7 @@ private:
     QTimer retry_;
 };
 
-// ---------------------------------------------------------------------------
-
-class AudioRecorder : public Recorder {
-public:
-    AudioRecorder() { live().recorders.push_back(this); }
-    ~AudioRecorder() override {
-        std::erase(live().recorders, this);
-        abandon();
-    }
-
-    bool start(const QString& path, const QString& templatePath) override {
-        abandon();
-        if (!QCoreApplication::instance()) return false;
-
-        // The file's format comes from the template; without one it is the
-        // program's own recording format.
-        WaveFormat want = waveFormat(readWholeFile(templatePath));
-        if (!want.valid()) want = WaveFormat{22050, 1, 16, false};
-        rate_ = want.rate;
-        channels_ = std::clamp(want.channels, 1, 2);
-        bits_ = want.isFloat ? 16 : want.bitsPerSample;
-
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull()) return false;
-        QAudioFormat f;
-        f.setSampleRate(rate_);
-        f.setChannelCount(channels_);
-        f.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(f)) {
-            f = device.preferredFormat();
-            if (!handled(f.sampleFormat()) || f.channelCount() < 1 || f.sampleRate() <= 0) return false;
-        }
-
-        source_ = std::make_unique<QAudioSource>(device, f);
-        live().opened = true;
-        io_ = source_->start();
-        if (!io_ || source_->error() != QAudio::NoError || source_->state() == QAudio::StoppedState) {
-            abandon();
-            return false;
-        }
-        path_ = path;
-        captured_.clear();
-        limit_ = f.bytesForDuration(qint64(kMaxRecordSeconds) * 1000000);
-        QObject::connect(io_, &QIODevice::readyRead, [this] { take(); });
-        return true;
-    }
-
-    RecordResult stop() override {
-        if (!source_) return RecordResult::NothingCaptured;
-        take();
-        const QAudioFormat f = source_->format();
-        abandon();
-        const QByteArray bytes = std::exchange(captured_, {});
-
-        const int frameBytes = f.bytesPerFrame();
-        if (frameBytes <= 0) return RecordResult::NothingCaptured;
-        Pcm pcm;
-        pcm.rate = f.sampleRate();
-        pcm.channels = std::min(f.channelCount(), 2);
-        const qsizetype frames = bytes.size() / frameBytes;
-        pcm.samples.reserve(size_t(frames) * size_t(pcm.channels));
-        for (qsizetype i = 0; i < frames; ++i) {
-            const char* p = bytes.constData() + i * frameBytes;
-            for (int ch = 0; ch < pcm.channels; ++ch)
-                pcm.samples.push_back(readSample(p + ch * f.bytesPerSample(), sampleFormat(f.sampleFormat())));
-        }
-        if (pcm.empty()) return RecordResult::NothingCaptured;
-        pcm = convert(pcm, rate_, channels_);
-
-        // Written aside and renamed over the old file, so a failure never
-        // leaves a half-written recording in its place.
-        error_.clear();
-        if (!writeFileSafely(path_, writeWave(pcm, bits_), &error_)) return RecordResult::SaveFailed;
-        return RecordResult::Saved;
-    }
-
-    void cancel() override {
-        abandon();
-        captured_.clear();
-    }
-
-    QString lastError() const override { return error_; }
-
-    bool isRecording() const override { return source_ != nullptr; }
-
-    // Stops the source and drops what it captured.
-    void abandon() {
-        if (io_) QObject::disconnect(io_, nullptr, nullptr, nullptr);
-        io_ = nullptr;
-        if (source_) {
-            source_->stop();
-            Disposal::instance().later(std::move(source_));
-        }
-    }
-
-private:
-    void take() {
-        if (!io_) return;
-        const QByteArray chunk = io_->readAll();
-        const qsizetype room = limit_ - captured_.size();
-        if (room > 0) captured_.append(chunk.constData(), std::min(room, chunk.size()));
-    }
-
-    std::unique_ptr<QAudioSource> source_;
-    QIODevice* io_ = nullptr;  // owned by source_
-    QString path_;
-    QString error_;
-    QByteArray captured_;
-    qsizetype limit_ = 0;
-    int rate_ = 22050;
-    int channels_ = 1;
-    int bits_ = 16;
-};
-
-// The program is ending: input that arrives now (delivered by a sink's
-// destruction, or during the settling below) has nothing left to answer.
-class DropInput : public QObject {
-public:
-    DropInput() {
-        if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override { return isUserInput(e); }
-};
+namespace {
 
 void shutdown() {
     const DropInput dropInput;
@@ -679,11 +342,10 @@ const SoundModule kTable = {
 
 }  // namespace
 
-}  // namespace platform
+}  // namespace platform::sound
 
 PLINKETT_MODULE_EXPORT const void* plinkett_sound_module(const platform::ModuleHost* host) {
     if (!host || host->abi != platform::kModuleAbi) return nullptr;
-    platform::g_host = host;
-    return &platform::kTable;
+    platform::sound::setHost(host);
+    return &platform::sound::kTable;
 }
-

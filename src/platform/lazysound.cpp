@@ -84,6 +84,7 @@ public:
         if (real_) real_->cancel();
     }
     bool isRecording() const override { return real_ && real_->isRecording(); }
+    bool broken() const override { return real_ && real_->broken(); }
     QString lastError() const override { return real_ ? real_->lastError() : QString(); }
 
 private:
