@@ -42,7 +42,19 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Activities for children of two to six")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# The libraries the program and its modules link are found by dpkg-shlibdeps
+# (cpack_checks.cmake makes sure it runs); these are what it cannot see: Qt's
+# platform plugin, its SVG image plugin, and the fonts the windows are laid
+# out in (Arial and Courier New metrics).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-liberation")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_checks.cmake)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 include(CPack)
+
+# The package's Depends against what ldd finds (the whole build and cpack's
+# tools are needed, so only in a tree that builds the data files).
+if(PLINKETT_TESTS AND PLINKETT_MEDIA)
+  add_test(NAME package_depends COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/deb_depends.py ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_depends PROPERTIES LABELS package TIMEOUT 600)
+endif()

@@ -1,16 +1,20 @@
 // Plinkett: wires the real services and starts the main menu.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "activities/register.h"
 #include "platform/artcache.h"
+#include "platform/form.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/frmmenu.h"
@@ -69,6 +73,34 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     leave(0);
 }
 
+bool isQuestion(const char* arg) {
+    for (const char* q : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+        if (std::strcmp(arg, q) == 0) return true;
+    return false;
+}
+
+// The command line. The parent turns the child lock on when starting the
+// program (the desktop entry has an action for it): nothing the child can
+// reach in the program turns it off, and the settings file does not know it.
+// --help, --version and an unknown option print their answer and end here.
+bool childLockAsked(QCoreApplication& app) {
+    QCoreApplication::setApplicationName(QStringLiteral("plinkett"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PLINKETT_VERSION));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Plinkett: letters, numbers, colours, shapes, animals, sounds, "
+                                                 "drawing and music for children of two to six."));
+    cli.addHelpOption();
+    cli.addVersionOption();
+    const QCommandLineOption childLock(
+        QStringLiteral("child-lock"),
+        QStringLiteral("Lock Plinkett for a small child: Exit and the \"?\" button need a press held for two seconds "
+                       "and a grown-up's answer, and the desktop's keys (Alt+Tab, Alt+F4, the Super key) stay in "
+                       "Plinkett."));
+    cli.addOption(childLock);
+    cli.process(app);
+    return cli.isSet(childLock);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,9 +109,25 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(shell);
     Q_INIT_RESOURCE(activities);
     g_qtMessages = qInstallMessageHandler(onQtMessage);
+    // --help and --version answer without a display.
+    if (std::any_of(argv + 1, argv + argc, isQuestion)) {
+        QCoreApplication asked(argc, argv);
+        childLockAsked(asked);  // prints the answer and ends
+    }
+    // In a Wayland session the program runs through XWayland, on purpose: it
+    // places its dialogs over their owners, covers the screen with one window
+    // after another and shows its own pointer, which a Wayland client cannot
+    // do in the same way. Only where no X display is offered (or the user has
+    // chosen a platform) does Qt pick.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plinkett"));
+    QApplication::setApplicationVersion(QStringLiteral(PLINKETT_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::setChildLock(childLockAsked(app));
 
     platform::setArtCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     platform::installRealServices();

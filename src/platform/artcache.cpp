@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/afterpaint.h"
 #include "platform/modules.h"
@@ -24,6 +28,8 @@ constexpr qint64 kHeadBytes = 8 + 8 + 4;
 constexpr qint64 kImageHeadBytes = 1 + 8;  // present, checksum
 // A cache write put off until the window is shown waits at most this long.
 constexpr int kWriteLimitMs = 1000;
+// Reading the cache takes one more thread for every this many bytes.
+constexpr qint64 kBytesPerThread = qint64(4) << 20;
 
 // FNV-1a over everything that decides the images.
 struct Hash {
@@ -79,9 +85,27 @@ quint64 keyOf(const std::vector<ArtJob>& jobs, double dpr, std::vector<QByteArra
 // The pixel size of job i's image in the file (empty for an empty job).
 QSize storedSize(const ArtJob& j, double dpr) { return j.size.isEmpty() ? QSize() : devicePixelSize(j.size, dpr); }
 
+// Runs work(i) for i in 0..n-1 on up to `most` threads, at most one a core
+// (the calling thread among them), each thread taking the next i as it is free.
+template <class Work>
+void onAllCores(size_t n, const Work& work, size_t most = SIZE_MAX) {
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i = next++; i < n; i = next++) work(i);
+    };
+    const size_t threads = std::min({size_t(std::max(1u, std::thread::hardware_concurrency())), n, std::max<size_t>(1, most)});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool) t.join();
+}
+
 // Reads the cached images straight into their buffers; false when the file
 // is not exactly what these jobs would write, or any image's pixels no
-// longer match their checksum (a damaged disk, a half-copied file).
+// longer match their checksum (a damaged disk, a half-copied file). The
+// images are read and checked on all cores at once: at a large screen the
+// file holds tens of megabytes, and one thread reading and checking them
+// all would cost more than drawing them anew.
 bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, double dpr, std::vector<Picture>& out) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -89,27 +113,54 @@ bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs
     if (f.read(head, sizeof head) != qint64(sizeof head) || std::memcmp(head, kMagic, 8) != 0) return false;
     if (qFromLittleEndian<quint64>(head + 8) != key || qFromLittleEndian<quint32>(head + 16) != jobs.size())
         return false;
+    // Where each image's head starts in the file.
+    std::vector<qint64> at(jobs.size());
     qint64 expected = kHeadBytes;
-    for (const ArtJob& j : jobs) {
-        const QSize s = storedSize(j, dpr);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const QSize s = storedSize(jobs[i], dpr);
+        at[i] = expected;
         expected += kImageHeadBytes + (s.isEmpty() ? 0 : qint64(s.width()) * s.height() * 4);
     }
     if (f.size() != expected) return false;
+    // A thread costs about as much to start as reading a few megabytes.
+    const size_t threads = size_t(1 + expected / kBytesPerThread);
+    const int fd = f.handle();
+    // Reads exactly n bytes at offset `from` (pread leaves the file's own
+    // position alone, so the threads share the one open file).
+    auto readAt = [fd](char* to, qint64 n, qint64 from) {
+        while (n > 0) {
+            const ssize_t got = ::pread(fd, to, size_t(n), off_t(from));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            to += got;
+            n -= got;
+            from += got;
+        }
+        return true;
+    };
     out.assign(jobs.size(), Picture());
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    std::atomic<bool> good{fd >= 0};
+    onAllCores(jobs.size(), [&](size_t i) {
+        if (!good) return;
         char imageHead[kImageHeadBytes];
-        if (f.read(imageHead, kImageHeadBytes) != kImageHeadBytes) return false;
+        if (!readAt(imageHead, kImageHeadBytes, at[i])) {
+            good = false;
+            return;
+        }
         const QSize s = storedSize(jobs[i], dpr);
-        if (s.isEmpty()) continue;
+        if (s.isEmpty()) return;
         QImage img(s, QImage::Format_ARGB32_Premultiplied);
         const qint64 n = qint64(img.width()) * img.height() * 4;
         char* bits = reinterpret_cast<char*>(img.bits());
-        if (img.bytesPerLine() != img.width() * 4 || f.read(bits, n) != n) return false;
-        if (pixelChecksum(bits, n) != qFromLittleEndian<quint64>(imageHead + 1)) return false;
+        if (!bits || img.bytesPerLine() != img.width() * 4 || !readAt(bits, n, at[i] + kImageHeadBytes) ||
+            pixelChecksum(bits, n) != qFromLittleEndian<quint64>(imageHead + 1)) {
+            good = false;
+            return;
+        }
         img.setDevicePixelRatio(dpr);
         if (imageHead[0]) out[i] = Picture::fromImage(img);
-    }
-    return true;
+    }, threads);
+    return good;
 }
 
 void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, double dpr,
@@ -162,18 +213,10 @@ std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cac
     // before the threads start.
     svgModule();
     out.assign(sane.size(), Picture());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < sane.size(); i = next++) {
-            if (bytes[i].isEmpty() || sane[i].size.isEmpty()) continue;
-            out[i] = rasterize({{Picture::fromResource(sane[i].resource), sane[i].size}}, dpr).front();
-        }
-    };
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), sane.size());
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    onAllCores(sane.size(), [&](size_t i) {
+        if (bytes[i].isEmpty() || sane[i].size.isEmpty()) return;
+        out[i] = rasterize({{Picture::fromResource(sane[i].resource), sane[i].size}}, dpr).front();
+    });
     if (cacheFile.isEmpty()) return out;
     if (when == CacheWrite::AfterPaint && QCoreApplication::instance()) {
         // Lost if the program ends first: the next start draws again.

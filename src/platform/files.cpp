@@ -18,10 +18,18 @@ QString findFile(const QString& dir, const QString& name) {
     const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
     const QString exact = d.filePath(name);
     if (QFileInfo(exact).isFile()) return exact;
-    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(e);
-    return {};
+    // Listed unsorted: sorting a media folder of a few hundred names costs
+    // half a millisecond a lookup, and a window looks up dozens. Only when
+    // several names differ just in case does the sorted order pick one.
+    QString found;
+    int matches = 0;
+    for (const QString& e : d.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted))
+        if (e.compare(name, Qt::CaseInsensitive) == 0 && ++matches == 1) found = e;
+    if (matches > 1) {
+        for (const QString& e : d.entryList(QDir::Files | QDir::Hidden))
+            if (e.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(e);
+    }
+    return matches ? d.filePath(found) : QString();
 }
 
 QByteArray readWholeFile(const QString& path) {

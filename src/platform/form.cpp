@@ -4,7 +4,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/files.h"
@@ -16,7 +19,116 @@ namespace platform {
 
 namespace {
 QString g_helpDir, g_helpName;
+bool g_childLock = false;
+
+// Keeps the keyboard in the full-screen window in front while the child lock
+// is on. It watches windows come and go rather than being told by each
+// window, so that message boxes and the help viewer (which are no forms of
+// ours) give the parent the keyboard too. Without the lock it is never
+// made, and nothing here runs.
+class KeyboardKeeper : public QObject {
+public:
+    // Made when the lock is first turned on; lives as long as the application.
+    static KeyboardKeeper& instance() {
+        if (!existing) existing = new KeyboardKeeper;
+        return *existing;
+    }
+    static inline KeyboardKeeper* existing = nullptr;
+    void hold() {
+        retry_.stop();
+        held_ = false;
+        if (!g_childLock || !holder_ || !holder_->isVisible() || typingWindowShown(nullptr)) return;
+        // Only X offers a keyboard grab to a program (the toolkit's Wayland
+        // client has none to offer).
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        if (QWindow* w = holder_->windowHandle()) held_ = w->setKeyboardGrabEnabled(true);
+        // X refuses a grab for a window that is not mapped yet (or while
+        // another program holds the keyboard): tried again for a while.
+        if (!held_ && ++attempts_ <= kAttempts) retry_.start();
+    }
+
+    void release() {
+        retry_.stop();
+        if (held_ && holder_)
+            if (QWindow* w = holder_->windowHandle()) w->setKeyboardGrabEnabled(false);
+        held_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!g_childLock) return false;
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) windowShownOrHidden(w, e->type() == QEvent::Show);
+            break;
+        // Only a window on the screen can take a grab: a window shown a
+        // moment ago is tried again once it is.
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+            if (!held_ && holder_ && (o == holder_ || o == holder_->windowHandle())) hold();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    KeyboardKeeper() : QObject(QCoreApplication::instance()) {
+        qApp->installEventFilter(this);
+        retry_.setSingleShot(true);
+        retry_.setInterval(100);
+        connect(&retry_, &QTimer::timeout, this, &KeyboardKeeper::hold);
+    }
+
+    static bool isFullScreenForm(const QWidget* w) {
+        const auto* f = qobject_cast<const Form*>(w);
+        return f && f->kind() == Form::Kind::FullScreen;
+    }
+    // A window the parent may type into: every window of ours but the
+    // full-screen ones (tool tips and pop-up menus are no such windows).
+    static bool isTypingWindow(const QWidget* w) {
+        const Qt::WindowType t = w->windowType();
+        return (t == Qt::Window || t == Qt::Dialog) && !isFullScreenForm(w);
+    }
+    static bool typingWindowShown(const QWidget* except) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [except](const QWidget* w) { return w != except && w->isVisible() && isTypingWindow(w); });
+    }
+
+    void windowShownOrHidden(QWidget* w, bool shown) {
+        if (shown && isFullScreenForm(w)) {
+            holder_ = w;
+            attempts_ = 0;
+            hold();
+        } else if (shown && isTypingWindow(w)) {
+            release();
+        } else if (!shown && isTypingWindow(w) && !typingWindowShown(w)) {
+            attempts_ = 0;
+            hold();
+        }
+    }
+
+    static constexpr int kAttempts = 50;
+    // A plain widget pointer: it is read while a window is being destroyed,
+    // when it is no longer a form.
+    QPointer<QWidget> holder_;
+    QTimer retry_;
+    int attempts_ = 0;
+    bool held_ = false;
+};
+}  // namespace
+
+void setChildLock(bool on) {
+    g_childLock = on;
+    if (on)
+        KeyboardKeeper::instance().hold();
+    else if (KeyboardKeeper::existing)
+        KeyboardKeeper::existing->release();
 }
+bool childLock() { return g_childLock; }
 
 void setHelpFile(const QString& dir, const QString& name) {
     g_helpDir = dir;
@@ -25,11 +137,14 @@ void setHelpFile(const QString& dir, const QString& name) {
 QString helpFile() { return g_helpName.isEmpty() ? QString() : findFile(g_helpDir, g_helpName); }
 
 Form::Form(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
-    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint;
+    // A dialog is of the dialog type, so that the window manager keeps it
+    // transient for (over) the window it belongs to, with a title and only a
+    // close button: minimised, a modal dialog would leave nothing to click.
+    Qt::WindowFlags f = Qt::CustomizeWindowHint;
     if (kind == Kind::FullScreen)
-        f |= Qt::FramelessWindowHint;
+        f |= Qt::Window | Qt::FramelessWindowHint;
     else
-        f |= Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+        f |= Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(f);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Keys reach the window before its controls; the input gate (held and
@@ -119,6 +234,16 @@ bool Form::event(QEvent* e) {
         emit painted();
     } else if (e->type() == QEvent::Hide) {
         paintedSinceShown_ = false;
+    } else if (e->type() == QEvent::WindowStateChange && kind_ == Kind::Dialog && (windowState() & Qt::WindowMinimized)) {
+        // Some window managers offer minimise whatever the window asks for
+        // (in the window menu): a modal dialog minimised leaves nothing to
+        // click, so it comes straight back.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() || !(windowState() & Qt::WindowMinimized)) return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            raise();
+            activateWindow();
+        });
     }
     return done;
 }
@@ -139,7 +264,10 @@ bool Form::eventFilter(QObject* o, QEvent* e) {
 
 void Form::closeEvent(QCloseEvent* e) {
     // Window manager's close: the window decides what its own exit does.
+    // Under the child lock a full-screen window stays: only the parent ends
+    // the program, through the menu's Exit and its question.
     e->ignore();
+    if (g_childLock && kind_ == Kind::FullScreen) return;
     if (!unloading_) closeRequested();
 }
 

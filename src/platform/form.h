@@ -83,6 +83,15 @@ private:
     std::function<void()> afterCovered_;
 };
 
+// The child lock, turned on from the command line before any window opens.
+// While it is on, the full-screen window in front holds the keyboard (on X11
+// an active keyboard grab, so the window manager's keys such as Alt+Tab,
+// Alt+F4 and the Super key do nothing), the window manager's close of a
+// full-screen window is refused, and a dialog, where the parent types,
+// has the keyboard while it is shown.
+void setChildLock(bool on);
+bool childLock();
+
 // The help file's folder and name, set by the shell at start; helpFile()
 // finds it there without regard to case (empty when it is missing).
 void setHelpFile(const QString& dir, const QString& name);

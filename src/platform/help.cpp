@@ -1,11 +1,16 @@
 #include "platform/help.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextDocument>
+
+#include <algorithm>
 
 #include "platform/controls.h"
 #include "platform/files.h"
@@ -63,7 +68,9 @@ QString helpTopicHtml(const HelpTopic& t) {
     return html;
 }
 
-HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+// A dialog-type window: transient for its owner, so the window manager keeps
+// it over the owner; not modal, so the owner stays usable beside it.
+HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Dialog) {
     setWindowTitle(QStringLiteral("Plinkett Help"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFont(makeFont(FontSpec{QStringLiteral("Arial"), kBodyPoints, false}));
@@ -80,17 +87,48 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 
 HelpWindow::~HelpWindow() { arrowPointer(false); }
 
+int HelpWindow::listWidth() const {
+    // Every title on one line, with a little room either side.
+    const QFontMetrics fm(font());
+    return std::max(list_->sizeHintForColumn(0), 0) + 2 * list_->frameWidth() + 2 * fm.averageCharWidth();
+}
+
+QSize HelpWindow::comfortableSize() const {
+    // The whole list of topics, neither scrolled sideways nor down, and beside
+    // it a paragraph of the body type: some 45 characters a line, 12 lines.
+    const QFontMetrics fm(font());
+    const int frame = 2 * list_->frameWidth();
+    const int rowHeight = list_->count() > 0 ? std::max(list_->sizeHintForRow(0), fm.height()) : fm.height();
+    const int listHeight = std::max(list_->count(), 1) * rowHeight + frame;
+    const QMargins m = layout()->contentsMargins();
+    const int gaps = m.left() + m.right() + layout()->spacing();
+    const int textWidth = 45 * fm.averageCharWidth() + 2 * text_->frameWidth() +
+                          text_->verticalScrollBar()->sizeHint().width() + 2 * int(text_->document()->documentMargin());
+    const int height = std::max(listHeight, 12 * fm.lineSpacing() + 2 * text_->frameWidth());
+    return QSize(listWidth() + textWidth + gaps, height + m.top() + m.bottom());
+}
+
 void HelpWindow::placeOverOwner() {
     // 760 x 520 pixels at 96 dpi scaled with the type, or half of what it is
-    // centred on when that is more; never more than nine tenths of it.
+    // centred on when that is more, and never less than comfortable, however
+    // small the window that asked: only the screen bounds it.
     const Screen& s = Screen::instance();
-    const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry() : QRect(0, 0, s.widthPx(), s.heightPx());
-    const int w = std::min(std::max(s.toPx(760 * 15), area.width() / 2), area.width() * 9 / 10);
-    const int h = std::min(std::max(s.toPx(520 * 15), area.height() / 2), area.height() * 9 / 10);
-    list_->setMaximumWidth(std::max(80, w * 3 / 10));
-    resize(std::max(200, w), std::max(150, h));
-    QRect r(QPoint(0, 0), size());
+    const QRect screen(0, 0, s.widthPx(), s.heightPx());
+    const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry() : screen;
+    const QSize least = comfortableSize().boundedTo(screen.size());
+    const int w = std::min(std::max({s.toPx(760 * 15), area.width() / 2, least.width()}), screen.width());
+    const int h = std::min(std::max({s.toPx(520 * 15), area.height() / 2, least.height()}), screen.height());
+    list_->setMinimumWidth(listWidth());
+    list_->setMaximumWidth(std::max(listWidth(), w * 3 / 10));
+    setMinimumSize(least);
+    resize(w, h);
+    // Centred over what it belongs to, and wholly on the screen, its frame
+    // too once the window system has told its size.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    QRect r(QPoint(0, 0), size() + frame);
     r.moveCenter(area.center());
+    r.moveLeft(std::clamp(r.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - r.width())));
+    r.moveTop(std::clamp(r.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - r.height())));
     move(r.topLeft());
 }
 
@@ -162,6 +200,8 @@ void QtHelpViewer::showFor(QWidget* owner, const QString& helpFile, int topic) {
     if (!window_->open(helpFile, topic)) return;
     window_->placeOverOwner();
     window_->show();
+    // Shown, the window knows its frame: placed again with it.
+    window_->placeOverOwner();
     window_->raise();
     window_->activateWindow();
 }

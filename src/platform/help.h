@@ -47,8 +47,11 @@ public:
     bool open(const QString& helpFile, int topic);
     int currentTopic() const;
     const std::vector<HelpTopic>& topics() const { return topics_; }
-    // Size and place: centred over the owner (else the screen).
+    // Size and place: centred over the owner (else the screen), at least
+    // comfortableSize() (as far as the screen allows), on the screen.
     void placeOverOwner();
+    // The least size that shows the whole list of topics and a paragraph.
+    QSize comfortableSize() const;
 
     static constexpr double kBodyPoints = 12;
 
@@ -59,6 +62,7 @@ protected:
 private:
     void showIndex(int i);
     void arrowPointer(bool on);
+    int listWidth() const;
     std::vector<HelpTopic> topics_;
     QListWidget* list_;
     QTextBrowser* text_;

@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 #include "platform/artcache.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/activity.h"
+#include "shell/childlock.h"
 #include "shell/media.h"
 #include "shell/options.h"
 
@@ -117,6 +120,14 @@ void FrmMenu::createControls() {
     cmdExit = new platform::Button3D(this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     connect(cmdExit, &QAbstractButton::clicked, this, &FrmMenu::exitProgram);
+    // Locked, a click does nothing: a press held on the button, then the
+    // parent's question, do what the click does.
+    if (platform::childLock()) {
+        holdParent = new HoldToPress(cmdParent);
+        connect(holdParent, &HoldToPress::held, this, [this] { askParent([this] { openOptions(); }); });
+        holdExit = new HoldToPress(cmdExit);
+        connect(holdExit, &HoldToPress::held, this, [this] { askParent([this] { exitProgram(); }); });
+    }
 }
 
 void FrmMenu::load() {
@@ -291,10 +302,16 @@ void FrmMenu::openActivity(int index) {
     openWindow(*id);
 }
 
+bool FrmMenu::dialogOpen() const {
+    // A dialog is parented to the menu while open; one that has closed may
+    // wait there a moment to be deleted.
+    const auto dialogs = findChildren<platform::Dialog*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(dialogs.begin(), dialogs.end(), [](const platform::Dialog* d) { return !d->isUnloaded(); });
+}
+
 void FrmMenu::openOptions() {
-    // One Options window at a time (it is parented to the menu while open).
-    if (current_ || findChild<platform::Dialog*>(QString(), Qt::FindDirectChildrenOnly) || !hasDialog(WindowId::Options))
-        return;
+    // One Options window at a time.
+    if (current_ || dialogOpen() || !hasDialog(WindowId::Options)) return;
     hideTip();
     hide();
     platform::Dialog* d = openDialog(WindowId::Options, this);
@@ -306,6 +323,20 @@ void FrmMenu::openOptions() {
     connect(d, &platform::Dialog::exited, this, [this] {
         if (!exited_) showMenu();
     });
+}
+
+void FrmMenu::askParent(std::function<void()> then) {
+    if (current_ || exited_ || dialogOpen() || !isVisible()) return;
+    hideTip();
+    auto* gate = new ParentGate;
+    // Back on the menu, the child's pointer again, unless the answer led on.
+    connect(gate, &platform::Dialog::exited, this, [this] {
+        if (!exited_ && isVisible()) activate();
+    });
+    connect(gate, &ParentGate::passed, this, [this, then = std::move(then)] {
+        if (!exited_) then();
+    });
+    gate->openOver(this, platform::TRect{});
 }
 
 void FrmMenu::openWindow(WindowId id) {

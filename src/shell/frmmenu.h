@@ -1,6 +1,7 @@
 #pragma once
 // The main menu: the program's start-up window and its hub.
 #include <array>
+#include <functional>
 
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -9,6 +10,7 @@
 namespace shell {
 
 class ActivityWindow;
+class HoldToPress;
 enum class WindowId;
 
 class FrmMenu : public platform::Form {
@@ -30,6 +32,9 @@ public:
     void layout();
     void openActivity(int index);
     void openOptions();
+    // With the child lock on, after a hold: the parent's question; a right
+    // answer runs `then`.
+    void askParent(std::function<void()> then);
     // Save, default pointer, end. Safe to run more than once: only the first saves.
     void exitProgram();
     // Shown again after an activity or the Options window exits.
@@ -55,6 +60,10 @@ public:
     platform::Timer* Timer1 = nullptr;
     platform::Button3D* cmdParent = nullptr;
     platform::Button3D* cmdExit = nullptr;
+    // With the child lock on: the hold that the "?" and Exit buttons need
+    // (nullptr without the lock, when a click does it at once).
+    HoldToPress* holdParent = nullptr;
+    HoldToPress* holdExit = nullptr;
 
     // The activity window open now (nullptr when none).
     ActivityWindow* current() const { return current_; }
@@ -70,6 +79,8 @@ private:
     void createControls();
     // The tip hidden and its timer stopped.
     void hideTip();
+    // The Options window or the parent's question is up.
+    bool dialogOpen() const;
     void drawPictures();
     // Opens the registered activity window; the menu hides once the window covers it.
     void openWindow(WindowId id);

@@ -193,6 +193,9 @@ BENCHMARK(BM_OpenColors)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The compiled-in pictures live in static libraries: named here, they are linked in.
+    Q_INIT_RESOURCE(shell);
+    Q_INIT_RESOURCE(activities);
     // The offscreen platform warns at every window shown; keep the table readable.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
         if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("does not support")))

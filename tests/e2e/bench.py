@@ -1,16 +1,27 @@
-"""Start-up and click-to-sound measurements, run by scripts/bench.sh with the
-test servers up: python3 bench.py BUILD_DIR [RUNS]
+"""Speed measurements, run by scripts/bench.sh with the test servers up:
+python3 bench.py BUILD_DIR [RUNS]
 
-- start-up: from exec until the menu is fully on the screen (a grid of pixels
-  read back from the X server shows the settled menu), with its picture cache
-  (warm) and without (cold), against a minimal full-screen Qt Widgets window
-  (tests/bench/minimal_window.cpp) timed the same way, the runs interleaved;
-- click to sound: a real button release to the first non-silent sample at the
-  null sink's monitor, through the program's sound player (the probe window's
-  short tone, played without waiting);
-- Music key to sound: a real press on a key of the Music keyboard (which acts
-  on the press) to the first non-silent sample at the monitor, through the
-  program itself with its piano notes;
+Every figure is a ratio to a bare reference measured in the same run, the
+program's runs and the reference's interleaved with the order alternating,
+and each is shown with its min / median / max. The screen figures are taken
+at three screen sizes, each on an X server of its own. The references are
+tests/bench/minimal_window.cpp (one full-screen window; two that switch on a
+click; a QAudioSink that plays a wave file on a click). Times are taken the
+same way for both: the clock starts before the program (or the input) and
+stops when pixels read back from the X server show the settled window, or
+when the first non-silent sample reaches the sound server's monitor.
+
+- start-up: exec until the menu is fully on the screen, with its picture
+  cache (warm) and without (cold), against the minimal window;
+- click on a Letters picture (the real program, a real click) to the first
+  audible sample, against the reference playing the same wave file;
+- a menu button to the activity fully on the screen, the first visit after
+  start and a later one, and its Exit back to the menu fully on the screen,
+  against the bare two-window switch (there and back);
+- memory (resident) after every window has been opened ten times, and the
+  idle CPU of the menu and of each activity, at the first screen size;
+- a Music key (it acts on the press) to the first audible sample, against
+  the reference started on the press;
 - song timer drift: each note of the longest built-in song against the time
   the song timer should play it (one 300 ms tick a note, two a rest, counted
   from the first note), as the sound log reports it;
@@ -18,11 +29,16 @@ test servers up: python3 bench.py BUILD_DIR [RUNS]
   own (the generator tool and the library it needs included, configuring not),
   and a rebuild of BUILD_DIR's run folder with nothing changed (the second of
   two, so the first may catch up on any real change).
+
+BENCH_SIZES=WxH,... measures at other screen sizes, BENCH_PROGRAM=NAME another
+build of the program in BUILD_DIR, BENCH_SCREEN_ONLY=1 stops after the screen
+figures.
 """
 
 import ctypes
 import os
 import re
+import select
 import shutil
 import signal
 import statistics
@@ -33,13 +49,87 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import monkey  # noqa: E402
 
-MENU_TARGET_WARM = 1.2  # the menu's start-up, at most this many times the minimal window's
-MENU_TARGET_COLD = 1.4  # the same with the picture cache deleted
-SOUND_TARGET_MS = 30.0
+SIZES = ((1024, 768), (1920, 1080), (3840, 2160))
+GOAL_WARM = 1.15       # start-up with the picture cache, times the minimal window's
+GOAL_COLD = 1.3        # the same with no picture cache
+GOAL_CLICK_SOUND = 1.2  # a Letters click to its sound, times the bare sink's
+GOAL_OPEN = 1.5        # a menu button to the activity, times the bare switch
+GOAL_EXIT = 1.2        # Exit back to the menu, times the bare switch back
 MEDIA_REBUILD_TARGET_S = 2.0
 MEDIA_BUILD_TIMEOUT_S = 900  # a full media build that takes longer is reported as failed
+# The program measured, in BUILD_DIR (another build of it can be set for a comparison).
+PROGRAM = os.environ.get("BENCH_PROGRAM", "plinkett")
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+ACTIVITIES = {1: "Letters", 2: "Numbers", 3: "Colors", 4: "Shapes", 5: "Animals", 6: "Sounds", 7: "Peek-a-Boo",
+              8: "Doodle", 9: "Music"}
+LETTERS, MUSIC = 1, 9
+MUSIC_TITLE = "Plinkett - Music"
+
+
+def title(index):
+    return "Plinkett - " + ACTIVITIES[index]
+
+
+def exit_button(index, where):
+    """Screen pixel of activity `index`'s Exit button, from its layout
+    formulas, or None where the benchmark does not know it (that window is
+    left through the window manager's close)."""
+    U, V = where.U, where.V
+    w, h = harness.screen_size()
+    cw, ch = w * where.tpp, h * where.tpp
+    if index == LETTERS:
+        cw5, ch6 = 8 * U, harness.whole(25 * V / 6)
+        panel_w, panel_h = 0.6 * cw5, 6.5 * V
+        left = 2 * cw5 + 0.5 * (cw5 - panel_w)
+        top = 5 * ch6 - panel_h - 100
+        return where.centre(left + 0.5 * (panel_w - 3 * U), top + panel_h - harness.whole(2.5 * V) - 0.4 * V,
+                            3 * U, 2.5 * V)
+    if index == 2:  # Numbers: the panel at the right-hand end of the bottom strip
+        ch4 = 4 * harness.whole(19 * V / 4)
+        left, top = cw - 1.1 * 8 * U, ch4 + 0.5 * (ch - ch4 - 3 * V)
+        return where.centre(left + 4.5 * U, top + 0.25 * V, 3 * U, 2.5 * V)
+    if index == 5:
+        return where.picture_exit()
+    if index == MUSIC:
+        return where.music_exit()
+    return None
+
+
+class Screen:
+    """An Xvfb screen of a given size of its own; DISPLAY names it while it is open."""
+
+    def __init__(self, width, height):
+        self.size = (width, height)
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height),
+                                      "-nolisten", "tcp"], pass_fds=(w,), stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        end = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < end:
+            if select.select([r], [], [], 0.5)[0]:
+                chunk = os.read(r, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(r)
+        if not number.strip():
+            self.proc.kill()
+            raise OSError("Xvfb %dx%d did not start" % self.size)
+        self.old = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+
+    def close(self):
+        if self.old is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = self.old
+        self.proc.terminate()
+        self.proc.wait(10)
 
 
 class ScreenPixels:
@@ -68,16 +158,29 @@ class ScreenPixels:
         # A grid over the whole screen, clear of the edges.
         self.points = [(int(w * (i + 0.5) / 6), int(h * (j + 0.5) / 5)) for i in range(6) for j in range(5)]
 
+    def pixel(self, px, py):
+        img = self.x11.XGetImage(self.dpy, self.root, px, py, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        if not img:
+            return None
+        c = self.x11.XGetPixel(img, 0, 0) & 0xFFFFFF
+        self.x11.XDestroyImage(img)
+        return c
+
     def read(self, points=None):
-        out = []
-        for px, py in points or self.points:
-            img = self.x11.XGetImage(self.dpy, self.root, px, py, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
-            if not img:
-                out.append(None)
-                continue
-            out.append(self.x11.XGetPixel(img, 0, 0) & 0xFFFFFF)
-            self.x11.XDestroyImage(img)
-        return out
+        return [self.pixel(px, py) for px, py in points or self.points]
+
+    def shows(self, picture):
+        """Every point of `picture` ({point: colour}) shows its colour (the
+        first that does not ends the look)."""
+        return all(self.pixel(px, py) == c for (px, py), c in picture.items())
+
+    def settled(self, against, wait=1.0):
+        """The grid points that keep their colour over `wait` seconds and
+        differ from `against` (a list of colours, one a point)."""
+        first = self.read()
+        time.sleep(wait)
+        second = self.read()
+        return {pt: c for pt, c, c2, e in zip(self.points, first, second, against) if c == c2 and c != e}
 
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
@@ -93,60 +196,87 @@ def end(p):
             p.wait(10)
 
 
+def start(argv, cwd, env):
+    return subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def wait_shows(screen, picture, since, timeout=20):
+    """Milliseconds from `since` until the screen shows `picture`, or None."""
+    while time.monotonic() - since < timeout:
+        if screen.shows(picture):
+            return (time.monotonic() - since) * 1000
+        time.sleep(0.0005)
+    return None
+
+
 def settled_picture(screen, argv, cwd, env):
     """The pixels a program's window shows once it has settled: {point: colour}
     for the grid points that differ from the empty screen and keep their
     colour for a second. Empty when the window did not appear."""
     empty = screen.read()
-    p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
+    p = start(argv, cwd, env)
     try:
         time.sleep(3.0)
-        first = screen.read()
-        time.sleep(1.0)
-        second = screen.read()
+        picture = screen.settled(empty)
     finally:
         end(p)
     time.sleep(0.3)
-    return {pt: c for pt, c, c2, e in zip(screen.points, first, second, empty) if c == c2 and c != e}
+    return picture
 
 
 def time_to_screen(screen, argv, cwd, env, picture, timeout=20):
     """Milliseconds from exec until every point of `picture` shows its colour on
     the screen, or None."""
-    points = list(picture)
-    want = [picture[pt] for pt in points]
     started = time.monotonic()
-    p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
-    result = None
+    p = start(argv, cwd, env)
     try:
-        while time.monotonic() - started < timeout:
-            if screen.read(points) == want:
-                result = (time.monotonic() - started) * 1000
-                break
-            time.sleep(0.001)
+        result = wait_shows(screen, picture, started, timeout)
     finally:
         end(p)
     # The next run starts on an empty screen.
-    harness.wait_for(lambda: screen.read(points) != want, 5, 0.02)
+    harness.wait_for(lambda: not screen.shows(picture), 5, 0.02)
     return result
 
 
-def startup(build, run_dir, runs):
+class Input:
+    """Real clicks through XTest, and the window manager's close."""
+
+    def __init__(self):
+        self.x = monkey.X()
+
+    def click(self, x, y):
+        """Clicks at (x, y); returns (press, release): when each reached the server."""
+        self.x.move(x, y)
+        time.sleep(0.05)
+        self.x.button(1, True)
+        pressed = time.monotonic()
+        time.sleep(0.03)
+        self.x.button(1, False)
+        return pressed, time.monotonic()
+
+    def close(self, title_text):
+        for w in harness.find_windows(title_text):
+            self.x.close_window(int(w))
+
+    def done(self):
+        self.x.x11.XCloseDisplay(self.x.dpy)
+
+
+def mini_argv(build, *args):
+    return [os.path.join(build, "tests", "minimal_window")] + list(args)
+
+
+def startup(build, run_dir, env, runs):
     """Start-up to the window being on the screen: the menu with its picture
     cache (warm) and without (cold, a fresh empty cache folder each run),
-    against the minimal window, runs interleaved. Returns
-    {"menu warm": [...], "menu cold": [...], "minimal": [...]} in ms, or a
-    reason."""
+    against the minimal window. {what: [ms]}, or a reason."""
     screen = ScreenPixels()
     root = tempfile.mkdtemp(prefix="plinkett-bench-start-")
     try:
-        env = dict(os.environ)
-        env.pop("QT_QPA_PLATFORM", None)
         warm_env = dict(env, XDG_CACHE_HOME=os.path.join(root, "warm-cache"))
-        menu = [os.path.join(build, "plinkett")]
-        mini = [os.path.join(build, "tests", "minimal_window")]
+        menu = [os.path.join(build, PROGRAM)]
+        mini = mini_argv(build)
         menu_picture = settled_picture(screen, menu, run_dir, warm_env)  # also fills the warm cache
         mini_picture = settled_picture(screen, mini, root, env)
         if len(menu_picture) < 5 or len(mini_picture) < 5:
@@ -169,42 +299,263 @@ def startup(build, run_dir, runs):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def click_to_sound(build, runs):
-    probe = harness.Process([os.path.join(build, "tests", "waitprobe")])
-    monitor = None
+class Program:
+    """The program on the screen with its menu settled, its pictures cached."""
+
+    def __init__(self, build, run_dir, env, screen):
+        self.screen = screen
+        self.empty = screen.read()
+        self.proc = start([os.path.join(build, PROGRAM)], run_dir, env)
+        self.menu = None
+        if harness.wait_window(harness.MENU_TITLE, 30):
+            time.sleep(1.0)
+            self.menu = screen.settled(self.empty, 0.5)
+
+    def stop(self):
+        end(self.proc)
+        harness.wait_for(lambda: not self.screen.shows(self.menu or {}), 5, 0.02)
+
+
+def bare_switches(build, screen, xt, count):
+    """[(there ms, back ms)] of the bare two-window switch."""
+    empty = screen.read()
+    p = start(mini_argv(build, "--switch"), None, None)
+    out = []
     try:
-        if not harness.wait_window("Plinkett wait probe", 30):
-            return [], "the probe window did not appear"
-        monitor = harness.Monitor()
+        if not harness.wait_window("minimal window", 20):
+            return out
         time.sleep(0.5)
-        try:
-            xt = harness.XTest()
-            click = xt.click
-        except OSError:
-            xt = None
-
-            def click(x, y):
-                harness.click(x, y)
-                return time.monotonic()
-        found = []
-        for _ in range(runs):
-            monitor.wait_silence(0.2, timeout=5)
-            t = click(450, 50)  # the probe's T button
-            i = monitor.first_sound(after=t - 0.005, timeout=3)
-            if i is not None:
-                found.append((t, i))
-            time.sleep(0.3)
-        if xt:
-            xt.close()
-        return [(monitor.arrival_of(i) - t) * 1000 for t, i in found], None
+        first = screen.settled(empty, 0.3)
+        w, h = harness.screen_size()
+        middle = w // 2, h // 2
+        # The second window's picture, learnt once.
+        xt.click(*middle)
+        if not harness.wait_window("minimal window 2", 10):
+            return out
+        time.sleep(0.5)
+        second = screen.settled([first.get(pt, -1) for pt in screen.points], 0.3)
+        wait_shows(screen, first, xt.click(*middle)[1], 5)
+        time.sleep(0.2)
+        for _ in range(count):
+            there = wait_shows(screen, second, xt.click(*middle)[1], 5)
+            time.sleep(0.2)
+            back = wait_shows(screen, first, xt.click(*middle)[1], 5)
+            time.sleep(0.2)
+            if there is not None and back is not None:
+                out.append((there, back))
     finally:
-        probe.stop()
-        if monitor:
-            monitor.stop()
+        end(p)
+        time.sleep(0.3)
+    return out
 
 
-MUSIC = 9
-MUSIC_TITLE = "Plinkett - Music"
+def program_switches(build, run_dir, env, screen, xt, order, pictures):
+    """One program started: each activity of `order` opened from its menu
+    button twice (the first visit and a later one; four times to learn its
+    picture when `pictures` has none yet), each left by Exit.
+    {index: {"first": ms, "again": ms, "exit": [ms]}}; `pictures` collects
+    each activity's settled picture the first time one is seen."""
+    app = Program(build, run_dir, env, screen)
+    out = {}
+    try:
+        if not app.menu:
+            return out
+        where = harness.layout()
+        for i in order:
+            r = out.setdefault(i, {"exit": []})
+            # A dealt board shows its pictures in a new order each visit: an
+            # activity's picture is what four visits agree on, and shrinks to
+            # what a later visit shares when that one shows something else.
+            visits = ("first", "again") if i in pictures else ("learn",) * 4
+            for visit in visits:
+                t0 = xt.click(*where.menu_button(i))[1]
+                # Too few points to tell the window from others: not timed.
+                timed = visit != "learn" and len(pictures[i]) >= 5
+                t = wait_shows(screen, pictures[i], t0, 5) if timed else None
+                if t is None:
+                    if not harness.wait_window(title(i), 20):
+                        break
+                    time.sleep(1.5 if visit == "learn" else 0.3)
+                    seen = screen.settled(list(app.menu.get(pt, -1) for pt in screen.points), 0.5)
+                    old = pictures.get(i)
+                    pictures[i] = seen if old is None else {pt: c for pt, c in seen.items() if old.get(pt) == c}
+                else:
+                    r[visit] = t
+                time.sleep(0.3)
+                button = exit_button(i, where)
+                if button:
+                    t1 = xt.click(*button)[1]
+                    back = wait_shows(screen, app.menu, t1, 5)
+                    if back is not None:
+                        r["exit"].append(back)
+                        time.sleep(0.3)
+                        continue
+                xt.close(title(i))
+                wait_shows(screen, app.menu, time.monotonic(), 10)
+                time.sleep(0.3)
+    finally:
+        app.stop()
+    return out
+
+
+def switches(build, run_dir, env, rounds):
+    """Menu button to activity and Exit back, against the bare switch, the
+    program's rounds and the bare switch's interleaved."""
+    screen = ScreenPixels()
+    xt = Input()
+    pictures = {}
+    times = {"bare there": [], "bare back": []}
+    try:
+        for k in range(rounds + 1):  # round 0 only learns the activities' pictures
+            blocks = ["bare", "program"]
+            if k % 2:
+                blocks.reverse()
+            for b in blocks:
+                if b == "bare":
+                    for there, back in bare_switches(build, screen, xt, 3):
+                        if k:
+                            times["bare there"].append(there)
+                            times["bare back"].append(back)
+                    continue
+                order = sorted(ACTIVITIES, reverse=bool(k % 2))
+                for i, r in program_switches(build, run_dir, env, screen, xt, order, pictures).items():
+                    if not k:
+                        continue
+                    for what in ("first", "again"):
+                        if r.get(what) is not None:
+                            times.setdefault((i, what), []).append(r[what])
+                    times.setdefault((i, "exit"), []).extend(r["exit"])
+    finally:
+        xt.done()
+        screen.close()
+    return times
+
+
+def click_to_sound(build, run_dir, env, window, point, wave_name, rounds, clicks, press=False, answer_s=0.3):
+    """A click (its release, or its press with `press`) at `point` (a
+    function of the layout) in activity `window` to the first audible sample
+    at the monitor, against the bare sink playing the same wave file;
+    `answer_s` of silence means the window takes the next click.
+    {"program": [ms], "bare": [ms]}, or a reason."""
+    screen = ScreenPixels()
+    xt = Input()
+    monitor = harness.Monitor()
+    times = {"program": [], "bare": []}
+    try:
+        where = harness.layout()
+        wave = next((os.path.join(run_dir, f) for f in os.listdir(run_dir) if f.lower() == wave_name.lower()), None)
+        if not wave:
+            return "no %s in the run folder" % wave_name
+        for k in range(rounds):
+            for b in (["bare", "program"] if k % 2 else ["program", "bare"]):
+                app = None
+                if b == "bare":
+                    p = start(mini_argv(build, "--sound", wave, *(["--press"] if press else [])), None, None)
+                    if not harness.wait_window("minimal window", 20):
+                        end(p)
+                        return "the reference window did not appear"
+                else:
+                    app = Program(build, run_dir, env, screen)
+                    p = app.proc
+                    xt.click(*where.menu_button(window))
+                    if not harness.wait_window(title(window), 20):
+                        app.stop()
+                        return "%s did not open" % ACTIVITIES[window]
+                time.sleep(1.0)
+                try:
+                    for _ in range(clicks):
+                        monitor.wait_silence(answer_s if app else 0.3, timeout=15)
+                        t = xt.click(*point(where))[0 if press else 1]
+                        i = monitor.first_sound(after=t - 0.005, timeout=3)
+                        if i is not None:
+                            times[b].append((monitor.arrival_of(i) - t) * 1000)
+                finally:
+                    if app:
+                        app.stop()
+                    else:
+                        end(p)
+                    time.sleep(0.3)
+        return times
+    finally:
+        monitor.stop()
+        xt.done()
+        screen.close()
+
+
+def letters_click_to_sound(build, run_dir, env, rounds, clicks):
+    """A click on Letters' first picture: it speaks "A" (its answer ends a
+    second after the word, when it takes the next click)."""
+    def picture(where):
+        return where.centre(0.4 * 8 * where.U, 0, 0.6 * 8 * where.U, harness.whole(25 * where.V / 6))
+
+    return click_to_sound(build, run_dir, env, LETTERS, picture, "A.wav", rounds, clicks, answer_s=1.3)
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def idle_cpu(pid, seconds=3.0):
+    """Per cent of one core the process takes over `seconds` of idling."""
+    c0, t0 = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return 100 * (cpu_seconds(pid) - c0) / (time.monotonic() - t0)
+
+
+def memory_and_idle(build, run_dir, env):
+    """(resident MB after every window ten times, the minimal window's
+    resident MB, {window: idle CPU %}), or a reason."""
+    screen = ScreenPixels()
+    xt = Input()
+    app = Program(build, run_dir, env, screen)
+    try:
+        if not app.menu:
+            return "the menu did not show"
+        where = harness.layout()
+        pid = app.proc.pid
+        idle = {"menu": idle_cpu(pid)}
+        for k in range(10):
+            for i in sorted(ACTIVITIES):
+                xt.click(*where.menu_button(i))
+                if not harness.wait_window(title(i), 20):
+                    return "%s did not open" % ACTIVITIES[i]
+                if k == 0:
+                    time.sleep(1.0)
+                    idle[ACTIVITIES[i]] = idle_cpu(pid)
+                else:
+                    time.sleep(0.3)
+                button = exit_button(i, where)
+                if button:
+                    xt.click(*button)
+                if not button or not harness.wait_window(harness.MENU_TITLE, 3):
+                    xt.close(title(i))
+                if not harness.wait_window(harness.MENU_TITLE, 10):
+                    return "the menu did not come back from %s" % ACTIVITIES[i]
+                time.sleep(0.3)
+        time.sleep(1.0)
+        rss = monkey.rss_mb(pid)
+    finally:
+        app.stop()
+        xt.done()
+        screen.close()
+    mini = start(mini_argv(build), None, None)
+    try:
+        harness.wait_window("minimal window", 20)
+        time.sleep(1.0)
+        mini_rss = monkey.rss_mb(mini.pid)
+    finally:
+        end(mini)
+    return rss, mini_rss, idle
+
+
+def music_key_to_sound(build, run_dir, env, runs):
+    """A press on the first Music key (a key acts on the press)."""
+    return click_to_sound(build, run_dir, env, MUSIC, lambda where: where.music_key(0), "key00.wav", 2,
+                          (runs + 1) // 2, press=True)
+
+
 LONGEST_SONG = 8
 LONGEST_SONG_NOTES = "0P12P0202P1P233213P2P34P2424P3P455435P4P012345P5P123456P6P234567P7653P64P7421"
 NOTE_LINE = re.compile(r"play key\d\d\.wav nowait$")
@@ -217,45 +568,12 @@ def open_music(root):
         app.stop()
         return None, "the menu did not appear"
     time.sleep(0.5)
-    where = harness.layout()
-    harness.click(*where.menu_button(MUSIC))
+    harness.click(*harness.layout().menu_button(MUSIC))
     if not harness.wait_window(MUSIC_TITLE, 20):
         app.stop()
         return None, "Music did not appear"
     time.sleep(0.5)
     return app, None
-
-
-def music_key_to_sound(build, runs):
-    root = tempfile.mkdtemp(prefix="plinkett-bench-music-")
-    app, monitor, xt = None, None, None
-    try:
-        monitor = harness.Monitor()
-        app, problem = open_music(root)
-        if problem:
-            return [], problem
-        where = harness.layout()
-        try:
-            xt = harness.XTest()
-        except OSError as e:
-            return [], "no XTest: %s" % e
-        found = []
-        for k in range(runs):
-            monitor.wait_silence(0.2, timeout=8)
-            t = xt.press(*where.music_key(k % 10))
-            i = monitor.first_sound(after=t - 0.005, timeout=3)
-            if i is not None:
-                found.append((t, i))
-            time.sleep(0.3)
-        return [(monitor.arrival_of(i) - t) * 1000 for t, i in found], None
-    finally:
-        if xt:
-            xt.close()
-        if app:
-            app.stop()
-        if monitor:
-            monitor.stop()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def song_timer_drift(build):
@@ -331,48 +649,100 @@ def med(xs):
     return statistics.median(xs) if xs else float("nan")
 
 
-def report_latency(title, latencies, problem):
-    print(title)
-    if problem or not latencies:
-        print("  no measurement: %s" % (problem or "no sound reached the monitor"))
-    else:
-        m = med(latencies)
-        print("  median %.1f ms of %d (min %.1f, max %.1f)   target: at most %.0f ms -> %s"
-              % (m, len(latencies), min(latencies), max(latencies), SOUND_TARGET_MS,
-                 "met" if m <= SOUND_TARGET_MS else "NOT met"))
+def spread(xs):
+    return "min %7.1f  med %7.1f  max %7.1f  (%d)" % (min(xs), med(xs), max(xs), len(xs)) if xs else "no runs"
+
+
+def report(what, xs, ref, goal=None):
+    """One figure: its spread, and its median as a ratio to the reference's."""
+    line = "  %-40s %s" % (what, spread(xs))
+    if xs and ref:
+        ratio = med(xs) / med(ref)
+        line += "   %.2fx" % ratio
+        if goal:
+            line += "  goal <= %.2fx: %s" % (goal, "met" if ratio <= goal else "NOT met")
+    print(line)
+
+
+def at_size(build, run_dir, runs, size, first):
+    screen = Screen(*size)
+    root = tempfile.mkdtemp(prefix="plinkett-bench-%dx%d-" % size)
+    try:
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)
+        env["XDG_DATA_HOME"] = os.path.join(root, "data")
+        print("== Screen %dx%d" % size)
+        times = startup(build, run_dir, env, runs)
+        print("Start-up: exec to the window fully on the screen (ms)")
+        if isinstance(times, str):
+            print("  no measurement: %s" % times)
+        else:
+            report("minimal full-screen window", times["minimal"], None)
+            report("menu, picture cache kept (warm)", times["menu warm"], times["minimal"], GOAL_WARM)
+            report("menu, no picture cache (cold)", times["menu cold"], times["minimal"], GOAL_COLD)
+        # The activities below find the pictures cached, as a user does.
+        env["XDG_CACHE_HOME"] = os.path.join(root, "cache")
+
+        sound = letters_click_to_sound(build, run_dir, env, 3, max(3, runs // 3))
+        print("Click on a Letters picture (its release) to the first audible sample at the monitor (ms)")
+        if isinstance(sound, str):
+            print("  no measurement: %s" % sound)
+        else:
+            report("bare QAudioSink, the same wave file", sound["bare"], None)
+            report("Letters", sound["program"], sound["bare"], GOAL_CLICK_SOUND)
+
+        sw = switches(build, run_dir, env, max(2, runs // 4))
+        print("Menu button (its release) to the activity fully on the screen, Exit to the menu (ms)")
+        report("bare two-window switch", sw["bare there"], None)
+        report("bare switch back", sw["bare back"], None)
+        for i in sorted(ACTIVITIES):
+            name = ACTIVITIES[i]
+            report(name + ", first visit", sw.get((i, "first"), []), sw["bare there"], GOAL_OPEN)
+            report(name + ", later visit", sw.get((i, "again"), []), sw["bare there"], GOAL_OPEN)
+            if sw.get((i, "exit")):
+                report(name + ", Exit back", sw[(i, "exit")], sw["bare back"], GOAL_EXIT)
+
+        if first:
+            mem = memory_and_idle(build, run_dir, env)
+            print("Memory and idle CPU")
+            if isinstance(mem, str):
+                print("  no measurement: %s" % mem)
+            else:
+                rss, mini_rss, idle = mem
+                print("  resident after every window ten times: %.1f MB (the minimal window: %.1f MB)"
+                      % (rss, mini_rss))
+                print("  idle CPU (per cent of a core): " + ", ".join("%s %.1f" % (w, c) for w, c in idle.items()))
+            keys = music_key_to_sound(build, run_dir, env, max(runs, 10))
+            print("Music key (its press) to the first audible sample at the monitor (ms)")
+            if isinstance(keys, str):
+                print("  no measurement: %s" % keys)
+            else:
+                report("bare QAudioSink, the same note", keys["bare"], None)
+                report("Music", keys["program"], keys["bare"])
+    finally:
+        screen.close()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
+    sizes = SIZES
+    if os.environ.get("BENCH_SIZES"):
+        sizes = [tuple(int(n) for n in s.split("x")) for s in os.environ["BENCH_SIZES"].split(",")]
     harness.BUILD_DIR = build
     root = tempfile.mkdtemp(prefix="plinkett-bench-")
     try:
         run_dir = os.path.join(root, "run")
         shutil.copytree(os.path.join(build, "run"), run_dir)
-        times = startup(build, run_dir, runs)
+        for k, size in enumerate(sizes):
+            at_size(build, run_dir, runs, size, k == 0)
     finally:
         shutil.rmtree(root, ignore_errors=True)
+    if os.environ.get("BENCH_SCREEN_ONLY"):
+        return
 
-    print("Start-up: exec to the window fully on the screen (pixels read back from the X server), "
-          "median of %d interleaved runs (ms)" % runs)
-    if isinstance(times, str):
-        print("  no measurement: %s" % times)
-    else:
-        base = med(times["minimal"])
-        print("  %-34s %8.1f   (%d runs)" % ("minimal Qt window, full screen", base, len(times["minimal"])))
-        for what, target in (("menu warm", MENU_TARGET_WARM), ("menu cold", MENU_TARGET_COLD)):
-            m = med(times[what])
-            ratio = m / base
-            print("  %-34s %8.1f   (%d runs)  %.2fx the minimal window   target: at most %.1fx -> %s"
-                  % (what + (" (picture cache kept)" if what.endswith("warm") else " (no picture cache)"), m,
-                     len(times[what]), ratio, target, "met" if ratio <= target else "NOT met"))
-
-    report_latency("Click to sound on the null sink (real button release to the first non-silent sample at the "
-                   "monitor)", *click_to_sound(build, max(runs, 15)))
-    report_latency("Music key to sound (real press on a key to the first non-silent sample at the monitor)",
-                   *music_key_to_sound(build, max(runs, 15)))
-
+    print("== The test servers' screen")
     drift, problem = song_timer_drift(build)
     print("Song timer drift over built-in song %d (each note against one 300 ms tick a note, two a rest)"
           % LONGEST_SONG)

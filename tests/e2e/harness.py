@@ -412,16 +412,17 @@ TONE_HZ = 880.0
 
 
 def tone_player(seconds, hz=TONE_HZ):
-    """Plays a sine of `hz` into the test sink (its monitor is the test
-    microphone) and returns at once: pacat takes the samples at the pace it
-    plays them, so they are handed over from a thread of their own."""
+    """Plays a sine of `hz` into the tone sink, whose monitor is the test
+    microphone (nothing the program plays reaches it), and returns at once:
+    pacat takes the samples at the pace it plays them, so they are handed over
+    from a thread of their own."""
     rate = 48000
     samples = array.array("h", (int(12000 * math.sin(2 * math.pi * hz * i / rate))
                                 for i in range(int(seconds * rate))))
     if sys.byteorder != "little":
         samples.byteswap()
     p = subprocess.Popen(["pacat", "--raw", "--format=s16le", "--rate=%d" % rate, "--channels=1",
-                          "--latency-msec=50", "--device=" + os.environ.get("PLINKETT_TEST_SINK", "plinkett_sink")],
+                          "--latency-msec=50", "--device=" + os.environ.get("PLINKETT_TEST_TONE_SINK", "plinkett_tone")],
                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def feed():

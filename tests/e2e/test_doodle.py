@@ -1,13 +1,12 @@
 """A child's drawing on the Doodle board with real input, printed through a
 real CUPS: the test starts its own scheduler (its own folder and a free
-loopback port, so a CUPS of the machine's user is never touched) with a
-cups-pdf queue as the default printer, prints on A4 and on Letter, and reads
-the PDF that comes out (the backend writes it to ~/PDF; the test removes it)."""
+loopback port, so a CUPS of the machine's user is never touched; a normal user
+can run it) with a PDF printer as the default queue, whose device is a file of
+the test's folder, prints on A4 and on Letter, and reads the PDF that comes
+out. Where no scheduler can start, the tests say so and are skipped."""
 
-import glob
 import math
 import os
-import pwd
 import shutil
 import socket
 import subprocess
@@ -20,7 +19,18 @@ import harness  # noqa: E402
 
 DOODLE = 8
 TITLE = "Plinkett - Doodle"
-PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+# A PDF printer's description (cups-filters): the job reaches the device as a
+# PDF inside a printer-language wrapper.
+PPD = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"
+
+
+def program(name):
+    """The full path of a CUPS program: the scheduler and the queue tools live
+    in sbin, which a normal user's PATH leaves out."""
+    return shutil.which(name, path=os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin", "/sbin"]))
+
+
+CUPSD = program("cupsd")
 
 BLUE = (0, 0, 255)
 WHITE = (255, 255, 255)
@@ -106,12 +116,17 @@ class PrivateCups:
     Clients reach it through CUPS_SERVER."""
 
     def __init__(self, queue=True):
-        # The filters run as the scheduler's own user, who must reach the spool.
+        # The filters and the backend run as the scheduler's own user (lp
+        # under root, else the user who started it), who must reach the spool
+        # and write the printed file.
         self.dir = tempfile.mkdtemp(prefix="plinkett-cups-")
-        for d in ("spool", "cache", "state", "log", "tmp"):
+        for d in ("spool", "cache", "state", "log", "tmp", "out"):
             os.makedirs(os.path.join(self.dir, d))
         os.chmod(self.dir, 0o755)
-        os.chmod(os.path.join(self.dir, "tmp"), 0o1777)
+        for d in ("tmp", "out"):
+            os.chmod(os.path.join(self.dir, d), 0o1777)
+        self.jobs = 0
+        self.proc = None
         with socket.socket() as s:
             s.bind(("127.0.0.1", 0))
             port = s.getsockname()[1]
@@ -123,20 +138,32 @@ class PrivateCups:
         with open(os.path.join(self.dir, "cups-files.conf"), "w") as f:
             f.write("ServerRoot {d}\nRequestRoot {d}/spool\nCacheDir {d}/cache\nStateDir {d}/state\n"
                     "TempDir {d}/tmp\nErrorLog {d}/log/error_log\nAccessLog {d}/log/access_log\n"
-                    "PageLog {d}/log/page_log\nPrintcap {d}/printcap\nSystemGroup root\nFileDevice No\n"
+                    "PageLog {d}/log/page_log\nPrintcap {d}/printcap\nSystemGroup root\nFileDevice Yes\n"
                     .format(d=self.dir))
         self.env = dict(os.environ, CUPS_SERVER=self.server)
-        self.proc = harness.Process(["cupsd", "-f", "-c", os.path.join(self.dir, "cupsd.conf"),
-                                     "-s", os.path.join(self.dir, "cups-files.conf")])
-        if not harness.wait_for(lambda: self.run(["lpstat", "-r"]).returncode == 0, 10, 0.1):
+        try:
+            self.proc = harness.Process([CUPSD, "-f", "-c", os.path.join(self.dir, "cupsd.conf"),
+                                         "-s", os.path.join(self.dir, "cups-files.conf")])
+            if not harness.wait_for(lambda: self.run(["lpstat", "-r"]).returncode == 0, 10, 0.1):
+                raise CupsUnavailable("the private cupsd did not start:\n%s\n%s"
+                                      % ("\n".join(self.proc.lines("err")), self.log()))
+            if queue:
+                self.lpadmin("-p", "PDF", "-E", "-v", self.next_file(), "-P", PPD)
+                self.lpadmin("-d", "PDF")
+        except BaseException:
+            # Whatever failed, nothing of it stays running.
             self.stop()
-            raise RuntimeError("the private cupsd did not start")
-        if queue:
-            self.lpadmin("-p", "PDF", "-E", "-v", "cups-pdf:/", "-P", PPD)
-            self.lpadmin("-d", "PDF")
+            raise
+
+    def next_file(self):
+        """The device for the next job: a file of its own in the test's folder."""
+        self.jobs += 1
+        self.out = os.path.join(self.dir, "out", "job%d.prn" % self.jobs)
+        return "file://" + self.out
 
     def run(self, argv):
-        return subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+        return subprocess.run([program(argv[0]) or argv[0]] + argv[1:], env=self.env, capture_output=True,
+                              text=True, timeout=30)
 
     def lpadmin(self, *args):
         r = self.run(["lpadmin"] + list(args))
@@ -152,17 +179,32 @@ class PrivateCups:
         return self.run(["lpstat", "-o"]).stdout.strip()
 
     def log(self):
-        with open(os.path.join(self.dir, "log", "error_log"), errors="replace") as f:
-            return f.read()[-4000:]
+        try:
+            with open(os.path.join(self.dir, "log", "error_log"), errors="replace") as f:
+                return f.read()[-4000:]
+        except OSError:
+            return "(no error log)"
 
     def stop(self):
-        self.proc.stop()
+        if self.proc:
+            self.proc.stop()
+            self.proc = None
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def pdf_folder():
-    """Where the cups-pdf backend writes a job of ours: ~/PDF of the user's account."""
-    return os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
+class CupsUnavailable(RuntimeError):
+    """No scheduler could be started here: the printing tests cannot run."""
+
+
+def pdf_of(job_file, path):
+    """Writes the PDF inside a printed job (its printer-language wrapper taken off) to `path`."""
+    with open(job_file, "rb") as f:
+        data = f.read()
+    start, end = data.find(b"%PDF-"), data.rfind(b"%%EOF")
+    assert start >= 0 and end > start, "no PDF in the printed job (%d bytes)" % len(data)
+    with open(path, "wb") as f:
+        f.write(data[start:end + 5] + b"\n")
+    return path
 
 
 # ---------------------------------------------------------------- the window
@@ -230,22 +272,24 @@ def answer(title, key="Return"):
 class Doodle(harness.TestCase):
     def setUp(self):
         super().setUp()
-        if not shutil.which("cupsd") or not os.path.exists(PPD) or not shutil.which("pdftoppm"):
-            self.skipTest("cupsd, cups-pdf or poppler-utils missing (scripts/deps.sh test installs them)")
+        if not CUPSD or not os.path.exists(PPD) or not shutil.which("pdftoppm"):
+            self.skip_loudly("cupsd, cups-filters or poppler-utils missing (scripts/deps.sh test installs them)")
         self._cups = []
-        self._started = time.time()
 
     def tearDown(self):
         super().tearDown()
         for c in self._cups:
             c.stop()
-        # Every PDF our jobs left, the checked ones and any of a failed job.
-        for p in glob.glob(os.path.join(pdf_folder(), "*-job_*.pdf")):
-            if os.path.getmtime(p) >= self._started - 1:
-                os.remove(p)
+
+    def skip_loudly(self, why):
+        print("\nSKIPPED (printing is not tested): " + why, file=sys.stderr, flush=True)
+        self.skipTest(why)
 
     def cups(self, queue=True):
-        c = PrivateCups(queue)
+        try:
+            c = PrivateCups(queue)
+        except CupsUnavailable as e:
+            self.skip_loudly(str(e))
         self._cups.append(c)
         return c
 
@@ -272,22 +316,13 @@ class Doodle(harness.TestCase):
     def print_page(self, cups, where):
         """Prints the board; returns the path of the job's PDF."""
         before = set(cups.completed_jobs())
-        started = time.time()
+        cups.lpadmin("-p", "PDF", "-v", cups.next_file())
         click(*where.print_button())
         self.assertTrue(answer("Print Doodle"), "the printer question did not come or go")
         done = harness.wait_for(lambda: set(cups.completed_jobs()) - before, 60, 0.2)
         self.assertTrue(done, "no job completed; pending: %s\n%s" % (cups.pending(), cups.log()))
-        job = max(done)
-
-        def pdf():
-            for p in glob.glob(os.path.join(pdf_folder(), "*-job_%d.pdf" % job)):
-                if os.path.getmtime(p) >= started - 1:
-                    return p
-            return None
-
-        path = harness.wait_for(pdf, 30, 0.2)
-        self.assertTrue(path, "job %d left no PDF in %s" % (job, pdf_folder()))
-        return path
+        self.assertTrue(os.path.exists(cups.out), "the job left no file")
+        return pdf_of(cups.out, os.path.join(self.root, "job.pdf"))
 
     def check_page(self, path, board_w, board_h, paper):
         info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, timeout=30).stdout
@@ -342,21 +377,28 @@ class Doodle(harness.TestCase):
                 self.assertTrue(app.running())
                 app.stop()
 
-    def test_without_a_printer_the_parent_is_told_and_the_drawing_stays(self):
-        cups = self.cups(queue=False)
-        app, where, w, h = self.open_doodle(cups)
-        bx, by, bw, bh = where.board()
-        cx, cy, r = bx + bw // 2, by + bh // 2, bh // 4
-        self.draw_circle(cx, cy, r)
-        time.sleep(0.3)
-        before = screen_image(self.root, "before")
-        click(*where.print_button())
-        self.assertTrue(answer("Print Doodle"), "the printer question did not come or go")
-        self.assertTrue(answer("Error Printing Doodle"), "no message that nothing could be printed")
-        time.sleep(0.3)
-        after = screen_image(self.root, "after")
-        self.assertEqual(after.rgb, before.rgb, "the board changed")
-        self.assertTrue(app.running())
+    def test_when_nothing_can_be_printed_the_parent_is_told_and_the_drawing_stays(self):
+        for case in ("no printer", "the queue refuses jobs"):
+            with self.subTest(case=case):
+                cups = self.cups(queue=case != "no printer")
+                if case == "the queue refuses jobs":
+                    r = cups.run(["cupsreject", "PDF"])
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                app, where, w, h = self.open_doodle(cups)
+                bx, by, bw, bh = where.board()
+                cx, cy, r = bx + bw // 2, by + bh // 2, bh // 4
+                self.draw_circle(cx, cy, r)
+                time.sleep(0.3)
+                before = screen_image(self.root, "before")
+                click(*where.print_button())
+                self.assertTrue(answer("Print Doodle"), "the printer question did not come or go")
+                self.assertTrue(answer("Error Printing Doodle"), "no message that nothing could be printed")
+                time.sleep(0.3)
+                after = screen_image(self.root, "after")
+                self.assertEqual(after.rgb, before.rgb, "the board changed")
+                self.assertTrue(app.running())
+                self.assertEqual(cups.run(["lpstat", "-W", "all", "-o"]).stdout.strip(), "", "a job was made")
+                app.stop()
 
     def test_keys_speak_once_and_a_burst_of_clicks_with_every_button_is_harmless(self):
         app, where, w, h = self.open_doodle()

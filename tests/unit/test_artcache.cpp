@@ -34,6 +34,7 @@ TEST(ArtCache, CachedPicturesMatchFreshlyDrawnOnesAndBadFilesAreRedrawn) {
     EXPECT_FALSE(fresh[0].isNull());
     EXPECT_TRUE(fresh[1].isNull()) << "a missing resource is a null picture";
     const QImage reference = drawn(fresh[0], kJobs[0].size);
+    const QImage lastReference = drawn(fresh[2], kJobs[2].size);
 
     struct Case {
         const char* what;
@@ -55,6 +56,15 @@ TEST(ArtCache, CachedPicturesMatchFreshlyDrawnOnesAndBadFilesAreRedrawn) {
              f.seek(0);
              f.write(d);
          }},
+        {"one bit flipped in the last image only (the images are checked apart)", [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(f.size() - 7));
+             char b = 0;
+             ASSERT_TRUE(f.getChar(&b));
+             ASSERT_TRUE(f.seek(f.size() - 7));
+             ASSERT_TRUE(f.putChar(char(b ^ 0x10)));
+         }},
         {"a foreign file", [&] {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -67,6 +77,7 @@ TEST(ArtCache, CachedPicturesMatchFreshlyDrawnOnesAndBadFilesAreRedrawn) {
         ASSERT_EQ(got.size(), kJobs.size()) << c.what;
         EXPECT_TRUE(got[1].isNull()) << c.what;
         EXPECT_EQ(drawn(got[0], kJobs[0].size), reference) << c.what;
+        EXPECT_EQ(drawn(got[2], kJobs[2].size), lastReference) << c.what;
         EXPECT_TRUE(QFile::exists(file)) << c.what;
     }
     // Other sizes are other art: the file is replaced, not misread.

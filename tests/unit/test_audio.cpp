@@ -105,15 +105,27 @@ TEST_F(AudioDevice, RecordsTheMicrophoneInTheTemplatesFormat) {
     run.write(QStringLiteral("peek1.wav"), "old");
     auto recorder = platform::createAudioRecorder();
 
-    // The test microphone hears the default output: give it a tone. A null
-    // sink's remapped monitor may start delivering to Qt only after up to 2 s,
-    // so the recording runs long enough to keep a second after that.
-    player->play(tone(5.0), PlayMode::NoWait);
+    // Give the test microphone a tone: it hears only the sink of its own that
+    // the test servers name (nothing the program plays reaches it), else the
+    // default output. A null sink's remapped monitor may start delivering to
+    // Qt only after up to 2 s, so the recording runs long enough to keep a
+    // second after that.
+    const QString toneSink = qEnvironmentVariable("PLINKETT_TEST_TONE_SINK");
+    QProcess toneClient;
+    if (toneSink.isEmpty()) {
+        player->play(tone(5.0), PlayMode::NoWait);
+    } else {
+        run.write(QStringLiteral("tone.wav"), tone(5.0).bytes);
+        toneClient.start(QStringLiteral("paplay"), {QStringLiteral("--device=") + toneSink, run.path(QStringLiteral("tone.wav"))});
+        ASSERT_TRUE(toneClient.waitForStarted(5000));
+    }
     platform::Wait::forMs(200);
     ASSERT_TRUE(recorder->start(run.path(QStringLiteral("peek1.wav")), run.path(QStringLiteral("zzblank.wav"))));
     EXPECT_TRUE(recorder->isRecording());
     platform::Wait::forMs(3500);
     ASSERT_EQ(recorder->stop(), platform::RecordResult::Saved);
+    toneClient.kill();
+    toneClient.waitForFinished(5000);
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_EQ(recorder->stop(), platform::RecordResult::NothingCaptured);  // a second stop has nothing to write
 

@@ -50,7 +50,9 @@ void FixedBoard::showBig(int i) {
     picBig->raise();
     picBig->show();
     drawBig(i);
-    picBig->repaint();
+    // Painted by the sound's wait, once the sound has started: a click is
+    // heard first, then seen.
+    picBig->update();
 }
 
 void FixedBoard::hideBig() { picBig->hide(); }

@@ -23,8 +23,8 @@ public:
     explicit FixedBoard(Setup setup);
 
     // The enlarged copy of cell i (1..N): placed by bigCellAt(i), its parts
-    // placed again where it stands, fillBig(i), raised and shown, drawBig(i),
-    // repainted.
+    // placed again where it stands, fillBig(i), raised and shown, drawBig(i);
+    // painted at the next wait (the sound's, after an answer's sound starts).
     void showBig(int i) override;
 
     platform::PictureBox* picBig = nullptr;        // the enlarged cell

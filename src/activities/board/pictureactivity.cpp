@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/afterpaint.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 
@@ -13,6 +14,9 @@ using platform::whole;
 namespace {
 // A window built without a mode field still has one to switch.
 int g_noMode = 0;
+// The sounds are read this long after Open at the latest, should no paint
+// reach the screen.
+constexpr int kSoundsLaterMs = 200;
 }  // namespace
 
 PictureActivity::PictureActivity(const Setup& setup)
@@ -60,8 +64,8 @@ void PictureActivity::open() {
     Operation op(*this);
     // A new random sequence for every visit.
     shell::seedRandom();
-    // Everything the window can play is read now, so a click never waits
-    // for the disk.
+    // What the window shows is read now; the sounds once it is on the
+    // screen (or at its first sound, if that comes first).
     loadItems();
     layout();
     // The common buttons stay in front of the board.
@@ -71,6 +75,7 @@ void PictureActivity::open() {
     showForm();
     shown();
     repaintNow();
+    new platform::AfterNextPaint(this, [this] { soundsNeeded(); }, kSoundsLaterMs);
     if (board_ == Board::Dealt) deal();
     if (mode == 1) {
         setQuestionVisible(true);
@@ -102,6 +107,12 @@ void PictureActivity::placePanelButtons() {
     placeButton(cmdExit, 4.5 * U, 0.25 * V);
 }
 
+void PictureActivity::soundsNeeded() {
+    if (soundsRead_) return;
+    soundsRead_ = true;
+    loadSounds();
+}
+
 void PictureActivity::readQuizSounds() {
     uhoh = shell::readWhole(QStringLiteral("uhoh.wav"));
     tada = shell::readWhole(QStringLiteral("tada.wav"));
@@ -120,6 +131,7 @@ void PictureActivity::deal() {
 void PictureActivity::choose(int p) {
     if (p < 1 || p > N) return;
     Operation op(*this);
+    soundsNeeded();
     if (mode != 1) {
         answer(p);
         return;
@@ -154,6 +166,7 @@ void PictureActivity::newTarget() { target = shell::randomIndex(N); }
 void PictureActivity::sayTarget(double d) {
     writeQuestion();
     shell::pause(d);
+    soundsNeeded();
     speakQuestion();
 }
 

@@ -16,7 +16,8 @@
 //     p (the cell, its children, its name label) to choose(p).
 //   - Implement loadItems() (read the sounds with shell::readWhole, calling
 //     readQuizSounds() at the step where uh-oh and ta-da are read; fill the
-//     item table; load pictures), layout() (start with layoutFrame(), then
+//     item table; load pictures; a window of many sounds reads them in
+//     loadSounds() instead, after it is shown), layout() (start with layoutFrame(), then
 //     place everything from U and V; the panel and the three buttons too),
 //     setQuestionVisible(), writeQuestion(), speakQuestion() and answer().
 //   - Dealt boards derive from DealtBoard (dealtboard.h), which builds their
@@ -74,7 +75,8 @@ public:
     // Seed RND; loadItems(); layout(); cmdAsk shows imgAsk[mode]; show and
     // repaint (shown() in between); Deal (dealt boards); in quiz mode show the
     // question controls, new target and sayTarget(1), else hide them; the
-    // finger pointer.
+    // finger pointer. loadSounds() runs once the window is on the screen, or
+    // before the first sound the window plays, whichever comes first.
     void open() override;
     // Places every control for the screen. Start with layoutFrame().
     virtual void layout() = 0;
@@ -122,9 +124,16 @@ public:
 protected:
     // ---- What each activity supplies.
 
-    // Open's reading step: the item table, its sounds and pictures; calls
-    // readQuizSounds() where "uhoh.wav" and "tada.wav" are read.
+    // Open's reading step: the item table and what the window shows (its
+    // pictures); calls readQuizSounds() where "uhoh.wav" and "tada.wav" are
+    // read, unless loadSounds() reads them.
     virtual void loadItems() = 0;
+    // The sounds nothing on the screen needs, read once the window has been
+    // shown (see open()): a window of many sounds is on the screen sooner.
+    virtual void loadSounds() {}
+    // Reads the sounds now if they have not been read yet: every operation
+    // that plays calls it first, so no sound is ever missing.
+    void soundsNeeded();
     // Shows (quiz) or hides (browse) the question display: in quiz mode only
     // when the activity's show-in-quiz option is on.
     virtual void setQuestionVisible(bool quiz) = 0;
@@ -196,6 +205,7 @@ private:
 
     Board board_;
     int busy_ = 0;
+    bool soundsRead_ = false;
     bool exitPending_ = false;
     bool exited_ = false;
     platform::Picture backdrop_;

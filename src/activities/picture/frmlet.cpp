@@ -107,7 +107,6 @@ int FrmLet::P() const { return shell::options().letPicture; }
 // ------------------------------------------------------------------- Open
 
 void FrmLet::loadItems() {
-    readQuizSounds();
     for (int i = 1; i <= kLetters; ++i) {
         const Subject& subject = subjects()[kTable[i].subject];
         Item& it = item[i];
@@ -116,8 +115,15 @@ void FrmLet::loadItems() {
         it.scheme = kTable[i].scheme;
         // The xylophone has no picture file: it is drawn once the window is shown.
         if (*subject.picture) picObject[i]->setPicture(shell::loadPicture(QString::fromLatin1(subject.picture)));
+    }
+}
+
+void FrmLet::loadSounds() {
+    readQuizSounds();
+    for (int i = 1; i <= kLetters; ++i) {
+        Item& it = item[i];
         it.letterSound = shell::readWhole(it.letter + QStringLiteral(".wav"));
-        it.wordSound = shell::readWhole(QString::fromLatin1(subject.nameSound));
+        it.wordSound = shell::readWhole(QString::fromLatin1(subjects()[kTable[i].subject].nameSound));
     }
 }
 

@@ -50,6 +50,7 @@ public:
 
 protected:
     void loadItems() override;
+    void loadSounds() override;
     void shown() override;
     void setQuestionVisible(bool quiz) override;
     void writeQuestion() override;

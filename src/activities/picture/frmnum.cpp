@@ -88,7 +88,10 @@ bool FrmNum::showObjects() const { return shell::options().numShowObjects == 1; 
 
 // ------------------------------------------------------------------- Open
 
-void FrmNum::loadItems() {
+// Numbers shows nothing it reads: all of it comes once the window is shown.
+void FrmNum::loadItems() {}
+
+void FrmNum::loadSounds() {
     readQuizSounds();
     for (int k = 1; k <= N; ++k) numberSound[k] = shell::readWhole(QStringLiteral("N%1.wav").arg(k));
     for (int s = 0; s < kShapeCount; ++s) {

@@ -45,6 +45,7 @@ public:
 
 protected:
     void loadItems() override;
+    void loadSounds() override;
     void setQuestionVisible(bool quiz) override;
     void writeQuestion() override;
     void speakQuestion() override;

@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -78,7 +80,14 @@ public:
         if (failed_) {
             ok = false;
         } else if (painter_) {
+            const bool toQueue = printer_->outputFormat() == QPrinter::NativeFormat;
+            const QString queue = printer_->printerName();
             ok = painter_->end() && printer_->printerState() != QPrinter::Error;
+            // Qt hands the finished page to the scheduler and does not look at
+            // its answer: a queue that refuses jobs (or a scheduler that has
+            // gone) leaves no job and no error on the printer. The scheduler's
+            // answer to that submission is the last one on this thread.
+            if (ok && toQueue) ok = jobAccepted(queue);
             if (!ok) error_ = QStringLiteral("The page could not be printed.");
         }
         // The next document starts afresh.
@@ -126,6 +135,19 @@ private:
                                       : QStringLiteral("The file %1 could not be written.").arg(pdf));
         }
         return true;
+    }
+
+    // True when the scheduler took the job just submitted to `queue`: its
+    // answer was a success and the queue accepts jobs.
+    static bool jobAccepted(const QString& queue) {
+        if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return false;
+        const QByteArray name = queue.toLocal8Bit();
+        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+        if (!dest) return false;
+        const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        const bool ok = !accepting || qstrcmp(accepting, "true") == 0;
+        cupsFreeDests(1, dest);
+        return ok;
     }
 
     bool fail(const QString& why) {
