@@ -8,6 +8,7 @@
 #   PLINKETT_MONKEY_SECONDS=N  how long the random-input driver runs (default 60)
 #   MONKEY_SANITIZED=0  skips the random-input driver over the sanitizer build
 #   MONKEY_SANITIZED_SECONDS=N  how long that one runs (default 30)
+#   MONKEY_SANITIZED_RSS_MB=N  its resident size limit (default 600, measured)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -51,9 +52,14 @@ if "$top/scripts/build.sh" "$top/build-san" -DCMAKE_CXX_COMPILER=clang++ -DPLINK
     echo "sanitized program: FAILED"; tail -60 "$top/build-san/exit.log"; status=1
   fi
   # The random-input driver over the sanitized program too, for 30 s: a use
-  # after free that random input reaches shows only here.
+  # after free that random input reaches shows only here. Its resident size
+  # limit is measured: 121-312 MB in five runs of 150-240 s, four seeds (the
+  # release build: 50-56 MB), most of it the address sanitizer's quarantine of
+  # freed memory (256 MB by default), so 600 MB leaves room for that and still
+  # catches a leak.
   if [ "${MONKEY_SANITIZED:-1}" = 1 ]; then
     if PLINKETT_MONKEY_PROGRAM="$top/build-san/plinkett" PLINKETT_MONKEY_SECONDS=${MONKEY_SANITIZED_SECONDS:-30} \
+         PLINKETT_MONKEY_RSS_MB=${MONKEY_SANITIZED_RSS_MB:-600} \
          /usr/bin/python3 "$top/tests/e2e/monkey.py" "$top/build" >"$top/build-san/monkey.log" 2>&1; then
       echo "sanitized $(tail -1 "$top/build-san/monkey.log")"
     else

@@ -6,15 +6,22 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "activities/register.h"
 #include "platform/artcache.h"
 #include "platform/form.h"
+#include "platform/outsideclose.h"
+#include "platform/safefile.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/frmmenu.h"
@@ -38,7 +45,7 @@ void watchTerminationSignals(shell::FrmMenu* menu) {
     QObject::connect(notifier, &QSocketNotifier::activated, menu, [menu] {
         char c;
         [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
-        menu->exitProgram();
+        menu->exitProgram(shell::FrmMenu::EndedBy::Desktop);
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminate;
@@ -65,11 +72,39 @@ void watchTerminationSignals(shell::FrmMenu* menu) {
 // and the program ends there and then.
 QtMessageHandler g_qtMessages = nullptr;
 
+// The X server now and then resets a new client's connection before its
+// set-up is answered (measured on Xvfb: about one connection in a hundred
+// and fifty when connections come quickly), and Qt then gives up on the
+// display and aborts. Such a start is tried again, by starting the program
+// afresh a moment later; a display that refuses every try is said so, and
+// the program ends without a crash.
+constexpr int kDisplayTries = 5;
+constexpr const char* kDisplayTryVariable = "PLINKETT_DISPLAY_TRY";
+char** g_argv = nullptr;
+bool g_displayRefused = false;
+
+[[noreturn]] void displayRefused() {
+    const int tried = qEnvironmentVariableIntValue(kDisplayTryVariable) + 1;
+    if (tried < kDisplayTries && g_argv) {
+        ::usleep(200 * 1000);
+        qputenv(kDisplayTryVariable, QByteArray::number(tried));
+        ::execv("/proc/self/exe", g_argv);
+    }
+    std::fprintf(stderr, "Plinkett could not show its window: the display \"%s\" did not take its connection (%d tries). It ends here.\n",
+                 qgetenv("DISPLAY").constData(), tried);
+    std::fflush(stderr);
+    ::_exit(1);
+}
+
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (g_qtMessages) g_qtMessages(type, context, text);
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("could not connect to display"))) g_displayRefused = true;
+    if (type == QtFatalMsg && g_displayRefused) displayRefused();
     if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
     if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
-    shell::saveSettings(shell::userFilePath(QString::fromLatin1(shell::kSettingsFileName)), shell::options());
+    QString why;
+    if (!shell::saveSettings(shell::userFilePath(QString::fromLatin1(shell::kSettingsFileName)), shell::options(), &why))
+        shell::logNotSaved(why);
     leave(0);
 }
 
@@ -101,6 +136,42 @@ bool childLockAsked(QCoreApplication& app) {
     return cli.isSet(childLock);
 }
 
+// A start that cannot show the menu says why and ends, rather than run on
+// with no window for a child to see and nothing for a parent to close. It is
+// watched from a thread of its own, so a main thread held inside a library
+// call is caught as well as a window the window system never shows.
+class StartWatch {
+public:
+    static constexpr int kLimitSeconds = 30;
+    StartWatch() : thread_([this] { watch(); }) {}
+    ~StartWatch() {
+        shown();
+        thread_.join();
+    }
+    // What the start is doing now, for the message.
+    void stage(const char* what) { stage_.store(what); }
+    void shown() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shown_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (cv_.wait_for(lock, std::chrono::seconds(kLimitSeconds), [this] { return shown_; })) return;
+        std::fprintf(stderr, "Plinkett could not show its window: %s did not finish within %d s. It ends here.\n",
+                     stage_.load(), kLimitSeconds);
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    std::atomic<const char*> stage_{"starting"};
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool shown_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +179,7 @@ int main(int argc, char** argv) {
     // registration keeps the linker from dropping it.
     Q_INIT_RESOURCE(shell);
     Q_INIT_RESOURCE(activities);
+    g_argv = argv;
     g_qtMessages = qInstallMessageHandler(onQtMessage);
     // --help and --version answer without a display.
     if (std::any_of(argv + 1, argv + argc, isQuestion)) {
@@ -123,22 +195,35 @@ int main(int argc, char** argv) {
         !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    // The programs it starts (the help viewer) begin their own count.
+    qunsetenv(kDisplayTryVariable);
     QApplication::setApplicationName(QStringLiteral("plinkett"));
     QApplication::setApplicationVersion(QStringLiteral(PLINKETT_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::setChildLock(childLockAsked(app));
 
-    platform::setArtCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    platform::setArtCacheFolder(cache);
+    platform::removeLeftoverTemporaryFiles(cache);
     platform::installRealServices();
+    platform::closeWindowsDestroyedOutside();
     platform::Screen::instance().readPrimaryScreen();
     activities::registerAll();
 
+    StartWatch start;
+    start.stage("building the menu");
     shell::FrmMenu menu;
+    QObject::connect(&menu, &platform::Form::painted, &menu, [&start] { start.shown(); });
     watchTerminationSignals(&menu);
-    // The desktop session ending saves the settings as Exit does.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) { menu.exitProgram(); });
+    // The desktop session ending saves the settings as Exit does (a failure
+    // goes to the log: nobody may be there to read a message).
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &menu, [&menu](QSessionManager&) {
+        menu.exitProgram(shell::FrmMenu::EndedBy::Desktop);
+    });
+    start.stage("reading the settings, sounds and pictures and showing the menu");
     menu.load();
+    start.stage("the window system showing the menu");
 
     const int rc = app.exec();
     // In order, with the application still there: the sound streams stopped

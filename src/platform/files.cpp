@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include "platform/wave.h"
 
 namespace platform {
 
@@ -37,6 +38,21 @@ QByteArray readWholeFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+std::optional<QByteArray> readShortWave(const QString& path, double maxSeconds) {
+    if (path.isEmpty()) return QByteArray();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    // Enough for the format and any usual chunks before the samples.
+    constexpr qint64 kHead = 64 * 1024;
+    const qint64 size = f.size();
+    QByteArray data = f.read(kHead);
+    const double seconds = waveSeconds(data, size);
+    if (seconds > maxSeconds || (seconds < 0 && size > kHead)) return std::nullopt;
+    if (size > data.size()) data += f.readAll();
+    if (f.error() != QFileDevice::NoError) return QByteArray();
+    return data;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 // Whether `name` names a file of a folder itself, as every name read from a
@@ -15,5 +17,15 @@ QString findFile(const QString& dir, const QString& name);
 
 // The whole content of a file; empty when it is missing or unreadable.
 QByteArray readWholeFile(const QString& path);
+
+// The longest sound the program plays: far beyond anything it ships or
+// records. A longer one would hold a window for its length and its memory.
+inline constexpr double kLongestSound = 60.0;
+
+// The whole content of the wave file at `path`, when the sound it holds lasts
+// no longer than `maxSeconds`; empty when it is missing or unreadable. Its
+// head is read first, so a longer sound is never read: nullopt then, as for
+// a file larger than a head that holds no measurable sound.
+std::optional<QByteArray> readShortWave(const QString& path, double maxSeconds = kLongestSound);
 
 }  // namespace platform

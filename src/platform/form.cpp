@@ -14,6 +14,8 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/services.h"
+#include "platform/sound.h"
+#include "platform/wait.h"
 
 namespace platform {
 
@@ -196,6 +198,10 @@ void Form::unloadBehind(Form* cover, std::function<void()> then) {
     if (unloading_) return;
     unloading_ = true;
     unloaded_ = true;
+    // Left during a wait (its close, its Exit let through the wait): the sound
+    // it waits for ends now rather than hold the program for its length.
+    if (Wait::active())
+        if (SoundPlayer* s = services().sound) s->silenceLeftWindow();
     // With no other window to wait for, it is hidden at once.
     hideWhenCovered(cover == this ? nullptr : cover, std::move(then));
     emit unloaded();

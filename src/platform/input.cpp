@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "platform/form.h"
@@ -31,6 +32,14 @@ bool blockedByModal(const QWidget* w) {
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (p == modal) return false;
     return true;
+}
+
+// A click of the pointer on the Exit button of a window (every window names
+// its own "cmdExit"; the menu's, which ends the program, never runs in a wait).
+bool isWindowExit(const QWidget* w, const QEvent* e) {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease) return false;
+    if (static_cast<const QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+    return w->objectName() == QLatin1String("cmdExit") && w->isVisible() && w->isEnabled() && !blockedByModal(w);
 }
 
 }  // namespace
@@ -95,6 +104,9 @@ bool InputGate::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (!Wait::active()) return false;
+    // A window's Exit is the way out of a long sound: its click is not held,
+    // and leaving the window ends the sound.
+    if (isWindowExit(w, e)) return false;
     // Held for later, as it is now: already given to the widget Qt chose for
     // it, in the widget's own coordinates.
     held_.push_back(Held{QPointer<QWidget>(w), std::unique_ptr<QEvent>(e->clone())});

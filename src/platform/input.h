@@ -5,7 +5,9 @@
 //     pause) is held and handled after the wait, in order, by the control that
 //     was under the pointer (or had the keys) at the moment it arrived; a
 //     control that is gone, hidden or disabled by then, or whose window has
-//     been left meanwhile, gets nothing;
+//     been left meanwhile, gets nothing. A window's Exit ("cmdExit") is the
+//     exception: its click goes through at once, and leaving the window ends
+//     the sound it waits for;
 //   - auto-repeated keys (a key held down) are dropped: one press, one answer.
 //     Text fields of the adult's dialogs keep them (a held Backspace).
 // The gate sees input as the application delivers it to a widget, after Qt

@@ -2,6 +2,7 @@
 // Sound data and the player every window plays it through.
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QObject>
 #include <QString>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSound)
@@ -25,15 +26,25 @@ enum class PlayMode { Wait = 0, NoWait = 1 };
 // "play NAME wait|nowait" and "stop".
 class SoundPlayer {
 public:
-    virtual ~SoundPlayer() = default;
+    virtual ~SoundPlayer();
     void play(const SoundData& data, PlayMode mode);
     // Cuts off the current sound (with a short fade), if any.
     void stop();
+    // The window that is playing has been left while its sound was waited
+    // for: the sound ends now (and with it the wait), and what the window's
+    // code goes on to play is silent, until that code has run to its end and
+    // the program waits for input again.
+    void silenceLeftWindow();
+    bool silenced() const { return silenced_; }
     virtual bool isPlaying() const = 0;
 
 protected:
     virtual void doPlay(const SoundData& data, PlayMode mode) = 0;
     virtual void doStop() = 0;
+
+private:
+    bool silenced_ = false;
+    QMetaObject::Connection idle_;  // ends the silence
 };
 
 // What ending a recording came to.

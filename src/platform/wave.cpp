@@ -32,6 +32,7 @@ struct Chunks {
     std::optional<Layout> layout;
     qsizetype dataOffset = -1;
     qsizetype dataSize = 0;
+    qint64 declaredDataSize = 0;  // as the header says, before clipping
 };
 
 std::optional<Layout> readFmt(const char* p, qsizetype size) {
@@ -88,6 +89,7 @@ Chunks scan(const QByteArray& file) {
             if (c.dataOffset < 0) {
                 c.dataOffset = body;
                 c.dataSize = avail;
+                c.declaredDataSize = size;
             }
         }
         if (c.layout && c.dataOffset >= 0) break;
@@ -134,6 +136,13 @@ float sampleAt(const char* p, const Layout& l) {
 WaveFormat waveFormat(const QByteArray& file) {
     const Chunks c = scan(file);
     return c.layout ? c.layout->format : WaveFormat{};
+}
+
+double waveSeconds(const QByteArray& head, qint64 fileSize) {
+    const Chunks c = scan(head);
+    if (!c.layout || c.dataOffset < 0) return -1;
+    const qint64 bytes = std::min(c.declaredDataSize, std::max<qint64>(0, fileSize - c.dataOffset));
+    return double(bytes / c.layout->frameBytes) / c.layout->format.rate;
 }
 
 Pcm parseWave(const QByteArray& file) {

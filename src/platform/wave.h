@@ -32,6 +32,12 @@ struct WaveFormat {
 // The declared format of a wave file (invalid when there is no usable fmt chunk).
 WaveFormat waveFormat(const QByteArray& file);
 
+// How long the sound of a wave file of `fileSize` bytes lasts, from its first
+// bytes alone (`head`, which holds at least its format and the start of its
+// data): the data chunk's declared size, clipped to the file. -1 when the
+// head holds no usable format or no data chunk.
+double waveSeconds(const QByteArray& head, qint64 fileSize);
+
 // Decodes a wave file. Rate and channels are filled in whenever the format is
 // usable, even if there are no samples (an empty template still tells its
 // format). Files with more than two channels keep their first two. A data

@@ -46,6 +46,14 @@ void tellNoShippedFolder(const QStringList& lookedIn) {
                    .arg(where.join(u'\n')));
 }
 
+}  // namespace
+
+void logNotSaved(const QString& why) {
+    qWarning().noquote() << "Plinkett could not save its settings:" << why
+                         << "(the settings from before stay as they were)";
+}
+
+namespace {
 void tellNotSaved(const QString& why) {
     tellParent(QStringLiteral("Plinkett could not save its settings:\n\n%1\n\n"
                               "The settings from before stay as they were; the changes made since Plinkett started are lost.")
@@ -119,7 +127,7 @@ void FrmMenu::createControls() {
     connect(cmdParent, &QAbstractButton::clicked, this, &FrmMenu::openOptions);
     cmdExit = new platform::Button3D(this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    connect(cmdExit, &QAbstractButton::clicked, this, &FrmMenu::exitProgram);
+    connect(cmdExit, &QAbstractButton::clicked, this, [this] { exitProgram(); });
     // Locked, a click does nothing: a press held on the button, then the
     // parent's question, do what the click does.
     if (platform::childLock()) {
@@ -362,8 +370,12 @@ void FrmMenu::showMenu() {
 
 void FrmMenu::activate() { setFingerPointer(); }
 
-void FrmMenu::exitProgram() {
-    if (exited_) return;
+void FrmMenu::exitProgram(EndedBy by) {
+    if (exited_) {
+        // A message box from Exit may still wait for a parent who is gone.
+        if (by == EndedBy::Desktop) QCoreApplication::exit(0);
+        return;
+    }
     exited_ = true;
     OptionState& o = options();
     // Save, into the user folder only.
@@ -373,7 +385,12 @@ void FrmMenu::exitProgram() {
     // Default pointer.
     setDefaultPointer();
     // A save that failed left the old file whole; the parent hears why.
-    if (!saved) tellNotSaved(why);
+    if (!saved) {
+        if (by == EndedBy::Parent)
+            tellNotSaved(why);
+        else
+            logNotSaved(why);
+    }
     // End. A program that is ending takes no more input: clicks and keys
     // still queued behind a sound would otherwise run their answers (and
     // their sounds) while the services are torn down.

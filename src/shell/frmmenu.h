@@ -13,6 +13,10 @@ class ActivityWindow;
 class HoldToPress;
 enum class WindowId;
 
+// Writes a failed settings save to the program's log (the end of a program
+// no parent is watching).
+void logNotSaved(const QString& why);
+
 class FrmMenu : public platform::Form {
     Q_OBJECT
 public:
@@ -35,8 +39,14 @@ public:
     // With the child lock on, after a hold: the parent's question; a right
     // answer runs `then`.
     void askParent(std::function<void()> then);
-    // Save, default pointer, end. Safe to run more than once: only the first saves.
-    void exitProgram();
+    // Who ends the program: a parent at the Exit button, who is told when the
+    // settings could not be saved, or the desktop (a signal, the session's
+    // end), where nobody may be there to read a message: a failed save is
+    // written to the log and the program ends at once.
+    enum class EndedBy { Parent, Desktop };
+    // Save, default pointer, end. Safe to run more than once: only the first
+    // saves; the desktop asking again ends any message still shown.
+    void exitProgram(EndedBy by = EndedBy::Parent);
     // Shown again after an activity or the Options window exits.
     void showMenu();
     // Every time the menu becomes the active window: the finger pointer.

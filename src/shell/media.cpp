@@ -6,6 +6,7 @@
 
 #include "platform/cursorfile.h"
 #include "platform/files.h"
+#include "platform/safefile.h"
 #include "platform/form.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -76,6 +77,8 @@ FolderSearch startFolders(const QString& programDir) {
         if (f.shipped.isEmpty()) r.shippedLookedIn = shippedFolderCandidates(programDir);
     }
     r.userFolderMade = QDir().mkpath(f.user);
+    // A save killed between writing and renaming leaves its temporary file.
+    platform::removeLeftoverTemporaryFiles(f.user);
     return r;
 }
 
@@ -107,7 +110,16 @@ SoundData readWhole(const QString& name) {
     told(MediaFile::Wave, name);
     SoundData d;
     d.name = name;
-    d.bytes = platform::readWholeFile(findData(name));
+    // A sound longer than any the program plays is taken for a damaged one:
+    // the shipped sound plays in its place, or nothing. It is never read whole.
+    for (const QString& folder : {userFolder(), shippedFolder()}) {
+        const QString path = findIn(folder, name);
+        if (path.isEmpty()) continue;
+        if (const std::optional<QByteArray> bytes = platform::readShortWave(path)) {
+            d.bytes = *bytes;
+            break;
+        }
+    }
     return d;
 }
 

@@ -47,7 +47,8 @@ struct FolderSearch {
     QStringList shippedLookedIn; // every candidate, when none held the media
 };
 // Picks both folders for the program in `programDir` (the user folder from the
-// environment, created when missing) unless they were set with setFolders.
+// environment, created when missing) unless they were set with setFolders,
+// and clears the user folder of temporary files a killed save left behind.
 FolderSearch startFolders(const QString& programDir);
 // Fixes both folders (tests; a start-up that must not look around).
 void setFolders(const QString& user, const QString& shipped);
@@ -62,8 +63,9 @@ QString findData(const QString& name);
 // is not a bare file name.
 QString userFilePath(const QString& name);
 
-// The data file `name` (see findData), whole.
-// Missing or unreadable: empty data.
+// The sound file `name` (see findData), whole. Missing or unreadable: empty
+// data. A sound longer than platform::kLongestSound counts as damaged: the
+// shipped file of that name stands in for the user's, else empty data.
 SoundData readWhole(const QString& name);
 // A picture by bare file name (see findData).
 platform::Picture loadPicture(const QString& name);

@@ -40,8 +40,17 @@ SANITIZER = re.compile(r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime er
 # Fields per line of the settings file (lines 1..8 numeric, 9..14 two strings,
 # 15 a number, 16 a string, 17 a number).
 NUMERIC_FIELDS = [3, 6, 4, 4, 5, 5, 4, 6]
-KEYS = ["Tab", "space", "Return", "Escape", "BackSpace", "Left", "Right", "Up", "Down", "F1",
+# No F1: it opens the help viewer, which would keep the driver out of the
+# program's own windows for much of its time.
+KEYS = ["Tab", "space", "Return", "Escape", "BackSpace", "Left", "Right", "Up", "Down",
         "a", "b", "c", "m", "q", "x", "z", "1", "5", "9", "0"]
+OPTIONS = harness.OPTIONS_TITLE
+SOUND_EDITOR = "Plinkett Sound Editor"
+PEEK_EDITOR = "Plinkett - Peek-a-Boo - Edit Pictures/Words"
+HELP = "Plinkett Help"
+# Settings line 8 is Peek-a-Boo: "Custom Pictures" on, so Options' Pictures/Names
+# opens the editor from the first start.
+CUSTOM_PICTURES = harness.settings_line(8, {5: 1})
 
 
 def settings_problem(data):
@@ -196,6 +205,14 @@ def window_name(w):
     return out.stdout.strip()
 
 
+def window_origin(w):
+    """The screen pixel of a window's top left corner."""
+    out = harness.subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(w)], capture_output=True, text=True,
+                                 timeout=10).stdout
+    fields = dict(l.split("=", 1) for l in out.split() if "=" in l)
+    return int(fields.get("X", 0)), int(fields.get("Y", 0)), int(fields.get("WIDTH", 0)), int(fields.get("HEIGHT", 0))
+
+
 def rss_mb(pid):
     try:
         with open("/proc/%d/status" % pid) as f:
@@ -222,10 +239,21 @@ class Monkey:
         self.events = 0
         self.starts = 0
         self.max_rss = 0
+        self.takes = 0
+        # Seconds spent with each window on top, for the summary.
+        self.time_in = {}
+        self.last_act = time.monotonic()
 
     # ------------------------------------------------------------ the program
 
     def start(self):
+        settings = os.path.join(self.data_home, "plinkett", harness.SETTINGS_FILE)
+        if not os.path.exists(settings):
+            os.makedirs(os.path.dirname(settings), exist_ok=True)
+            with open(os.path.join(harness.BUILD_DIR, "run", harness.SETTINGS_FILE), "rb") as f:
+                lines = f.read().decode("latin-1").split("\r\n")[:-1]
+            with open(settings, "wb") as f:
+                f.write("".join(l + "\r\n" for l in CUSTOM_PICTURES(lines)).encode("latin-1"))
         env = dict(os.environ)
         env["XDG_DATA_HOME"] = self.data_home
         env.pop("QT_QPA_PLATFORM", None)
@@ -276,28 +304,109 @@ class Monkey:
 
     # ------------------------------------------------------------ input
 
+    def top_window(self):
+        """(name, window) of the program's window that takes input now: a
+        dialog over the window that opened it, an activity over the menu."""
+        named = [(window_name(w), w) for w in windows_of(self.app.proc.pid)]
+        order = [PEEK_EDITOR, SOUND_EDITOR, OPTIONS]
+        # A message box or any other window of the program's comes first.
+        for name, w in named:
+            if name not in order and name != harness.MENU_TITLE and not name.startswith("Plinkett - "):
+                return name, w
+        for wanted in order:
+            for name, w in named:
+                if name == wanted:
+                    return name, w
+        for name, w in named:
+            if name.startswith("Plinkett - "):
+                return name, w
+        return (named[0] if named else (None, None))
+
+    def hot_spots(self, name):
+        """(weight, left, top, width, height) in twips from the window's corner:
+        the controls of the dialogs, where most of the driver's clicks go."""
+        U, V = self.layout.U, self.layout.V
+        if name == OPTIONS:
+            return [(12, 840, 5640 + 600, 1815, 375),      # Pictures/Names
+                    (4, 1920, 5640 + 240, 300, 255),       # Custom Pictures
+                    (12, 360 + 1200, 3240 + 240, 855, 615),  # the sound editor
+                    (10, 0, 0, 9465, 5640),                # every other frame's boxes
+                    (3, 1560, 4320, 1095, 495)]            # Exit
+        if name == SOUND_EDITOR:
+            return [(10, 120, 360, 4695, 3030),            # the list of sounds
+                    (8, 6000, 360, 600, 600),              # Play
+                    (8, 6000, 1080, 600, 600),             # Record / Stop
+                    (2, 5040 + 120, 1920 + 780, 1095, 495)]  # Exit
+        if name == PEEK_EDITOR:
+            return [(8, 2 * U, 2 * V, 8 * U, V),           # the picture's scroll bar
+                    (8, 2.75 * U, 14 * V, 2.5 * U, 2 * V),  # Play
+                    (8, 6.75 * U, 14 * V, 2.5 * U, 2 * V),  # Record / Stop
+                    (4, 2 * U, 12 * V, 8 * U, 1.25 * V),   # the word
+                    (6, 13 * U, 2 * V, 8 * U, 11 * V),     # the list of pictures
+                    (4, 22 * U, 11 * V, 8 * U, 2 * V),     # Use This Picture
+                    (2, 21.75 * U, 17 * V + 0.5 * U, 4 * U, 2 * V)]  # Exit
+        return []
+
+    def in_window(self, w, spot=None):
+        """A point of window w: inside the spot (twips from its corner), else anywhere in it."""
+        x, y, width, height = window_origin(w)
+        tpp = self.layout.tpp
+        if spot:
+            _, left, top, sw, sh = spot
+            return (x + (left + self.rng.uniform(0.2, 0.8) * sw) / tpp,
+                    y + (top + self.rng.uniform(0.2, 0.8) * sh) / tpp)
+        return x + self.rng.randrange(max(1, width)), y + self.rng.randrange(max(1, height))
+
     def target(self):
-        """A point, mostly on a control of the window on top."""
-        wins = windows_of(self.app.proc.pid)
-        names = [window_name(w) for w in wins]
+        """A point, mostly on a control of the window that takes input."""
+        name, w = self.top_window()
         r = self.rng.random()
-        if harness.MENU_TITLE in names and not any(n.startswith("Plinkett - ") for n in names):
-            if r < 0.75:
+        if name == harness.MENU_TITLE:
+            if r < 0.68:
                 return self.layout.menu_button(self.rng.randint(1, 9))
-            if r < 0.80:
+            if r < 0.83:
                 # The parent's button; Exit rarely, as it ends the program.
                 return self.layout.menu_options()
-            if r < 0.81:
+            if r < 0.84:
                 return self.layout.menu_exit()
-        elif r < 0.70:
-            return self.layout.picture(self.rng.randint(1, 8))
-        elif r < 0.76:
-            return self.layout.picture_exit()
-        elif r < 0.82:
-            # The panel's other buttons, left of its exit.
-            x, y = self.layout.picture_exit()
-            return x - self.rng.randint(1, 3) * 3 * self.layout.U / self.layout.tpp, y
+        elif name in (OPTIONS, SOUND_EDITOR, PEEK_EDITOR):
+            spots = self.hot_spots(name)
+            if r < 0.80:
+                return self.in_window(w, self.rng.choices(spots, [s[0] for s in spots])[0])
+            if r < 0.95:
+                return self.in_window(w)
+        elif name and name.startswith("Plinkett - "):
+            if r < 0.70:
+                return self.layout.picture(self.rng.randint(1, 8))
+            if r < 0.76:
+                return self.layout.picture_exit()
+            if r < 0.82:
+                # The panel's other buttons, left of its exit.
+                x, y = self.layout.picture_exit()
+                return x - self.rng.randint(1, 3) * 3 * self.layout.U / self.layout.tpp, y
+        elif w is not None and r < 0.8:
+            # A message box: its buttons are inside it.
+            return self.in_window(w)
         return self.rng.randrange(self.width), self.rng.randrange(self.height)
+
+    def take(self):
+        """In an editor: Record, a take of a moment, Stop in Record's place, then Play."""
+        name, w = self.top_window()
+        if name not in (SOUND_EDITOR, PEEK_EDITOR):
+            return False
+        spots = {s[1:3]: s for s in self.hot_spots(name)}
+        U, V = self.layout.U, self.layout.V
+        record, play = ((6000, 1080), (6000, 360)) if name == SOUND_EDITOR else ((6.75 * U, 14 * V), (2.75 * U, 14 * V))
+        if name == SOUND_EDITOR:
+            self.click(*self.in_window(w, spots[(120, 360)]), button=1)  # a word to record
+        x, y = self.in_window(w, spots[record])
+        self.click(x, y, button=1)
+        time.sleep(self.rng.uniform(0.1, 2.5))
+        self.click(x, y, button=1)
+        time.sleep(0.3)
+        self.click(*self.in_window(w, spots[play]), button=1)
+        self.takes += 1
+        return True
 
     def click(self, x, y, button=None, hold=0.03):
         button = button or self.rng.choices([1, 3, 2], [80, 12, 8])[0]
@@ -308,9 +417,24 @@ class Monkey:
         self.events += 1
 
     def act(self):
-        kind = self.rng.choices(["click", "double", "burst", "keys", "hold", "jiggle", "close", "rest"],
-                                [50, 8, 8, 10, 4, 8, 2, 10])[0]
-        if kind == "click":
+        # The help viewer is a parent's look-up: read a moment, then closed.
+        name, w = self.top_window()
+        self.time_in[name] = self.time_in.get(name, 0) + time.monotonic() - self.last_act
+        self.last_act = time.monotonic()
+        if name == HELP:
+            if self.rng.random() < 0.6:
+                self.x.close_window(w)
+                self.events += 1
+                return
+        # In an editor a parent records and listens most of the time.
+        if name in (SOUND_EDITOR, PEEK_EDITOR) and self.rng.random() < 0.3 and self.take():
+            self.events += 1
+            return
+        kind = self.rng.choices(["click", "double", "burst", "keys", "hold", "jiggle", "close", "rest", "take"],
+                                [50, 8, 8, 10, 4, 8, 2, 10, 8])[0]
+        if kind == "take" and self.take():
+            self.events += 1
+        elif kind in ("click", "take"):
             self.click(*self.target())
         elif kind == "double":
             x, y = self.target()
@@ -414,6 +538,10 @@ def main():
         m.run(SECONDS)
     finally:
         m.cleanup()
+    total = sum(m.time_in.values()) or 1
+    print("monkey: time with each window on top: %s" % ", ".join(
+        "%s %.0f%%" % (n, 100 * t / total) for n, t in sorted(m.time_in.items(), key=lambda i: -i[1]) if n))
+    print("monkey: %d takes in the editors" % m.takes)
     print("monkey: ok: %d events, %d starts, largest resident size %.0f MB" % (m.events, m.starts, m.max_rss))
 
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/wave.h"
 #include "shell/media.h"
 #include "support/tempdir.h"
 
@@ -82,7 +83,11 @@ TEST(Folders, StartUpMakesTheUserFolderAndLooksUpTheUsersFileFirst) {
     touch(bin.filePath(QStringLiteral("run/tiger.wav")));
     QDir(run.base()).removeRecursively();
     shell::clearFolders();
+    // What a save killed before its rename left behind goes at start.
+    const QString leftover = run.base() + QStringLiteral(".plinkett4.ini.aB3dE9");
+    touch(leftover);
     const shell::FolderSearch found = shell::startFolders(bin.path());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(found.userFolderMade);
     EXPECT_TRUE(found.shippedLookedIn.isEmpty());
     EXPECT_TRUE(QFileInfo(run.base()).isDir());
@@ -95,4 +100,61 @@ TEST(Folders, StartUpMakesTheUserFolderAndLooksUpTheUsersFileFirst) {
     EXPECT_EQ(shell::userFilePath(QStringLiteral("lion.WAV")), run.path("Lion.wav"));
     EXPECT_EQ(shell::userFilePath(QStringLiteral("tiger.wav")), run.path("tiger.wav"));
     EXPECT_EQ(shell::userFilePath(QStringLiteral("../tiger.wav")), QString());
+}
+
+namespace {
+// A wave file of `seconds` of 8-bit mono at 8000 Hz whose samples are only
+// declared: the file is as long as its header says, but sparse (nothing is
+// written, so even an hour takes no room or time).
+void sparseWave(const QString& path, double seconds) {
+    const qint64 data = qint64(seconds * 8000);
+    platform::Pcm pcm{8000, 1, {0.5f}};
+    QByteArray head = platform::writeWave(pcm, 8);
+    const auto put32 = [&head](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) head[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(4, quint32(36 + data));
+    put32(40, quint32(data));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(head);
+    ASSERT_TRUE(f.resize(44 + data));
+}
+}  // namespace
+
+TEST(Folders, ASoundLongerThanAnyThePlayerPlaysCountsAsDamaged) {
+    testing_support::RunFolder run;
+    const QByteArray shipped = platform::writeWave(platform::Pcm{8000, 1, {0.1f, 0.2f}}, 8);
+    struct Case {
+        const char* name;
+        double userSeconds;  // < 0: a damaged file of 200 KB, not a wave
+        bool hasShipped;
+        bool userKept;       // the user's file is the one read
+    } cases[] = {
+        {"short.wav", 59, true, true},
+        {"hour.wav", 3600, true, false},
+        {"minute.wav", 61, false, false},
+        {"junk.wav", -1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        if (c.userSeconds >= 0)
+            sparseWave(run.path(name), c.userSeconds);
+        else
+            run.write(name, QByteArray(200 * 1024, 'x'));
+        if (c.hasShipped) run.ship(name, shipped);
+        const platform::SoundData d = shell::readWhole(name);
+        if (c.userKept)
+            EXPECT_EQ(d.bytes.size(), QFileInfo(run.path(name)).size());
+        else
+            EXPECT_EQ(d.bytes, c.hasShipped ? shipped : QByteArray());
+    }
+    // A header that declares an hour in a file that holds a second is a
+    // second long (the end of the file decides).
+    const QByteArray truncated = platform::writeWave(platform::Pcm{8000, 1, std::vector<float>(8000, 0.1f)}, 8);
+    QByteArray lying = truncated;
+    lying[40] = char(0x00), lying[41] = char(0x00), lying[42] = char(0xB7), lying[43] = char(0x01);
+    EXPECT_NEAR(platform::waveSeconds(lying, lying.size()), 1.0, 0.01);
+    EXPECT_LT(platform::waveSeconds("not a wave", 10), 0);
 }

@@ -93,8 +93,9 @@ bool writeDrawing(const QImage& picture, int backIndex, QString* error) {
         if (error) *error = tr("There is no folder to save the drawing in.");
         return false;
     }
-    return platform::writeFileSafely(bmp, platform::writeBitmap(picture), error) &&
-           platform::writeFileSafely(ini, formatBackIndex(backIndex), error);
+    // The picture and its back colour are one drawing: both written out in
+    // full before either replaces its old file.
+    return platform::writeFilesSafely({{bmp, platform::writeBitmap(picture)}, {ini, formatBackIndex(backIndex)}}, error);
 }
 
 }  // namespace activities::doodle

@@ -28,9 +28,9 @@ struct Drawing {
 // then `error` is empty. Otherwise `error` says which file and why.
 std::optional<Drawing> readDrawing(QString* error);
 
-// Writes the bitmap, then the ini file, each replacing the old one only when
-// it is completely written; false with the reason when either failed (a
-// failed bitmap leaves both old files as they were).
+// Writes both files completely before either replaces its old one, so a
+// failure to write leaves both old files as they were; false with the reason
+// when anything failed.
 bool writeDrawing(const QImage& picture, int backIndex, QString* error);
 
 }  // namespace activities::doodle
