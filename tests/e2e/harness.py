@@ -14,6 +14,7 @@ BUILD_DIR/e2e-failures/ for debugging.
 import array
 import bisect
 import ctypes
+import itertools
 import math
 import os
 import re
@@ -615,6 +616,24 @@ class TestCase(unittest.TestCase):
             self.assertTrue(wait_window(title, 30), "%s did not appear" % title)
             time.sleep(0.3)
         return p
+
+    def window_manager(self):
+        """Starts openbox for this test only (it ends with the test) and
+        returns once it manages windows. Openbox names itself on the screen
+        before it takes windows over: one mapped in between was seen to stay
+        unmapped for good. So a probe window is mapped, and mapped anew each
+        second until one is on the screen, before the test's own windows."""
+        wm = self.program(["openbox", "--sm-disable"])
+        deadline = time.monotonic() + 20
+        for n in itertools.count():
+            title = "window manager probe %d" % n
+            probe = Process(["xmessage", "-title", title, "-geometry", "+0+0", "probe"])
+            managed = wait_window(title, 1)
+            probe.stop()
+            wait_window_gone(title, 5)
+            if managed:
+                return wm
+            self.assertLess(time.monotonic(), deadline, "openbox never took a window")
 
     def monitor(self):
         m = Monitor()

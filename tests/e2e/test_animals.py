@@ -40,7 +40,7 @@ class Animals(harness.TestCase):
         harness.click(*where.picture(1))
         m = app.wait_sound(r"play (\w+)\.wav wait", start=start, timeout=15)
         self.assertTrue(m, "a click on a picture played nothing: %s" % app.sounds()[start:])
-        self.assertIn(m.group(1), NAMES, "the first sound of a click is the animal's name")
+        self.assertIn(m.group(1).lower(), NAMES, "the first sound of a click is the animal's name")
         self.assertIsNotNone(monitor.first_sound(after=clicked, timeout=10), "nothing reached the sink's monitor")
 
         harness.click(*where.picture_exit())

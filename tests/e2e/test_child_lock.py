@@ -82,18 +82,9 @@ def gate_number():
 class ChildLock(harness.TestCase):
     def setUp(self):
         super().setUp()
-        # The window manager of this test only: started here, ended after it.
-        wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (wm.terminate(), wm.wait(10)))
-        self.assertTrue(harness.wait_for(self._wm_running, 10), "openbox did not start")
+        self.window_manager()
         # Some other program's window, for Alt+Tab to switch to.
         self.program(["xmessage", "-title", OTHER_TITLE, "-geometry", "+10+10", "another program"], OTHER_TITLE)
-
-    @staticmethod
-    def _wm_running():
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
-                             timeout=10).stdout
-        return "window id" in out
 
     def start(self, locked):
         if not locked:

@@ -55,12 +55,7 @@ class WindowManager(harness.TestCase):
             print("\nSKIPPED (no window manager test): openbox or xprop missing (scripts/deps.sh test installs them)",
                   file=sys.stderr, flush=True)
             self.skipTest("openbox or xprop missing")
-        self.wm = self.program(["openbox", "--sm-disable"])
-        self.assertTrue(harness.wait_for(lambda: prop("root", "_NET_SUPPORTING_WM_CHECK"), 10, 0.1),
-                        "openbox did not start")
-        # Openbox names itself before it has taken over the screen: a window
-        # mapped in between was seen to stay unmapped (the menu never came).
-        time.sleep(1)
+        self.wm = self.window_manager()
 
     def assert_owned(self, window, owner, what):
         self.assertEqual(transient_for(window), owner, "%s is not transient for its owner" % what)

@@ -24,8 +24,8 @@ using Activity = FrmAnim::Activity;
 
 class AnimalsTest : public testing_support::ActivityTest<FrmAnim> {
 protected:
-    // Every wave file of both tables, uh-oh and ta-da. "car.wav" is written in
-    // lower case: the window asks for "Car.wav".
+    // Every wave file of both tables, uh-oh and ta-da. The names are written in
+    // lower case: the window asks for "Car.wav" and "DOG.wav".
     void writeWaves() {
         for (Activity a : {Activity::Animals, Activity::Sounds})
             for (int k = 1; k <= FrmAnim::kItems; ++k) {
@@ -83,7 +83,7 @@ TEST_F(AnimalsTest, ClicksQuestionsAndModeButtonPlayInOrder) {
         {"quiz: right answer re-deals with shuffle on", Activity::Animals, 1, 2, 1,
          // deal with RND 0 throughout: order becomes 2 3 4 5 6 7 8 1
          {pick(3, 8), pick(5, 5), 0, 0, 0, 0, 0, 0, 0, pick(1, 8)}, [](FrmAnim& w) { click(w.picHidden[3]); },
-         askSheep + QStringList{"play praise5.wav wait", "play tada.wav wait", "pause 1", "play dog.wav wait",
+         askSheep + QStringList{"play praise5.wav wait", "play tada.wav wait", "pause 1", "play DOG.wav wait",
                                 "play dogsnd.wav wait"}},
         {"quiz: wrong answer plays uh-oh only", Activity::Animals, 1, 2, 1, {pick(3, 8)},
          [](FrmAnim& w) { click(w.picHidden[4]); }, askSheep + QStringList{"play uhoh.wav wait"}},
@@ -99,7 +99,7 @@ TEST_F(AnimalsTest, ClicksQuestionsAndModeButtonPlayInOrder) {
              click(w.cmdAsk);
              click(w.picHidden[2]);
          },
-         {"pause 1", "play cow.wav wait", "play dog.wav wait"}},
+         {"pause 1", "play cow.wav wait", "play DOG.wav wait"}},
         {"sounds: browse finds Car.wav as car.wav", Activity::Sounds, 0, 2, 0, {},
          [](FrmAnim& w) { click(w.picHidden[2]); }, {"play Car.wav wait", "play carsnd.wav wait"}},
         {"sounds: right answer re-deals with shuffle on", Activity::Sounds, 1, 1, 1,
@@ -111,7 +111,7 @@ TEST_F(AnimalsTest, ClicksQuestionsAndModeButtonPlayInOrder) {
              click(w.picHidden[5]);
              click(w.cmdRepeat);
          },
-         {"pause 1", "play violin.wav wait", "play uhoh.wav wait", "pause 0", "play violin.wav wait"}},
+         {"pause 1", "play VIOLIN.wav wait", "play uhoh.wav wait", "pause 0", "play VIOLIN.wav wait"}},
     };
     writeWaves();
     for (const TraceCase& c : cases) {

@@ -21,9 +21,9 @@
 #include <functional>
 #include <set>
 
+#include "activities/board/pictureactivity.h"
 #include "activities/picture/frmanim.h"
 #include "activities/picture/frmnum.h"
-#include "activities/picture/pictureactivity.h"
 #include "activities/register.h"
 #include "platform/cursorfile.h"
 #include "platform/files.h"

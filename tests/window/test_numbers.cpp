@@ -281,6 +281,27 @@ TEST_F(NumbersTest, NeighbouringEdgesMeetOnTheSamePixelOnAWideScreen) {
     }
 }
 
+TEST_F(NumbersTest, TheBigCellsBoxesReachItsEdgesWhereverItStands) {
+    // At 1920 x 1080 the big cell is 410.4 pixels high: its boxes, placed
+    // while it stood at the top, used to end a pixel short of it where it
+    // stands lower, showing a line of its colour under the black frame.
+    useScreen(1920, 1080, 3);
+    FrmNum& w = open({0, 20});
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(testing::Message() << "number " << i);
+        w.target = i;
+        w.showBig(i);
+        const QImage shown = w.grab().toImage();
+        const QRect big = w.picBig->geometry();
+        for (QWidget* box : {static_cast<QWidget*>(w.picLetterBig), static_cast<QWidget*>(w.picObject[21])}) {
+            const QRect r(box->mapTo(&w, QPoint(0, 0)), box->size());
+            EXPECT_EQ(r.bottom(), big.bottom());
+            EXPECT_EQ(shown.pixelColor(r.center().x(), big.bottom()), QColor(Qt::black));
+        }
+        EXPECT_EQ(w.picObject[21]->mapTo(&w, QPoint(w.picObject[21]->width() - 1, 0)).x(), big.right());
+    }
+}
+
 // ----------------------------------------------------------------- Drawing
 
 // The centre of shape slot j (1..20) of a box W x H pixels.
@@ -363,7 +384,9 @@ TEST_F(NumbersTest, CellsCountTheirNumberInRowsOfFiveAndTheBigCellRepeatsThem) {
         w.target = 7;
         w.showBig(7);
         const QImage big = w.picObject[21]->snapshot();
-        EXPECT_NEAR(big.width(), 2 * w.picObject[7]->width(), 1);
+        // Twice the cell's twips, each rounded to pixels where it lies: up to
+        // a pixel either way of twice the cell's pixels.
+        EXPECT_NEAR(big.width(), 2 * w.picObject[7]->width(), 2);
         check(big, 7, QColor(0x0000FF));
         EXPECT_EQ(w.objectKind[7], Circle);
     }

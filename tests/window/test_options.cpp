@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "activities/picture/pictureactivity.h"
+#include "activities/board/pictureactivity.h"
 #include "activities/register.h"
 #include "platform/screen.h"
 #include "shell/activity.h"

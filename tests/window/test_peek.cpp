@@ -20,7 +20,7 @@ class PeekTest : public testing_support::ActivityTest<FrmPeek> {
 protected:
     void SetUp() override {
         ActivityTest::SetUp();
-        for (int k = 1; k <= FrmPeek::kObjects; ++k) folder.write(QString::fromLatin1(FrmPeek::objects()[k].sound), "RIFF");
+        for (int k = 1; k <= FrmPeek::kObjects; ++k) folder.write(QString::fromLatin1(FrmPeek::objects()[k].nameSound), "RIFF");
         for (int i = 1; i <= 6; ++i) folder.write(QStringLiteral("peek%1.wav").arg(i), "RIFF");
         folder.write("peek.wav", "RIFF");
         writeQuizWaves();
@@ -64,7 +64,7 @@ TEST_F(PeekTest, SixDifferentObjectsWithTheFireTruckAndTheDrawnXylophone) {
     EXPECT_FALSE(w.imgHidden[1]->picture().isNull()) << "the xylophone is drawn";
     click(w.imgHidden[1]);
     click(w.imgHidden[2]);
-    EXPECT_EQ(plays(), (QStringList{"play XYLO.wav wait", "play fire.wav wait"}));
+    EXPECT_EQ(plays(), (QStringList{"play xylo.wav wait", "play fire.wav wait"}));
 
     // Any opening: six different words.
     for (int run = 0; run < 20; ++run) {

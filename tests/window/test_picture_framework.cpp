@@ -198,7 +198,7 @@ TEST_F(FrameworkTest, CloseDuringASoundFinishesTheAnswerThenLeaves) {
     menu.openActivity(5);
     QPointer<FrmAnim> w = qobject_cast<FrmAnim*>(menu.current());
     ASSERT_TRUE(w);
-    sound.when = "cat.wav";
+    sound.when = "CAT.wav";
     bool aliveDuringAnswer = false;
     sound.event = [&] {
         w->close();
@@ -209,7 +209,7 @@ TEST_F(FrameworkTest, CloseDuringASoundFinishesTheAnswerThenLeaves) {
     click(w->picHidden[1]);
     EXPECT_TRUE(aliveDuringAnswer);
     // The call still played after the close, and only then did the window go.
-    EXPECT_EQ(fakes.trace.only({"play"}).join(" | ").toStdString(), "play cat.wav | play catsnd.wav");
+    EXPECT_EQ(fakes.trace.only({"play"}).join(" | ").toStdString(), "play CAT.wav | play catsnd.wav");
     EXPECT_TRUE(menu.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
 }

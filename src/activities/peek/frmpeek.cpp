@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "activities/picture/board_parts.h"
-#include "activities/shared/xylophone.h"
+#include "activities/board/board_parts.h"
+#include "activities/board/xylophone.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
@@ -17,41 +17,6 @@ using platform::twipsGeometry;
 using platform::whole;
 
 namespace {
-
-// The word is also the stem of the object's files, but for the fire truck
-// and the xylophone, whose names do not make file names.
-const std::array<FrmPeek::Object, FrmPeek::kObjects + 1> kObjectTable = {{
-    {"", "", ""},
-    {"APPLE", "APPLE.wav", "APPLE.wmf"},       {"BALL", "BALL.wav", "BALL.wmf"},
-    {"CAT", "CAT.wav", "CAT.wmf"},             {"DOG", "DOG.wav", "DOG.wmf"},
-    {"ELEPHANT", "ELEPHANT.wav", "ELEPHANT.wmf"}, {"FISH", "FISH.wav", "FISH.wmf"},
-    {"GRAPES", "GRAPES.wav", "GRAPES.wmf"},    {"HOUSE", "HOUSE.wav", "HOUSE.wmf"},
-    {"IGLOO", "IGLOO.wav", "IGLOO.wmf"},       {"JET", "JET.wav", "JET.wmf"},
-    {"KITE", "KITE.wav", "KITE.wmf"},          {"LEMON", "LEMON.wav", "LEMON.wmf"},
-    {"MONKEY", "MONKEY.wav", "MONKEY.wmf"},    {"NEST", "NEST.wav", "NEST.wmf"},
-    {"ORANGE", "ORANGE.wav", "ORANGE.wmf"},    {"PIANO", "PIANO.wav", "PIANO.wmf"},
-    {"QUARTER", "QUARTER.wav", "QUARTER.wmf"}, {"RACCOON", "RACCOON.wav", "RACCOON.wmf"},
-    {"SUN", "SUN.wav", "SUN.wmf"},             {"TREE", "TREE.wav", "TREE.wmf"},
-    {"UMBRELLA", "UMBRELLA.wav", "UMBRELLA.wmf"}, {"VIOLIN", "VIOLIN.wav", "VIOLIN.wmf"},
-    {"WAGON", "WAGON.wav", "WAGON.wmf"},       {"YOYO", "YOYO.wav", "YOYO.wmf"},
-    {"ZEBRA", "ZEBRA.wav", "ZEBRA.wmf"},
-    {"SHEEP", "SHEEP.wav", "SHEEP.wmf"},       {"HORSE", "HORSE.wav", "HORSE.wmf"},
-    {"COW", "COW.wav", "COW.wmf"},             {"ROOSTER", "ROOSTER.wav", "ROOSTER.wmf"},
-    {"DUCK", "DUCK.wav", "DUCK.wmf"},          {"PIG", "PIG.wav", "PIG.wmf"},
-    {"SEAL", "SEAL.wav", "SEAL.wmf"},          {"OWL", "OWL.wav", "OWL.wmf"},
-    {"TURKEY", "TURKEY.wav", "TURKEY.wmf"},    {"LION", "LION.wav", "LION.wmf"},
-    {"FROG", "FROG.wav", "FROG.wmf"},          {"CHICK", "CHICK.wav", "CHICK.wmf"},
-    {"SNAKE", "SNAKE.wav", "SNAKE.wmf"},
-    {"PHONE", "PHONE.wav", "PHONE.wmf"},       {"CAR", "CAR.wav", "CAR.wmf"},
-    {"DRUM", "DRUM.wav", "DRUM.wmf"},          {"TRAIN", "TRAIN.wav", "TRAIN.wmf"},
-    {"CLOCK", "CLOCK.wav", "CLOCK.wmf"},       {"WHISTLE", "WHISTLE.wav", "WHISTLE.wmf"},
-    {"BELL", "BELL.wav", "BELL.wmf"},          {"DOLL", "DOLL.wav", "DOLL.wmf"},
-    {"TRUMPET", "TRUMPET.wav", "TRUMPET.wmf"}, {"ROCKET", "ROCKET.wav", "ROCKET.wmf"},
-    {"RADIO", "RADIO.wav", "RADIO.wmf"},       {"FLUTE", "FLUTE.wav", "FLUTE.wmf"},
-    {"BOAT", "BOAT.wav", "BOAT.wmf"},
-    {"FIRE TRUCK", "fire.wav", "fire.wmf"},
-    {"XYLOPHONE", "XYLO.wav", ""},
-}};
 
 const QColor kBack(0xFF0000);
 const QColor kNameBack(0xFFFF80);
@@ -88,8 +53,6 @@ platform::RectShape* makeFramed(QWidget* parent, const QString& objectName, cons
 bool on(int option) { return option == 1; }
 
 }  // namespace
-
-const std::array<FrmPeek::Object, FrmPeek::kObjects + 1>& FrmPeek::objects() { return kObjectTable; }
 
 FrmPeek::FrmPeek() : PictureActivity(setup()) {
     setObjectName(QStringLiteral("frmPeek"));
@@ -180,10 +143,10 @@ void FrmPeek::loadItems() {
         std::vector<int> a;
         shell::randomOrder(a, kObjects);
         for (int i = 1; i <= kCells; ++i) {
-            const Object& obj = kObjectTable[a[i]];
+            const Object& obj = objects()[a[i]];
             item[i].object = a[i];
-            item[i].word = QString::fromLatin1(obj.word);
-            item[i].name = shell::readWhole(QString::fromLatin1(obj.sound));
+            item[i].word = QString::fromLatin1(obj.name);
+            item[i].name = shell::readWhole(QString::fromLatin1(obj.nameSound));
             if (a[i] == kXylophoneObject) {
                 imgChoice[i] = platform::Picture();
                 xyloSlot = i;

@@ -11,7 +11,8 @@
 // and there is no repeat button.
 #include <array>
 
-#include "activities/picture/pictureactivity.h"
+#include "activities/board/pictureactivity.h"
+#include "activities/board/subjects.h"
 
 namespace activities {
 
@@ -19,16 +20,11 @@ class FrmPeek : public PictureActivity {
     Q_OBJECT
 public:
     static constexpr int kCells = 6;
-    static constexpr int kObjects = 53;
-    // Object k (1..53): its word, its spoken name and its picture file (an
-    // empty picture file: the program draws it).
-    struct Object {
-        const char* word;
-        const char* sound;
-        const char* picture;
-    };
-    static const std::array<Object, kObjects + 1>& objects();
-    static constexpr int kXylophoneObject = 53;
+    // The built-in objects are the boards' subjects, by their numbers.
+    static constexpr int kObjects = kSubjects;
+    using Object = Subject;
+    static const std::array<Object, kObjects + 1>& objects() { return subjects(); }
+    static constexpr int kXylophoneObject = subject::Xylophone;
 
     FrmPeek();
 

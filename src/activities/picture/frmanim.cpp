@@ -1,6 +1,6 @@
 #include "activities/picture/frmanim.h"
 
-#include "activities/picture/board_parts.h"
+#include "activities/board/board_parts.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
@@ -14,47 +14,14 @@ using platform::whole;
 
 namespace {
 
-// Some sound file names are shortened ("roostsnd.wav"); they are used as written.
-const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kAnimals = {{
-    {"", "", "", ""},
-    {"CAT", "cat.wav", "catsnd.wav", "cat.wmf"},
-    {"DOG", "dog.wav", "dogsnd.wav", "dog.wmf"},
-    {"SHEEP", "sheep.wav", "sheepsnd.wav", "sheep.wmf"},
-    {"HORSE", "horse.wav", "horsesnd.wav", "horse.wmf"},
-    {"COW", "cow.wav", "cowsnd.wav", "cow.wmf"},
-    {"ROOSTER", "rooster.wav", "roostsnd.wav", "rooster.wmf"},
-    {"DUCK", "duck.wav", "ducksnd.wav", "duck.wmf"},
-    {"PIG", "pig.wav", "pigsnd.wav", "pig.wmf"},
-    {"OWL", "owl.wav", "owlsnd.wav", "owl.wmf"},
-    {"SEAL", "seal.wav", "sealsnd.wav", "seal.wmf"},
-    {"TURKEY", "turkey.wav", "turksnd.wav", "turkey.wmf"},
-    {"LION", "lion.wav", "lionsnd.wav", "lion.wmf"},
-    {"FROG", "frog.wav", "frogsnd.wav", "frog.wmf"},
-    {"MONKEY", "monkey.wav", "monksnd.wav", "monkey.wmf"},
-    {"CHICK", "chick.wav", "chicksnd.wav", "chick.wmf"},
-    {"SNAKE", "snake.wav", "snakesnd.wav", "snake.wmf"},
-}};
+using namespace subject;
 
-// "Car.wav" keeps its capital: files are found without regard to case.
-const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kSounds = {{
-    {"", "", "", ""},
-    {"PHONE", "phone.wav", "phonesnd.wav", "phone.wmf"},
-    {"CAR", "Car.wav", "carsnd.wav", "car.wmf"},
-    {"FIRE TRUCK", "fire.wav", "firesnd.wav", "fire.wmf"},
-    {"DRUM", "drum.wav", "drumsnd.wav", "drum.wmf"},
-    {"PIANO", "piano.wav", "pianosnd.wav", "piano.wmf"},
-    {"VIOLIN", "violin.wav", "viosnd.wav", "violin.wmf"},
-    {"TRAIN", "train.wav", "trainsnd.wav", "train.wmf"},
-    {"CLOCK", "clock.wav", "clocksnd.wav", "clock.wmf"},
-    {"WHISTLE", "whistle.wav", "whissnd.wav", "whistle.wmf"},
-    {"BELL", "bell.wav", "bellsnd.wav", "bell.wmf"},
-    {"DOLL", "doll.wav", "dollsnd.wav", "doll.wmf"},
-    {"TRUMPET", "trumpet.wav", "trumpsnd.wav", "trumpet.wmf"},
-    {"ROCKET", "rocket.wav", "rocksnd.wav", "rocket.wmf"},
-    {"RADIO", "radio.wav", "radiosnd.wav", "radio.wmf"},
-    {"FLUTE", "flute.wav", "flutesnd.wav", "flute.wmf"},
-    {"BOAT", "boat.wav", "boatsnd.wav", "boat.wmf"},
-}};
+// Each table's items by their numbers, 1..16.
+const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kAnimals = subjectRows<FrmAnim::kItems>(
+    {{Cat, Dog, Sheep, Horse, Cow, Rooster, Duck, Pig, Owl, Seal, Turkey, Lion, Frog, Monkey, Chick, Snake}});
+const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kSounds = subjectRows<FrmAnim::kItems>(
+    {{Phone, Car, FireTruck, Drum, Piano, Violin, Train, Clock, Whistle, Bell, Doll, Trumpet, Rocket, Radio, Flute,
+      Boat}});
 
 PictureActivity::Setup setupFor(FrmAnim::Activity a) {
     shell::OptionState& o = shell::options();

@@ -7,7 +7,8 @@
 // around an empty centre cell between two border strips.
 #include <array>
 
-#include "activities/picture/dealtboard.h"
+#include "activities/board/dealtboard.h"
+#include "activities/board/subjects.h"
 
 namespace activities {
 
@@ -16,13 +17,9 @@ class FrmAnim : public DealtBoard {
 public:
     enum class Activity { Animals, Sounds };
 
-    // One row of an item table.
-    struct Item {
-        const char* name;       // shown under the picture and in the quiz
-        const char* nameSound;  // the spoken name
-        const char* callSound;  // the animal's call / the object's sound
-        const char* picture;    // a metafile beside the program
-    };
+    // One row of an item table: its name, spoken name, call (the animal's
+    // call, the object's sound) and picture.
+    using Item = Subject;
     static constexpr int kItems = 16;  // rows in each table
     static constexpr int kCells = 8;   // pictures on the board
     static const std::array<Item, kItems + 1>& table(Activity a);  // rows 1..16

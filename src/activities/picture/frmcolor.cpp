@@ -1,6 +1,6 @@
 #include "activities/picture/frmcolor.h"
 
-#include "activities/picture/board_parts.h"
+#include "activities/board/board_parts.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"

@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "activities/picture/dealtboard.h"
+#include "activities/board/dealtboard.h"
 
 namespace activities {
 

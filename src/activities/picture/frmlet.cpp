@@ -1,8 +1,9 @@
 #include "activities/picture/frmlet.h"
 
-#include "activities/picture/board_parts.h"
+#include "activities/board/board_parts.h"
+#include "activities/board/subjects.h"
+#include "activities/board/xylophone.h"
 #include "activities/picture/draw_fixed.h"
-#include "activities/shared/xylophone.h"
 #include "platform/screen.h"
 #include "shell/media.h"
 #include "shell/options.h"
@@ -19,18 +20,18 @@ using platform::whole;
 namespace {
 
 struct Row {
-    const char* word;
+    subject::Id subject;
     int scheme;
 };
 
-// Rows 1..26: the word of each letter and its colour scheme. The schemes
+// Rows 1..26: the subject of each letter and its colour scheme. The schemes
 // alternate like a chessboard over the board's rows and columns.
+using namespace subject;
 const std::array<Row, FrmLet::kLetters + 1> kTable = {{
-    {"", 0},          {"APPLE", 0},   {"BALL", 1},     {"CAT", 0},     {"DOG", 1},       {"ELEPHANT", 0},
-    {"FISH", 1},      {"GRAPES", 0},  {"HOUSE", 0},    {"IGLOO", 1},   {"JET", 0},       {"KITE", 1},
-    {"LEMON", 1},     {"MONKEY", 0},  {"NEST", 1},     {"ORANGE", 0},  {"PIANO", 0},     {"QUARTER", 1},
-    {"RACCOON", 0},   {"SUN", 1},     {"TREE", 1},     {"UMBRELLA", 0}, {"VIOLIN", 1},   {"WAGON", 0},
-    {"XYLOPHONE", 1}, {"YOYO", 0},    {"ZEBRA", 1},
+    {},           {Apple, 0},   {Ball, 1},   {Cat, 0},     {Dog, 1},       {Elephant, 0}, {Fish, 1},
+    {Grapes, 0},  {House, 0},   {Igloo, 1},  {Jet, 0},     {Kite, 1},      {Lemon, 1},    {Monkey, 0},
+    {Nest, 1},    {Orange, 0},  {Piano, 0},  {Quarter, 1}, {Raccoon, 0},   {Sun, 1},      {Tree, 1},
+    {Umbrella, 0}, {Violin, 1}, {Wagon, 0},  {Xylophone, 1}, {Yoyo, 0},    {Zebra, 1},
 }};
 
 const QColor kBack(0xFF8080);
@@ -74,7 +75,7 @@ bool inRightColumn(int i) { return i == 5 || i == 9 || i == 13 || i == 17 || i =
 
 }  // namespace
 
-FrmLet::FrmLet() : PictureActivity(setup()) {
+FrmLet::FrmLet() : FixedBoard(setup()) {
     setObjectName(QStringLiteral("frmLet"));
     fraOptions->setBackColor(QColor(0x0000C0));
 
@@ -96,14 +97,10 @@ FrmLet::FrmLet() : PictureActivity(setup()) {
     picDisplay->setForeColor(Qt::black);
     picDisplay->hide();
 
-    picBig = makeBigCell(kCellBack);
-    picLetterBig = makeLetterBox(picBig);
-    picLetterBig->setObjectName(QStringLiteral("picLetterBig"));
-    picObjectBig = new platform::PictureBox(picBig);
-    picObjectBig->setObjectName(QStringLiteral("picObjectBig"));
+    makeBigCell(kCellBack, makeLetterBox, picLetter[1]);
+    picObjectBig = bigPart(new platform::PictureBox(picBig), "picObjectBig", picObject[1]);
     picObjectBig->hide();
-    lblNameBig = makeName(picBig);
-    lblNameBig->setObjectName(QStringLiteral("lblNameBig"));
+    lblNameBig = bigPart(makeName(picBig), "lblNameBig", lblName[1]);
 }
 
 int FrmLet::P() const { return shell::options().letPicture; }
@@ -112,10 +109,13 @@ int FrmLet::P() const { return shell::options().letPicture; }
 
 void FrmLet::loadItems() {
     for (int i = 1; i <= kLetters; ++i) {
-        item[i].letter = QString(QChar(64 + i));
-        item[i].word = QString::fromLatin1(kTable[i].word);
-        item[i].scheme = kTable[i].scheme;
-        if (i != kXylophone) picObject[i]->setPicture(shell::loadPicture(item[i].word + QStringLiteral(".wmf")));
+        const Subject& subject = subjects()[kTable[i].subject];
+        Item& it = item[i];
+        it.letter = QString(QChar(64 + i));
+        it.word = QString::fromLatin1(subject.name);
+        it.scheme = kTable[i].scheme;
+        // The xylophone has no picture file: it is drawn once the window is shown.
+        if (*subject.picture) picObject[i]->setPicture(shell::loadPicture(QString::fromLatin1(subject.picture)));
     }
 }
 
@@ -124,9 +124,8 @@ void FrmLet::loadSounds() {
     for (int i = 1; i <= kLetters; ++i) {
         Item& it = item[i];
         it.letterSound = shell::readWhole(it.letter + QStringLiteral(".wav"));
-        if (i != kXylophone) it.wordSound = shell::readWhole(it.word + QStringLiteral(".wav"));
+        it.wordSound = shell::readWhole(QString::fromLatin1(subjects()[kTable[i].subject].nameSound));
     }
-    item[kXylophone].wordSound = shell::readWhole(QStringLiteral("xylo.wav"));
 }
 
 void FrmLet::shown() { drawXylophone(*picObject[kXylophone]); }
@@ -136,7 +135,7 @@ void FrmLet::shown() { drawXylophone(*picObject[kXylophone]); }
 void FrmLet::layout() {
     layoutFrame();
     layoutCells();
-    layoutBig();
+    layoutBig(picHidden[1]);
     layoutCentre();
 }
 
@@ -188,18 +187,6 @@ void FrmLet::layoutCells() {
     }
 }
 
-void FrmLet::layoutBig() {
-    // Twice cell 1, part for part.
-    const TRect object = twipsGeometry(picObject[1]);
-    const TRect name = twipsGeometry(lblName[1]);
-    layoutBigCell(picBig, picLetterBig, picHidden[1], picLetter[1]);
-    setTwipsGeometry(picObjectBig, 2 * object.left, 0, 2 * object.width, 2 * object.height);
-    setTwipsGeometry(lblNameBig, twipsGeometry(picObjectBig).left, 2 * name.top, 2 * name.width, 2 * name.height);
-    platform::FontSpec nf = lblName[1]->fontSpec();
-    nf.points *= 2;
-    lblNameBig->setFont(nf);
-}
-
 void FrmLet::layoutCentre() {
     // The free middle column of rows 2 to 5.
     setTwipsGeometry(shpCenter, 2 * CW5, CH6, CW5, 4 * CH6);
@@ -226,17 +213,16 @@ void FrmLet::layoutCentre() {
 
 // --------------------------------------------------------------- Big cell
 
-void FrmLet::showBig(int i) {
-    if (i < 1 || i > kLetters) return;
+QPoint FrmLet::bigCellAt(int i, const TRect& big) const {
+    const TRect cell = twipsGeometry(picHidden[i]);
+    const int left = inRightColumn(i) ? clientWidth() - big.width : cell.left;
+    const int top = i <= 21 ? cell.top : clientHeight() - big.height;
+    return {left, top};
+}
+
+void FrmLet::fillBig(int i) {
     const int p = P();
     const Item& it = item[i];
-    const TRect big = twipsGeometry(picBig);
-    const TRect cell = twipsGeometry(picHidden[i]);
-    // It grows right and down from the cell, but never out of the window.
-    const double left = inRightColumn(i) ? clientWidth() - big.width : cell.left;
-    const double top = i <= 21 ? cell.top : clientHeight() - big.height;
-    moveTwips(picBig, left, top);
-
     picLetterBig->setBackColor(kLetterBack[it.scheme]);
     picObjectBig->setBackColor(kObjectBack[it.scheme]);
     if (p == 0) picBig->setBackColor(backColor());
@@ -249,15 +235,11 @@ void FrmLet::showBig(int i) {
         picObjectBig->setPicture(i == kXylophone ? platform::Picture() : picObject[i]->picture());
         picObjectBig->show();
     }
-    picBig->raise();
-    picBig->show();
-    if (i == kXylophone) drawXylophone(*picObjectBig);
-    // Painted by the sound's wait, once the sound has started: a click is
-    // heard first, then seen.
-    picBig->update();
 }
 
-void FrmLet::hideBig() { picBig->hide(); }
+void FrmLet::drawBig(int i) {
+    if (i == kXylophone) drawXylophone(*picObjectBig);
+}
 
 // ------------------------------------------------------- Quiz and answers
 

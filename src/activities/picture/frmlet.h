@@ -7,11 +7,11 @@
 // the quiz speaks a letter and the child finds it.
 #include <array>
 
-#include "activities/picture/pictureactivity.h"
+#include "activities/board/fixedboard.h"
 
 namespace activities {
 
-class FrmLet : public PictureActivity {
+class FrmLet : public FixedBoard {
     Q_OBJECT
 public:
     static constexpr int kLetters = 26;
@@ -29,7 +29,6 @@ public:
     FrmLet();
 
     void layout() override;
-    void showBig(int i) override;
 
     // Letters picture choice: 0 letters only, 1 with pictures, 2 with pictures and words.
     int P() const;
@@ -39,10 +38,8 @@ public:
     std::array<platform::PictureBox*, kLetters + 1> picLetter{};  // the letter part
     std::array<platform::PictureBox*, kLetters + 1> picObject{};  // the picture part
     std::array<platform::Label*, kLetters + 1> lblName{};         // the word part
-    platform::PictureBox* picBig = nullptr;                       // the enlarged cell
-    platform::PictureBox* picLetterBig = nullptr;
-    platform::PictureBox* picObjectBig = nullptr;
-    platform::Label* lblNameBig = nullptr;
+    platform::PictureBox* picObjectBig = nullptr;                 // the big cell's picture part
+    platform::Label* lblNameBig = nullptr;                        // the big cell's word part
     platform::RectShape* shpCenter = nullptr;                     // the free middle column
     platform::PictureBox* picDisplay = nullptr;                   // the written quiz letter
 
@@ -59,13 +56,14 @@ protected:
     void writeQuestion() override;
     void speakQuestion() override;
     void answer(int i) override;
-    void hideBig() override;
+    QPoint bigCellAt(int i, const platform::TRect& big) const override;
+    void fillBig(int i) override;
+    void drawBig(int i) override;
     // A letter in either case chooses its cell; every other key is dropped.
     bool keyPress(QChar c) override;
 
 private:
     void layoutCells();
-    void layoutBig();
     void layoutCentre();
 };
 

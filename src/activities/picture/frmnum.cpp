@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "activities/picture/board_parts.h"
+#include "activities/board/board_parts.h"
 #include "activities/picture/draw_fixed.h"
 #include "platform/screen.h"
 #include "shell/media.h"
@@ -56,7 +56,7 @@ void measureInPixels(platform::PictureBox* box) { box->setScale(0, 0, box->width
 
 }  // namespace
 
-FrmNum::FrmNum() : PictureActivity(setup()) {
+FrmNum::FrmNum() : FixedBoard(setup()) {
     setObjectName(QStringLiteral("frmNum"));
     fraOptions->setBackColor(QColor(0xC000C0));
 
@@ -80,11 +80,8 @@ FrmNum::FrmNum() : PictureActivity(setup()) {
     picObject[kQuizBox]->setBackColor(QColor(0xFFFFC0));
     picObject[kQuizBox]->hide();
 
-    picBig = makeBigCell(kCellBack);
-    picLetterBig = makeNumberBox(picBig);
-    picLetterBig->setObjectName(QStringLiteral("picLetterBig"));
-    picObject[kBigBox] = new platform::PictureBox(picBig);
-    picObject[kBigBox]->setObjectName(QStringLiteral("picObject21"));
+    makeBigCell(kCellBack, makeNumberBox, picLetter[1]);
+    picObject[kBigBox] = bigPart(new platform::PictureBox(picBig), "picObject21", picObject[1]);
     picObject[kBigBox]->hide();
 }
 
@@ -167,11 +164,9 @@ void FrmNum::layout() {
     placeButton(cmdRepeat, q.left + q.width + 0.2 * buttonW, 4 * CH + 0.5 * (clientH - 4 * CH - buttonH));
 
     // The big cell: twice cell 1, part for part.
-    layoutBigCell(picBig, picLetterBig, picHidden[1], picLetter[1]);
+    layoutBig(picHidden[1]);
     picLetterBig->setBackColor(picLetter[1]->backColor());
     platform::PictureBox* bigObjects = picObject[kBigBox];
-    const TRect object1 = twipsGeometry(picObject[1]);
-    setTwipsGeometry(bigObjects, 2 * object1.left, 0, 2 * object1.width, 2 * object1.height);
     bigObjects->setBackColor(picObject[1]->backColor());
     measureInPixels(bigObjects);
     bigObjects->setVisible(objects);
@@ -207,29 +202,26 @@ void FrmNum::drawObjects(int k) {
 
 // --------------------------------------------------------------- Big cell
 
-void FrmNum::showBig(int i) {
-    if (i < 1 || i > N) return;
-    picLetterBig->cls();
-    const TRect big = twipsGeometry(picBig);
+QPoint FrmNum::bigCellAt(int i, const TRect& big) const {
     const TRect cell = twipsGeometry(picHidden[i]);
-    // It grows right and down from the cell; the fourth row's big cell covers
-    // rows three and four.
-    const double left = i % 5 == 0 ? clientWidth() - big.width : cell.left;
-    const double top = i <= 15 ? cell.top : 2 * twipsGeometry(picHidden[1]).height;
-    moveTwips(picBig, left, top);
-    const bool objects = showObjects();
-    if (!objects) picBig->setBackColor(backColor());
-    picLetterBig->setForeColor(i % 2 == 1 ? kOdd : kEven);
-    drawFramedNumber(*picLetterBig, QString::number(i));
-    picBig->raise();
-    picBig->show();
-    if (objects) drawObjects(kBigBox);
-    // Painted by the sound's wait, once the sound has started: a click is
-    // heard first, then seen.
-    picBig->update();
+    // The fourth row's big cell covers rows three and four.
+    const int left = i % 5 == 0 ? clientWidth() - big.width : cell.left;
+    const int top = i <= 15 ? cell.top : 2 * twipsGeometry(picHidden[1]).height;
+    return {left, top};
 }
 
-void FrmNum::hideBig() { picBig->hide(); }
+void FrmNum::fillBig(int i) {
+    // The shapes box draws in pixels, as many as it has where it stands.
+    measureInPixels(picObject[kBigBox]);
+    picLetterBig->cls();
+    if (!showObjects()) picBig->setBackColor(backColor());
+    picLetterBig->setForeColor(i % 2 == 1 ? kOdd : kEven);
+    drawFramedNumber(*picLetterBig, QString::number(i));
+}
+
+void FrmNum::drawBig(int) {
+    if (showObjects()) drawObjects(kBigBox);
+}
 
 // ------------------------------------------------------- Quiz and answers
 

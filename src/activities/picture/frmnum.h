@@ -7,12 +7,12 @@
 // which it may also write and draw.
 #include <array>
 
+#include "activities/board/fixedboard.h"
 #include "activities/picture/draw_fixed.h"
-#include "activities/picture/pictureactivity.h"
 
 namespace activities {
 
-class FrmNum : public PictureActivity {
+class FrmNum : public FixedBoard {
     Q_OBJECT
 public:
     static constexpr int kMaxCells = 20;
@@ -23,7 +23,6 @@ public:
     FrmNum();
 
     void layout() override;
-    void showBig(int i) override;
     // Draw objects(k): k = 0 the quiz box, 1..20 a cell, 21 the big cell.
     void drawObjects(int k);
 
@@ -31,8 +30,6 @@ public:
     std::array<platform::PictureBox*, kMaxCells + 1> picHidden{};  // the cells on view (not hidden)
     std::array<platform::PictureBox*, kMaxCells + 1> picLetter{};  // each cell's number, named as Letters' letter part
     std::array<platform::PictureBox*, kBigBox + 1> picObject{};    // 0 quiz, 1..20 cells, 21 big
-    platform::PictureBox* picBig = nullptr;                        // the enlarged cell
-    platform::PictureBox* picLetterBig = nullptr;
     platform::PictureBox* picdisplay = nullptr;                    // the written quiz number (Letters: picDisplay)
 
     // Per object box: its shape and colour number (7, 9..13).
@@ -53,7 +50,9 @@ protected:
     void writeQuestion() override;
     void speakQuestion() override;
     void answer(int i) override;
-    void hideBig() override;
+    QPoint bigCellAt(int i, const platform::TRect& big) const override;
+    void fillBig(int i) override;
+    void drawBig(int i) override;
 
 private:
     // The number i again, then the singular (i = 1) or plural name of shape s.

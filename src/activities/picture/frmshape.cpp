@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "activities/picture/board_parts.h"
+#include "activities/board/board_parts.h"
 #include "activities/picture/shapes_draw.h"
 #include "platform/screen.h"
 #include "shell/media.h"

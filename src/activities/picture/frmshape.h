@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "activities/picture/dealtboard.h"
+#include "activities/board/dealtboard.h"
 #include "activities/picture/shapes.h"
 
 namespace activities {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "activities/picture/pictureactivity.h"
+#include "activities/board/pictureactivity.h"
 
 namespace activities {
 

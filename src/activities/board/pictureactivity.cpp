@@ -1,4 +1,4 @@
-#include "activities/picture/pictureactivity.h"
+#include "activities/board/pictureactivity.h"
 
 #include <QPainter>
 
@@ -235,25 +235,6 @@ platform::PictureBox* PictureActivity::makeCell(int p, const QColor& back) {
     auto* cell = cellPart(new platform::PictureBox(this), "picHidden", p);
     cell->setBackColor(back);
     return cell;
-}
-
-platform::PictureBox* PictureActivity::makeBigCell(const QColor& back) {
-    auto* big = new platform::PictureBox(this);
-    big->setObjectName(QStringLiteral("picBig"));
-    big->setBackColor(back);
-    big->hide();
-    return big;
-}
-
-void PictureActivity::layoutBigCell(platform::PictureBox* big, platform::PictureBox* bigLetter,
-                                    const platform::PictureBox* cell1, const platform::PictureBox* letter1) {
-    const platform::TRect cell = platform::twipsGeometry(cell1);
-    const platform::TRect letter = platform::twipsGeometry(letter1);
-    setTwipsGeometry(big, 0, 0, 2 * cell.width, 2 * cell.height);
-    setTwipsGeometry(bigLetter, 2 * letter.left, 0, 2 * letter.width, 2 * letter.height);
-    platform::FontSpec f = letter1->fontSpec();
-    f.points *= 2;
-    bigLetter->setFont(f);
 }
 
 void PictureActivity::setBackdrop(const QString& resourcePath) {

@@ -1,4 +1,4 @@
-#include "activities/shared/xylophone.h"
+#include "activities/board/xylophone.h"
 
 #include <QColor>
 

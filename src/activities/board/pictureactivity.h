@@ -1,6 +1,6 @@
 #pragma once
-// The shared base of the six picture-board activities (Letters, Numbers,
-// Shapes, Colors, Animals, Sounds).
+// The shared base of the board activities (Letters, Numbers, Shapes,
+// Colors, Animals, Sounds, Peek-a-Boo).
 //
 // Every one of them is a full-screen window with a board of cells, a mode
 // button (browse / quiz), an exit button and a repeat button, and they all
@@ -23,14 +23,14 @@
 //   - Dealt boards derive from DealtBoard (dealtboard.h), which builds their
 //     cells, labels, ring layout and quiz word and does drawCell(p),
 //     shuffles() and the question from the item each cell shows.
-//   - Fixed boards: showBig(i) and hideBig().
+//   - Fixed boards derive from FixedBoard (fixedboard.h), which builds,
+//     lays out, places, shows and hides their big cell.
 //   - Override an operation itself (open(), choose(), sayTarget(),
 //     toggleMode(), deal()) only where the activity's steps differ.
 //   - Steps every board builds alike are helpers below (the cells and their
-//     parts, the panel's two buttons, the big cell of a fixed board), and
-//     controls several boards share are in board_parts.h; the layout
-//     formulas, the tables and the order of each activity's steps stay in
-//     the activity.
+//     parts, the panel's two buttons), and controls several boards share
+//     are in board_parts.h; the layout formulas, the tables and the order of
+//     each activity's steps stay in the activity.
 //
 // Every operation started by the child (a click, the repeat button, the mode
 // button) runs to its end before the window may close: an Exit that arrives
@@ -173,12 +173,6 @@ protected:
         chooseOnClick(w, p);
         return w;
     }
-    // Fixed boards: the enlarged cell "picBig", hidden, in `back`.
-    platform::PictureBox* makeBigCell(const QColor& back);
-    // Fixed boards: the big cell is twice cell 1, and its letter or number
-    // box twice cell 1's, font and all, from the top of the big cell.
-    void layoutBigCell(platform::PictureBox* big, platform::PictureBox* bigLetter, const platform::PictureBox* cell1,
-                       const platform::PictureBox* letter1);
     void readQuizSounds();
     // Calls choose(p) when w is clicked (picture boxes, labels, images).
     void chooseOnClick(platform::PictureBox* w, int p);

@@ -1,4 +1,4 @@
-#include "activities/picture/board_parts.h"
+#include "activities/board/board_parts.h"
 
 #include "platform/controls.h"
 

@@ -1,6 +1,6 @@
-#include "activities/picture/dealtboard.h"
+#include "activities/board/dealtboard.h"
 
-#include "activities/picture/board_parts.h"
+#include "activities/board/board_parts.h"
 #include "platform/screen.h"
 
 namespace activities {
