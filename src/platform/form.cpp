@@ -260,7 +260,11 @@ bool Form::eventFilter(QObject* o, QEvent* e) {
     if (!w || w->window() != this) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_F1 && helpTopic_ > 0) {
-        if (Services& sv = services(); sv.help) sv.help->show(helpFile(), helpTopic_);
+        // Help is for the parent. Under the child lock a child's F1 in an
+        // activity opens nothing: the help window would take the keyboard
+        // back from the lock, and the desktop's keys with it.
+        const bool locked = g_childLock && kind_ == Kind::FullScreen;
+        if (Services& sv = services(); sv.help && !locked) sv.help->show(helpFile(), helpTopic_);
         return true;
     }
     const QString t = k->text();
