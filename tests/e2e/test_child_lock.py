@@ -138,8 +138,9 @@ class ChildLock(harness.TestCase):
         with self.subTest("an activity keeps the keyboard too"):
             harness.click(*where.menu_button(ANIMALS))
             self.assertTrue(harness.wait_window(ANIMALS_TITLE, 20), "Animals did not open")
-            for name, key in WM_KEYS:
-                xdo("key", key)
+            # F1 would open the help, a window that hands the keyboard back.
+            for name, key in WM_KEYS + [("F1 and then Super+D", "F1 sleep 1 key super+d")]:
+                xdo("key", *key.split())
                 self.assert_in_front(app, name + " in Animals", ANIMALS_TITLE)
             harness.click(*where.picture_exit())
             self.assertTrue(harness.wait_window_gone(ANIMALS_TITLE), "Animals did not close")
