@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
@@ -25,9 +26,12 @@ bool g_childLock = false;
 
 // Keeps the keyboard in the full-screen window in front while the child lock
 // is on. It watches windows come and go rather than being told by each
-// window, so that message boxes and the help viewer (which are no forms of
-// ours) give the parent the keyboard too. Without the lock it is never
-// made, and nothing here runs.
+// window, so that the help viewer (which is no form of ours) gives the parent
+// the keyboard too. A message box keeps the grab: an activity's question (the
+// print button's) is answered with the mouse, and the child in front of it
+// must not reach the desktop's keys. Over the parent's dialogs the keyboard
+// is the parent's already. Without the lock it is never made, and nothing
+// here runs.
 class KeyboardKeeper : public QObject {
 public:
     // Made when the lock is first turned on; lives as long as the application.
@@ -89,10 +93,11 @@ private:
         return f && f->kind() == Form::Kind::FullScreen;
     }
     // A window the parent may type into: every window of ours but the
-    // full-screen ones (tool tips and pop-up menus are no such windows).
+    // full-screen ones and message boxes (tool tips and pop-up menus are no
+    // such windows).
     static bool isTypingWindow(const QWidget* w) {
         const Qt::WindowType t = w->windowType();
-        return (t == Qt::Window || t == Qt::Dialog) && !isFullScreenForm(w);
+        return (t == Qt::Window || t == Qt::Dialog) && !isFullScreenForm(w) && !qobject_cast<const QMessageBox*>(w);
     }
     static bool typingWindowShown(const QWidget* except) {
         const QWidgetList windows = QApplication::topLevelWidgets();
@@ -260,7 +265,11 @@ bool Form::eventFilter(QObject* o, QEvent* e) {
     if (!w || w->window() != this) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_F1 && helpTopic_ > 0) {
-        if (Services& sv = services(); sv.help) sv.help->show(helpFile(), helpTopic_);
+        // Help is for the parent. Under the child lock a child's F1 in an
+        // activity opens nothing: the help window would take the keyboard
+        // back from the lock, and the desktop's keys with it.
+        const bool locked = g_childLock && kind_ == Kind::FullScreen;
+        if (Services& sv = services(); sv.help && !locked) sv.help->show(helpFile(), helpTopic_);
         return true;
     }
     const QString t = k->text();

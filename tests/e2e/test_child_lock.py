@@ -18,7 +18,10 @@ import harness  # noqa: E402
 
 OTHER_TITLE = "Another program"
 ANIMALS = 5
+DOODLE = 8
 ANIMALS_TITLE = "Plinkett - Animals"
+DOODLE_TITLE = "Plinkett - Doodle"
+PRINT_TITLE = "Print Doodle"
 WM_KEYS = [("Alt+Tab", "alt+Tab"), ("Alt+F4", "alt+F4"), ("Alt+Escape", "alt+Escape"), ("the Super key", "super"),
            ("Super+D", "super+d")]
 GATE_TITLE = re.compile(r"^Plinkett - Type the number (.+)$")
@@ -138,13 +141,38 @@ class ChildLock(harness.TestCase):
         with self.subTest("an activity keeps the keyboard too"):
             harness.click(*where.menu_button(ANIMALS))
             self.assertTrue(harness.wait_window(ANIMALS_TITLE, 20), "Animals did not open")
-            for name, key in WM_KEYS:
-                xdo("key", key)
+            # F1 would open the help, a window that hands the keyboard back.
+            for name, key in WM_KEYS + [("F1 and then Super+D", "F1 sleep 1 key super+d")]:
+                xdo("key", *key.split())
                 self.assert_in_front(app, name + " in Animals", ANIMALS_TITLE)
             harness.click(*where.picture_exit())
             self.assertTrue(harness.wait_window_gone(ANIMALS_TITLE), "Animals did not close")
             xdo("key", "alt+Tab")
             self.assert_in_front(app, "Alt+Tab after Animals")
+
+        with self.subTest("an activity's message box keeps the keyboard"):
+            harness.click(*where.menu_button(DOODLE))
+            self.assertTrue(harness.wait_window(DOODLE_TITLE, 20), "Doodle did not open")
+            harness.click(*where.centre(10 * where.U, 20 * where.V, 0, 0))  # hides the back colours
+            harness.click(*where.centre(34.5 * where.U, 16 * where.V, 3 * where.U, 2.5 * where.V))  # print
+            box = harness.wait_window(PRINT_TITLE, 10)
+            self.assertTrue(box, "the print button asked nothing: %s" % window_names())
+            xdo("key", "super+d")
+            time.sleep(0.7)
+            self.assertTrue(harness.find_windows(DOODLE_TITLE) and harness.find_windows(PRINT_TITLE),
+                            "Super+D over the print question hid the program: %s" % window_names())
+            # Its Cancel button, the last one, at the foot of the box.
+            out = subprocess.run(["xwininfo", "-id", box[0]], capture_output=True, text=True, timeout=10).stdout
+            x, y = window_origin(box[0])
+            w = int(re.search(r"Width:\s+(\d+)", out).group(1))
+            h = int(re.search(r"Height:\s+(\d+)", out).group(1))
+            harness.click(x + w - 52, y + h - 24)
+            self.assertTrue(harness.wait_window_gone(PRINT_TITLE, 10), "Cancel did not close the question")
+            xdo("key", "super+d")
+            self.assert_in_front(app, "Super+D after the print question", DOODLE_TITLE)
+            height = harness.screen_size()[1] * harness.TWIPS_PER_PIXEL
+            harness.click(*where.centre(37.75 * where.U, height - 1.5 * where.V - 100, 0, 0))  # its door
+            self.assertTrue(harness.wait_window_gone(DOODLE_TITLE), "Doodle did not close")
 
         with self.subTest("the grown-up's windows give the keyboard back"):
             self.answer_after_hold(where.menu_options())

@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
+#include "activities/doodle/frmdood.h"
 #include "activities/register.h"
+#include "platform/dialog.h"
 #include "platform/form.h"
 #include "platform/screen.h"
 #include "shell/activity.h"
@@ -269,6 +271,26 @@ TEST_F(ChildLockTest, TheWindowManagersCloseIsRefusedWhileLocked) {
     session->end();
     EXPECT_TRUE(ended());
     EXPECT_TRUE(QFile::exists(folder.path("plinkett4.ini")));
+}
+
+// The help window would take the keyboard from the lock: a child's F1 in an
+// activity opens nothing, the parent's dialogs (past the question) still do.
+TEST_F(ChildLockTest, F1OpensHelpOnlyInTheParentsDialogs) {
+    shell::options().scaleFactor = 2;
+    activities::FrmDood doodle;
+    doodle.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&doodle));
+    fakes.trace.clear();
+    QTest::keyClick(&doodle, Qt::Key_F1);
+    EXPECT_EQ(fakes.trace.only({QStringLiteral("help")}), QStringList{});
+
+    auto* dialog = new platform::Dialog(3000, 2000, 10);
+    dialog->openOver(&doodle, {});
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog, Qt::Key_F1);
+    EXPECT_EQ(fakes.trace.only({QStringLiteral("help")}), QStringList{QStringLiteral("help 10")});
+    dialog->exit();
+    settle();
 }
 
 TEST_F(ChildLockTest, WithoutTheLockTheButtonsActAtOnce) {
