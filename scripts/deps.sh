@@ -13,7 +13,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config
   festival festvox-us-slt-hts sox libsox-fmt-base fluidsynth musescore-general-soundfont-small
   fonts-liberation fonts-dejavu-core)
 # file and dpkg-dev: cpack's .deb generator finds the package's libraries with them.
-test_pkgs=(clang libclang-rt-14-dev
+test_pkgs=(clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils imagemagick openbox weston xwayland qt6-wayland
   pulseaudio-utils
   cups cups-client cups-filters poppler-utils

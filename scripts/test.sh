@@ -3,7 +3,8 @@
 # builds the program, its data files and the tests, starts the test servers
 # (Xvfb, a PulseAudio null sink with a test microphone), runs the unit, window
 # and end-to-end tests, the unit and window tests and the program's exit again
-# under sanitizers, then a bounded fuzz run of every parser.
+# under sanitizers, then a bounded fuzz run of every parser; first it checks
+# that the C++ is laid out as .clang-format says.
 #   FUZZ_SECONDS=N  seconds per fuzz target (default 20; 0 skips fuzzing)
 #   PLINKETT_MONKEY_SECONDS=N  how long the random-input driver runs (default 60)
 #   MONKEY_SANITIZED=0  skips the random-input driver over the sanitizer build
@@ -26,6 +27,15 @@ start_servers
 trap stop_servers EXIT
 
 status=0
+echo "== House style: the C++ as .clang-format lays it out"
+mapfile -t sources < <(find "$top/src" "$top/tests" "$top/tools" -name '*.cpp' -o -name '*.h' | sort)
+if clang-format --dry-run --Werror "${sources[@]}" 2>"$top/build/format.log"; then
+  echo "format: ${#sources[@]} files as the house style has them"
+else
+  echo "format: FAILED (clang-format -i FILE lays a file out; the first differences:)"
+  head -30 "$top/build/format.log"; status=1
+fi
+
 echo "== Unit, window and end-to-end tests"
 ( cd "$top/build" && ctest --output-on-failure -j "$jobs" ) || status=1
 

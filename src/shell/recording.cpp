@@ -99,7 +99,7 @@ void RecordingTake::explain(RecordResult result) const {
         break;
     }
     }
-    if (platform::MessageBox* m = services().messages) m->show(text, window_->windowTitle(), platform::MessageBox::Ok);
+    platform::tellParent(text, window_->windowTitle());
 }
 
 }  // namespace shell
