@@ -276,7 +276,7 @@ TEST_F(ChildLockTest, TheWindowManagersCloseIsRefusedWhileLocked) {
 // The help window would take the keyboard from the lock: a child's F1 in an
 // activity opens nothing, the parent's dialogs (past the question) still do.
 TEST_F(ChildLockTest, F1OpensHelpOnlyInTheParentsDialogs) {
-    shell::options().scaleFactor = 2;
+    shell::runValues().scaleFactor = 2;
     activities::FrmDood doodle;
     doodle.open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&doodle));
