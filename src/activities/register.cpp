@@ -29,8 +29,10 @@ void registerAll() {
     addMenuButton({"NUMBERS", QColor(0xC0C0FF), menuPicture(2), 1, {}, [] { return new FrmNum; }});
     addMenuButton({"COLORS", QColor(0xFFFF00), menuPicture(3), 1, {}, [] { return new FrmColor; }});
     addMenuButton({"SHAPES", QColor(0xC0C0C0), menuPicture(4), 3, QColor(0x80FFFF), [] { return new FrmShape; }});
-    addMenuButton({"ANIMALS", QColor(0xC0FFFF), menuPicture(5), 1, {}, [] { return new FrmAnim(FrmAnim::Activity::Animals); }});
-    addMenuButton({"SOUNDS", QColor(0xC0FFC0), menuPicture(6), 1, {}, [] { return new FrmAnim(FrmAnim::Activity::Sounds); }});
+    addMenuButton(
+        {"ANIMALS", QColor(0xC0FFFF), menuPicture(5), 1, {}, [] { return new FrmAnim(FrmAnim::Activity::Animals); }});
+    addMenuButton(
+        {"SOUNDS", QColor(0xC0FFC0), menuPicture(6), 1, {}, [] { return new FrmAnim(FrmAnim::Activity::Sounds); }});
     addMenuButton({"PEEK-A-BOO", QColor(0x00C000), menuPicture(7), 1, {}, [] { return new FrmPeek; }});
     addMenuButton({"DOODLE", QColor(0xFFC080), menuPicture(8), 1, {}, [] { return new FrmDood; }});
     addMenuButton({"MUSIC", QColor(0xFF0000), menuPicture(9), 1, {}, [] { return new FrmMusic; }});

@@ -89,7 +89,9 @@ bool g_displayRefused = false;
         qputenv(kDisplayTryVariable, QByteArray::number(tried));
         ::execv("/proc/self/exe", g_argv);
     }
-    std::fprintf(stderr, "Plinkett could not show its window: the display \"%s\" did not take its connection (%d tries). It ends here.\n",
+    std::fprintf(stderr,
+                 "Plinkett could not show its window: the display \"%s\" did not take its connection (%d tries). It "
+                 "ends here.\n",
                  qgetenv("DISPLAY").constData(), tried);
     std::fflush(stderr);
     ::_exit(1);
@@ -119,8 +121,9 @@ bool childLockAsked(QCoreApplication& app) {
     QCoreApplication::setApplicationName(QStringLiteral("plinkett"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PLINKETT_VERSION));
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("Plinkett: letters, numbers, colours, shapes, animals, sounds, "
-                                                 "drawing and music for children of two to six."));
+    cli.setApplicationDescription(
+        QStringLiteral("Plinkett: letters, numbers, colours, shapes, animals, sounds, "
+                       "drawing and music for children of two to six."));
     cli.addHelpOption();
     cli.addVersionOption();
     const QCommandLineOption childLock(

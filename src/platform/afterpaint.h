@@ -17,8 +17,7 @@ namespace platform {
 
 class AfterNextPaint : public QObject {
 public:
-    AfterNextPaint(QObject* parent, std::function<void()> then, int limitMs)
-        : QObject(parent), then_(std::move(then)) {
+    AfterNextPaint(QObject* parent, std::function<void()> then, int limitMs) : QObject(parent), then_(std::move(then)) {
         QCoreApplication::instance()->installEventFilter(this);
         QTimer::singleShot(limitMs, this, [this] { fire(); });
     }

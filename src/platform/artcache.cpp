@@ -93,7 +93,8 @@ void onAllCores(size_t n, const Work& work, size_t most = SIZE_MAX) {
     auto run = [&] {
         for (size_t i = next++; i < n; i = next++) work(i);
     };
-    const size_t threads = std::min({size_t(std::max(1u, std::thread::hardware_concurrency())), n, std::max<size_t>(1, most)});
+    const size_t threads =
+        std::min({size_t(std::max(1u, std::thread::hardware_concurrency())), n, std::max<size_t>(1, most)});
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(run);
     run();
@@ -106,7 +107,8 @@ void onAllCores(size_t n, const Work& work, size_t most = SIZE_MAX) {
 // images are read and checked on all cores at once: at a large screen the
 // file holds tens of megabytes, and one thread reading and checking them
 // all would cost more than drawing them anew.
-bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, double dpr, std::vector<Picture>& out) {
+bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, double dpr,
+               std::vector<Picture>& out) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return false;
     char head[kHeadBytes];
@@ -140,26 +142,29 @@ bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs
     };
     out.assign(jobs.size(), Picture());
     std::atomic<bool> good{fd >= 0};
-    onAllCores(jobs.size(), [&](size_t i) {
-        if (!good) return;
-        char imageHead[kImageHeadBytes];
-        if (!readAt(imageHead, kImageHeadBytes, at[i])) {
-            good = false;
-            return;
-        }
-        const QSize s = storedSize(jobs[i], dpr);
-        if (s.isEmpty()) return;
-        QImage img(s, QImage::Format_ARGB32_Premultiplied);
-        const qint64 n = qint64(img.width()) * img.height() * 4;
-        char* bits = reinterpret_cast<char*>(img.bits());
-        if (!bits || img.bytesPerLine() != img.width() * 4 || !readAt(bits, n, at[i] + kImageHeadBytes) ||
-            pixelChecksum(bits, n) != qFromLittleEndian<quint64>(imageHead + 1)) {
-            good = false;
-            return;
-        }
-        img.setDevicePixelRatio(dpr);
-        if (imageHead[0]) out[i] = Picture::fromImage(img);
-    }, threads);
+    onAllCores(
+        jobs.size(),
+        [&](size_t i) {
+            if (!good) return;
+            char imageHead[kImageHeadBytes];
+            if (!readAt(imageHead, kImageHeadBytes, at[i])) {
+                good = false;
+                return;
+            }
+            const QSize s = storedSize(jobs[i], dpr);
+            if (s.isEmpty()) return;
+            QImage img(s, QImage::Format_ARGB32_Premultiplied);
+            const qint64 n = qint64(img.width()) * img.height() * 4;
+            char* bits = reinterpret_cast<char*>(img.bits());
+            if (!bits || img.bytesPerLine() != img.width() * 4 || !readAt(bits, n, at[i] + kImageHeadBytes) ||
+                pixelChecksum(bits, n) != qFromLittleEndian<quint64>(imageHead + 1)) {
+                good = false;
+                return;
+            }
+            img.setDevicePixelRatio(dpr);
+            if (imageHead[0]) out[i] = Picture::fromImage(img);
+        },
+        threads);
     return good;
 }
 
@@ -185,8 +190,10 @@ void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& job
         const qsizetype headAt = data.size(), pixelsAt = headAt + kImageHeadBytes;
         data.append(kImageHeadBytes, '\0');
         data[headAt] = present ? 1 : 0;
-        for (int y = 0; y < img.height(); ++y) data.append(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
-        qToLittleEndian<quint64>(pixelChecksum(data.constData() + pixelsAt, data.size() - pixelsAt), data.data() + headAt + 1);
+        for (int y = 0; y < img.height(); ++y)
+            data.append(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
+        qToLittleEndian<quint64>(pixelChecksum(data.constData() + pixelsAt, data.size() - pixelsAt),
+                                 data.data() + headAt + 1);
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
     // A failure leaves the old file or none, and the next start draws again.
@@ -220,8 +227,9 @@ std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cac
     if (cacheFile.isEmpty()) return out;
     if (when == CacheWrite::AfterPaint && QCoreApplication::instance()) {
         // Lost if the program ends first: the next start draws again.
-        new AfterNextPaint(QCoreApplication::instance(),
-                           [cacheFile, key, sane, dpr, out] { writeCache(cacheFile, key, sane, dpr, out); }, kWriteLimitMs);
+        new AfterNextPaint(
+            QCoreApplication::instance(),
+            [cacheFile, key, sane, dpr, out] { writeCache(cacheFile, key, sane, dpr, out); }, kWriteLimitMs);
     } else {
         writeCache(cacheFile, key, sane, dpr, out);
     }

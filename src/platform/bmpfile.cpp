@@ -33,7 +33,8 @@ bool decodeRle(const LeBytes& b, qint64 pos, const Header& h, QImage& img) {
     const bool four = h.compression == kRle4;
     qint64 x = 0, y = 0;  // y counts rows from the bottom
     const auto put = [&](quint32 index) {
-        if (x < h.width && y < h.height) reinterpret_cast<QRgb*>(img.scanLine(int(h.height - 1 - y)))[x] = h.palette[index & 0xFF];
+        if (x < h.width && y < h.height)
+            reinterpret_cast<QRgb*>(img.scanLine(int(h.height - 1 - y)))[x] = h.palette[index & 0xFF];
         ++x;
     };
     while (y < h.height) {
@@ -42,7 +43,8 @@ bool decodeRle(const LeBytes& b, qint64 pos, const Header& h, QImage& img) {
         pos += 2;
         if (count > 0) {
             // Pixels past the row's end are dropped.
-            for (quint32 k = 0; k < count && x < h.width; ++k) put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
+            for (quint32 k = 0; k < count && x < h.width; ++k)
+                put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
         } else if (value == 0) {
             x = 0;
             ++y;

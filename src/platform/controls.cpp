@@ -37,9 +37,7 @@ int buttonOf(QMouseEvent* e) {
     }
 }
 // The buttons a child may press a control with: left, right and middle alike.
-bool isClickButton(Qt::MouseButton b) {
-    return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton;
-}
+bool isClickButton(Qt::MouseButton b) { return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton; }
 int shiftOf(QMouseEvent* e) {
     int s = 0;
     if (e->modifiers() & Qt::ShiftModifier) s |= 1;
@@ -69,9 +67,7 @@ bool ClickTracker::release(const QMouseEvent* e, const QWidget* w) {
 
 // ---------------------------------------------------------------- PictureBox
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void PictureBox::setBackColor(const QColor& c) {
     back_ = c;
@@ -92,7 +88,6 @@ void PictureBox::setScale(double left, double top, double width, double height) 
     sw_ = width == 0 ? 1 : width;
     sh_ = height == 0 ? 1 : height;
 }
-
 
 double PictureBox::scaleLeft() const { return userScale_ ? sl_ : 0; }
 double PictureBox::scaleTop() const { return userScale_ ? st_ : 0; }
@@ -262,7 +257,6 @@ QImage PictureBox::snapshot() const {
     return img;
 }
 
-
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintOn(p);
@@ -390,9 +384,7 @@ void ImageBox::mouseReleaseEvent(QMouseEvent* e) {
 
 // ----------------------------------------------------------------- RectShape
 
-RectShape::RectShape(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+RectShape::RectShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void RectShape::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -422,9 +414,7 @@ void RectShape::paintEvent(QPaintEvent*) {
 
 // ----------------------------------------------------------------- LineShape
 
-LineShape::LineShape(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+LineShape::LineShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void LineShape::setLine(Twips x1, Twips y1, Twips x2, Twips y2) {
     x1_ = x1;

@@ -188,9 +188,15 @@ class ImageBox : public QWidget {
     Q_OBJECT
 public:
     explicit ImageBox(QWidget* parent = nullptr);
-    void setPicture(const Picture& p) { picture_ = p; update(); }
+    void setPicture(const Picture& p) {
+        picture_ = p;
+        update();
+    }
     const Picture& picture() const { return picture_; }
-    void setStretch(bool s) { stretch_ = s; update(); }
+    void setStretch(bool s) {
+        stretch_ = s;
+        update();
+    }
     bool stretch() const { return stretch_; }
 signals:
     void clicked();
@@ -211,12 +217,33 @@ private:
 class RectShape : public QWidget {
     Q_OBJECT
 public:
-    enum class Fill { Solid, Transparent, Horizontal, Vertical, UpwardDiagonal, DownwardDiagonal, Cross, DiagonalCross };
+    enum class Fill {
+        Solid,
+        Transparent,
+        Horizontal,
+        Vertical,
+        UpwardDiagonal,
+        DownwardDiagonal,
+        Cross,
+        DiagonalCross
+    };
     explicit RectShape(QWidget* parent = nullptr);
-    void setBorderColor(const QColor& c) { borderColor_ = c; update(); }
-    void setBorderWidth(int px) { borderWidth_ = px; update(); }
-    void setFill(Fill f) { fill_ = f; update(); }
-    void setFillColor(const QColor& c) { fillColor_ = c; update(); }
+    void setBorderColor(const QColor& c) {
+        borderColor_ = c;
+        update();
+    }
+    void setBorderWidth(int px) {
+        borderWidth_ = px;
+        update();
+    }
+    void setFill(Fill f) {
+        fill_ = f;
+        update();
+    }
+    void setFillColor(const QColor& c) {
+        fillColor_ = c;
+        update();
+    }
     QColor fillColor() const { return fillColor_; }
     Fill fill() const { return fill_; }
 
@@ -235,8 +262,14 @@ class LineShape : public QWidget {
 public:
     explicit LineShape(QWidget* parent = nullptr);
     void setLine(Twips x1, Twips y1, Twips x2, Twips y2);
-    void setColor(const QColor& c) { color_ = c; update(); }
-    void setWidth(int px) { width_ = px; setLine(x1_, y1_, x2_, y2_); }
+    void setColor(const QColor& c) {
+        color_ = c;
+        update();
+    }
+    void setWidth(int px) {
+        width_ = px;
+        setLine(x1_, y1_, x2_, y2_);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -256,12 +289,18 @@ class Button3D : public QAbstractButton {
     Q_OBJECT
 public:
     explicit Button3D(QWidget* parent = nullptr);
-    void setPicture(const Picture& p) { picture_ = p; update(); }
+    void setPicture(const Picture& p) {
+        picture_ = p;
+        update();
+    }
     const Picture& picture() const { return picture_; }
     void setCaption(const QString& c);
     QString caption() const { return text(); }
     void setFont(const FontSpec& f);
-    void setBackColor(const QColor& c) { back_ = c; update(); }
+    void setBackColor(const QColor& c) {
+        back_ = c;
+        update();
+    }
     QSize sizeHint() const override { return QSize(40, 30); }
 
 protected:

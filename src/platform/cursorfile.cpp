@@ -61,7 +61,8 @@ std::optional<CursorImage> parseCursorFile(const QByteArray& data) {
         std::optional<QImage> img;
         if (r.u32(off) == 0x474e5089u) {  // "\x89PNG"
             QImage png;
-            if (pngSizeFits(r, off, len) && png.loadFromData(r.d + off, int(len), "PNG") && png.width() <= kMaxSide && png.height() <= kMaxSide)
+            if (pngSizeFits(r, off, len) && png.loadFromData(r.d + off, int(len), "PNG") && png.width() <= kMaxSide &&
+                png.height() <= kMaxSide)
                 img = png.convertToFormat(QImage::Format_ARGB32);
         } else {
             img = decodeCursorBitmap(r, off, len);

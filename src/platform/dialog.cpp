@@ -6,8 +6,7 @@
 
 namespace platform {
 
-Dialog::Dialog(Twips designWidth, Twips designHeight, int helpTopic, QWidget* parent)
-    : Form(Kind::Dialog, parent) {
+Dialog::Dialog(Twips designWidth, Twips designHeight, int helpTopic, QWidget* parent) : Form(Kind::Dialog, parent) {
     setHelpTopic(helpTopic);
     setDesignSize(designWidth, designHeight);
 }
@@ -33,7 +32,8 @@ void Dialog::openOver(QWidget* opener, const TRect& area) {
     s.setPointer(Screen::Pointer::Default);
     open();
     const TRect on = area.width > 0 && area.height > 0 ? area : TRect{0, 0, s.width(), s.height()};
-    move(s.toPx(whole(on.left + 0.5 * (on.width - designWidth_))), s.toPx(whole(on.top + 0.5 * (on.height - designHeight_))));
+    move(s.toPx(whole(on.left + 0.5 * (on.width - designWidth_))),
+         s.toPx(whole(on.top + 0.5 * (on.height - designHeight_))));
     showForm();
 }
 

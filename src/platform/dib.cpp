@@ -134,7 +134,8 @@ QImage decodeDib(LeBytes b, const DibOptions& o) {
         const bool four = compression == 2;
         qint64 x = 0, y = 0;  // y counts rows from the bottom
         auto put = [&](int index) {
-            if (x < width && y < height) reinterpret_cast<QRgb*>(img.scanLine(int(height - 1 - y)))[x] = table[index & 0xFF];
+            if (x < width && y < height)
+                reinterpret_cast<QRgb*>(img.scanLine(int(height - 1 - y)))[x] = table[index & 0xFF];
             ++x;
         };
         qsizetype i = 0;
@@ -165,7 +166,8 @@ QImage decodeDib(LeBytes b, const DibOptions& o) {
         const qint64 stride = ((width * bpp + 31) / 32) * 4;
         const qint64 rows = std::min<qint64>(height, bits.n / stride);
         if (rows <= 0 || (o.iconMask && rows < height)) return {};
-        img = QImage(int(width), int(height), rows < height ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        img =
+            QImage(int(width), int(height), rows < height ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (img.isNull()) return {};
         if (rows < height) img.fill(Qt::transparent);
         for (qint64 r = 0; r < rows; ++r) {
@@ -183,7 +185,8 @@ QImage decodeDib(LeBytes b, const DibOptions& o) {
                 }
                 case 24: out[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]); break;
                 default: {
-                    const quint32 v = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (quint32(s[4 * x + 3]) << 24);
+                    const quint32 v =
+                        s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (quint32(s[4 * x + 3]) << 24);
                     out[x] = qRgb(maskedChannel(v, masks[0]), maskedChannel(v, masks[1]), maskedChannel(v, masks[2]));
                 }
                 }
@@ -195,7 +198,6 @@ QImage decodeDib(LeBytes b, const DibOptions& o) {
     budget -= pixels;
     return img;
 }
-
 
 QImage decodeDdb(LeBytes bits, qint64 width, qint64 height, qint64 rowBytes, int planes, int bpp, QRgb zero, QRgb one,
                  const DibOptions& o) {
@@ -214,9 +216,12 @@ QImage decodeDdb(LeBytes bits, qint64 width, qint64 height, qint64 rowBytes, int
         const uchar* s = bits.d + r * rowBytes;
         QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(int(r)));
         for (qint64 x = 0; x < width; ++x) {
-            if (bpp == 1) out[x] = ((s[x >> 3] >> (7 - (x & 7))) & 1) ? one : zero;
-            else if (bpp == 24) out[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
-            else out[x] = qRgb(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
+            if (bpp == 1)
+                out[x] = ((s[x >> 3] >> (7 - (x & 7))) & 1) ? one : zero;
+            else if (bpp == 24)
+                out[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+            else
+                out[x] = qRgb(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
         }
     }
     budget -= width * height;

@@ -11,7 +11,8 @@ namespace platform {
 
 bool isBareFileName(const QString& name) {
     if (name.isEmpty() || name == u"." || name == u"..") return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return c == u'/' || c == u'\\' || c.unicode() < 0x20; });
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c == u'/' || c == u'\\' || c.unicode() < 0x20; });
 }
 
 QString findFile(const QString& dir, const QString& name) {

@@ -66,7 +66,8 @@ protected:
         switch (e->type()) {
         case QEvent::Show:
         case QEvent::Hide:
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) windowShownOrHidden(w, e->type() == QEvent::Show);
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow())
+                windowShownOrHidden(w, e->type() == QEvent::Show);
             break;
         // Only a window on the screen can take a grab: a window shown a
         // moment ago is tried again once it is.
@@ -74,8 +75,7 @@ protected:
         case QEvent::WindowActivate:
             if (!held_ && holder_ && (o == holder_ || o == holder_->windowHandle())) hold();
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -245,7 +245,8 @@ bool Form::event(QEvent* e) {
         emit painted();
     } else if (e->type() == QEvent::Hide) {
         paintedSinceShown_ = false;
-    } else if (e->type() == QEvent::WindowStateChange && kind_ == Kind::Dialog && (windowState() & Qt::WindowMinimized)) {
+    } else if (e->type() == QEvent::WindowStateChange && kind_ == Kind::Dialog &&
+               (windowState() & Qt::WindowMinimized)) {
         // Some window managers offer minimise whatever the window asks for
         // (in the window menu): a modal dialog minimised leaves nothing to
         // click, so it comes straight back.

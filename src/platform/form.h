@@ -10,7 +10,6 @@
 
 #include "platform/geometry.h"
 
-
 namespace platform {
 
 class Form : public QWidget {

@@ -59,7 +59,8 @@ QString helpTopicHtml(const HelpTopic& t) {
         for (const QString& l : lines) list = list && l.trimmed().startsWith(QLatin1String("- "));
         if (list) {
             html += QStringLiteral("<ul>");
-            for (const QString& l : lines) html += QStringLiteral("<li>%1</li>").arg(l.trimmed().mid(2).toHtmlEscaped());
+            for (const QString& l : lines)
+                html += QStringLiteral("<li>%1</li>").arg(l.trimmed().mid(2).toHtmlEscaped());
             html += QStringLiteral("</ul>");
         } else {
             html += QStringLiteral("<p>%1</p>").arg(lines.join(u' ').toHtmlEscaped());

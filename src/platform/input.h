@@ -48,10 +48,8 @@ inline bool isUserInput(const QEvent* e) {
     case QEvent::TabletRelease:
     // A key that is a button's shortcut (Alt+X) arrives as this instead of
     // the key: held like the key, so it keeps its place among the keys.
-    case QEvent::Shortcut:
-        return true;
-    default:
-        return false;
+    case QEvent::Shortcut: return true;
+    default: return false;
     }
 }
 

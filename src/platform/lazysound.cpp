@@ -25,7 +25,10 @@ constexpr int kLoadLimitMs = 100;
 // a waited one still takes its length, as with no sound device.
 class LazyPlayer : public SoundPlayer {
 public:
-    LazyPlayer() { new AfterNextPaint(&anchor_, [this] { load(); }, kLoadLimitMs); }
+    LazyPlayer() {
+        new AfterNextPaint(
+            &anchor_, [this] { load(); }, kLoadLimitMs);
+    }
 
     bool isPlaying() const override { return out_ ? out_->isPlaying() : !pending_.isEmpty(); }
 

@@ -130,8 +130,8 @@ struct Palette {
 class Builder {
 public:
     Builder(bool placeable, QRectF bbox) : m_(std::make_shared<Metafile::Impl>()), placeable_(placeable), bbox_(bbox) {
-        penDefs_.push_back({});       // BLACK_PEN
-        m_->brushes.push_back({});    // WHITE_BRUSH
+        penDefs_.push_back({});                          // BLACK_PEN
+        m_->brushes.push_back({});                       // WHITE_BRUSH
         fontDefs_.push_back({QStringLiteral("Arial")});  // the system font
         if (placeable) {
             dc_.wox = bbox.left();
@@ -272,7 +272,8 @@ QImage Builder::dib(LeBytes data, bool palColors) {
     return decodeDib(data, o);
 }
 
-QImage Builder::ddb(LeBytes bits, qint64 width, qint64 height, qint64 rowBytes, int planes, int bpp, QRgb zero, QRgb one) {
+QImage Builder::ddb(LeBytes bits, qint64 width, qint64 height, qint64 rowBytes, int planes, int bpp, QRgb zero,
+                    QRgb one) {
     DibOptions o;
     o.maxPixels = kMaxImagePixels;
     o.budget = &pixelBudget_;
@@ -679,8 +680,10 @@ void Builder::record(const Rec& r) {
         break;
     }
     case kSaveDc:
-        if (saved_.size() < size_t(kMaxSavedStates)) saved_.push_back(dc_);
-        else ++savedOverflow_;
+        if (saved_.size() < size_t(kMaxSavedStates))
+            saved_.push_back(dc_);
+        else
+            ++savedOverflow_;
         break;
     case kRestoreDc: {
         if (n < 1) break;
@@ -748,8 +751,7 @@ void Builder::record(const Rec& r) {
         if (r.function == kDibCreatePatternBrush) {
             img = dib(r.p.from(4), r.u(1) == 1);
         } else {
-            img = ddb(r.p.from(32), r.s(1), r.s(2), r.s(3), r.p.u8(8), r.p.u8(9), dc_.textColor,
-                                 dc_.bkColor);
+            img = ddb(r.p.from(32), r.s(1), r.s(2), r.s(3), r.p.u8(8), r.p.u8(9), dc_.textColor, dc_.bkColor);
         }
         BrushStyle b;
         if (img.isNull()) {
@@ -842,8 +844,10 @@ void Builder::record(const Rec& r) {
     case kSelectClipRegion: {
         if (m_->clips.size() >= size_t(kMaxClips)) break;
         const QPainterPath path = n >= 1 ? regionPath(r.u(0)) : QPainterPath();
-        if (path.isEmpty()) dc_.clip = -1;
-        else setClip(path);
+        if (path.isEmpty())
+            dc_.clip = -1;
+        else
+            setClip(path);
         break;
     }
     case kIntersectClipRect:
@@ -908,8 +912,10 @@ void Builder::record(const Rec& r) {
         sync();
         quint32 offset;
         if (!addPoints(r, 1, count, offset)) break;
-        if (r.function == kPolyline) push(OpKind::Polyline, 0, offset, quint32(count));
-        else push(OpKind::Polygon, quint8(fillRule()), offset, quint32(count));
+        if (r.function == kPolyline)
+            push(OpKind::Polyline, 0, offset, quint32(count));
+        else
+            push(OpKind::Polygon, quint8(fillRule()), offset, quint32(count));
         break;
     }
     case kPolyPolygon: {
@@ -1026,8 +1032,7 @@ void Builder::record(const Rec& r) {
             img = dib(r.p.from(16), false);
         } else {
             const LeBytes bm = r.p.from(16);
-            img = ddb(bm.from(10), bm.s16(2), bm.s16(4), bm.s16(6), bm.u8(8), bm.u8(9), dc_.textColor,
-                                 dc_.bkColor);
+            img = ddb(bm.from(10), bm.s16(2), bm.s16(4), bm.s16(6), bm.u8(8), bm.u8(9), dc_.textColor, dc_.bkColor);
         }
         blit(r.u32(0), img, QRectF(r.s(3), r.s(2), w, h), r.s(7), r.s(6), w, h);
         break;
@@ -1045,8 +1050,7 @@ void Builder::record(const Rec& r) {
             img = dib(r.p.from(20), false);
         } else {
             const LeBytes bm = r.p.from(20);
-            img = ddb(bm.from(10), bm.s16(2), bm.s16(4), bm.s16(6), bm.u8(8), bm.u8(9), dc_.textColor,
-                                 dc_.bkColor);
+            img = ddb(bm.from(10), bm.s16(2), bm.s16(4), bm.s16(6), bm.u8(8), bm.u8(9), dc_.textColor, dc_.bkColor);
         }
         blit(r.u32(0), img, QRectF(r.s(5), r.s(4), r.s(3), r.s(2)), r.s(9), r.s(8), r.s(7), r.s(6));
         break;
@@ -1090,9 +1094,12 @@ std::shared_ptr<Metafile::Impl> Builder::finish() {
     if (!std::isfinite(f.width()) || !std::isfinite(f.height())) f = QRectF(0, 0, 1, 1);
     // A frame without width or height (one line, one point) gets a square one.
     const double eps = 1e-9;
-    if (f.width() <= eps && f.height() <= eps) f = QRectF(f.center() - QPointF(0.5, 0.5), QSizeF(1, 1));
-    else if (f.width() <= eps) f = QRectF(f.center().x() - f.height() / 2, f.top(), f.height(), f.height());
-    else if (f.height() <= eps) f = QRectF(f.left(), f.center().y() - f.width() / 2, f.width(), f.width());
+    if (f.width() <= eps && f.height() <= eps)
+        f = QRectF(f.center() - QPointF(0.5, 0.5), QSizeF(1, 1));
+    else if (f.width() <= eps)
+        f = QRectF(f.center().x() - f.height() / 2, f.top(), f.height(), f.height());
+    else if (f.height() <= eps)
+        f = QRectF(f.left(), f.center().y() - f.width() / 2, f.width(), f.width());
 
     // The picture's shape: the placeable bounds, else the window in logical
     // units (its viewport is often left at one device unit), else the frame.
@@ -1102,7 +1109,8 @@ std::shared_ptr<Metafile::Impl> Builder::finish() {
         m.frame = logicalFrame_;
     else
         m.frame = f.size();
-    if (!(m.frame.width() > 0 && m.frame.height() > 0 && std::isfinite(m.frame.width()) && std::isfinite(m.frame.height())))
+    if (!(m.frame.width() > 0 && m.frame.height() > 0 && std::isfinite(m.frame.width()) &&
+          std::isfinite(m.frame.height())))
         m.frame = f.size();
     const double fx = 1 / f.width(), fy = 1 / f.height();
     const double ox = f.left(), oy = f.top();

@@ -84,7 +84,16 @@ enum : quint16 {
     kStretchDib = 0x0F43,
 };
 
-enum MapMode { kMmText = 1, kMmLoMetric, kMmHiMetric, kMmLoEnglish, kMmHiEnglish, kMmTwips, kMmIsotropic, kMmAnisotropic };
+enum MapMode {
+    kMmText = 1,
+    kMmLoMetric,
+    kMmHiMetric,
+    kMmLoEnglish,
+    kMmHiEnglish,
+    kMmTwips,
+    kMmIsotropic,
+    kMmAnisotropic
+};
 enum PenKind : quint8 { kPsSolid = 0, kPsDash, kPsDot, kPsDashDot, kPsDashDotDot, kPsNull, kPsInsideFrame };
 enum BrushKind : quint8 { kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3 };
 enum Rop2 { kR2Black = 1, kR2Nop = 11, kR2CopyPen = 13, kR2White = 16 };
@@ -103,10 +112,10 @@ constexpr qint64 kMaxTotalPixels = qint64(32) << 20;
 constexpr qsizetype kMaxPoints = qsizetype(2) << 20;
 constexpr qint64 kMaxPathElements = qint64(2) << 20;  // all drawn paths together
 constexpr int kMaxClips = 16384;
-constexpr int kMaxClipElements = 4096;       // boolean operations on bigger paths are skipped
-constexpr qint64 kMaxPathWork = 4 << 20;     // path elements all clip and region work may touch
-constexpr double kFar = 64;             // geometry is clamped to this many frames around the picture
-constexpr double kMetricDpi = 96;       // device resolution assumed for the metric mapping modes
+constexpr int kMaxClipElements = 4096;    // boolean operations on bigger paths are skipped
+constexpr qint64 kMaxPathWork = 4 << 20;  // path elements all clip and region work may touch
+constexpr double kFar = 64;               // geometry is clamped to this many frames around the picture
+constexpr double kMetricDpi = 96;         // device resolution assumed for the metric mapping modes
 
 // The 20 colours of the default palette, for palette-relative colours when the
 // file selects no palette of its own.
@@ -149,7 +158,7 @@ struct FontStyle {
 struct TextItem {
     QString text;
     QPointF pos;
-    QRectF rect;  // with kEtoOpaque / kEtoClipped
+    QRectF rect;            // with kEtoOpaque / kEtoClipped
     std::vector<float> dx;  // advance of each character, when the file gives them
     float extra = 0;        // extra space after each character
     qint32 font = 0;
@@ -167,8 +176,21 @@ struct ImageItem {
 };
 
 enum class OpKind : quint8 {
-    Pen, Brush, Bk, Rop, Clip,
-    Polyline, Polygon, Path, StrokePath, Rect, Ellipse, Text, Image, FillPath, Pixel,
+    Pen,
+    Brush,
+    Bk,
+    Rop,
+    Clip,
+    Polyline,
+    Polygon,
+    Path,
+    StrokePath,
+    Rect,
+    Ellipse,
+    Text,
+    Image,
+    FillPath,
+    Pixel,
 };
 
 // How a FillPath op combines its brush with what is beneath.
@@ -180,7 +202,6 @@ struct Op {
     quint32 a;
     quint32 b;
 };
-
 
 }  // namespace wmf
 

@@ -72,7 +72,7 @@ QBrush Player::makeBrush(const BrushStyle& b) const {
     switch (b.style) {
     case kBsNull: return Qt::NoBrush;
     case kBsHatched: {
-        static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+        static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                     Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         brush = QBrush(QColor::fromRgb(b.color), kHatch[b.hatch]);
         break;
@@ -98,22 +98,22 @@ void Player::applyShapeState() {
     } else if (rasterOps_) {
         static constexpr QPainter::CompositionMode kModes[17] = {
             QPainter::CompositionMode_SourceOver,
-            QPainter::CompositionMode_SourceOver,            // black
-            QPainter::RasterOp_NotSourceAndNotDestination,   // not merge pen
-            QPainter::RasterOp_NotSourceAndDestination,      // mask not pen
-            QPainter::RasterOp_NotSource,                    // not copy pen
-            QPainter::RasterOp_SourceAndNotDestination,      // mask pen not
-            QPainter::RasterOp_NotDestination,               // not
-            QPainter::RasterOp_SourceXorDestination,         // xor pen
-            QPainter::RasterOp_NotSourceOrNotDestination,    // not mask pen
-            QPainter::RasterOp_SourceAndDestination,         // mask pen
-            QPainter::RasterOp_NotSourceXorDestination,      // not xor pen
-            QPainter::CompositionMode_SourceOver,            // nop
-            QPainter::RasterOp_NotSourceOrDestination,       // merge not pen
-            QPainter::CompositionMode_SourceOver,            // copy pen
-            QPainter::RasterOp_SourceOrNotDestination,       // merge pen not
-            QPainter::RasterOp_SourceOrDestination,          // merge pen
-            QPainter::CompositionMode_SourceOver,            // white
+            QPainter::CompositionMode_SourceOver,           // black
+            QPainter::RasterOp_NotSourceAndNotDestination,  // not merge pen
+            QPainter::RasterOp_NotSourceAndDestination,     // mask not pen
+            QPainter::RasterOp_NotSource,                   // not copy pen
+            QPainter::RasterOp_SourceAndNotDestination,     // mask pen not
+            QPainter::RasterOp_NotDestination,              // not
+            QPainter::RasterOp_SourceXorDestination,        // xor pen
+            QPainter::RasterOp_NotSourceOrNotDestination,   // not mask pen
+            QPainter::RasterOp_SourceAndDestination,        // mask pen
+            QPainter::RasterOp_NotSourceXorDestination,     // not xor pen
+            QPainter::CompositionMode_SourceOver,           // nop
+            QPainter::RasterOp_NotSourceOrDestination,      // merge not pen
+            QPainter::CompositionMode_SourceOver,           // copy pen
+            QPainter::RasterOp_SourceOrNotDestination,      // merge pen not
+            QPainter::RasterOp_SourceOrDestination,         // merge pen
+            QPainter::CompositionMode_SourceOver,           // white
         };
         mode = kModes[rop_];
     }
@@ -180,11 +180,16 @@ void Player::text(const TextItem& t) {
         width = fm.horizontalAdvance(t.text);
     }
     double x = 0, y = 0;
-    if ((t.align & kTaCenter) == kTaCenter) x = -width / 2;
-    else if (t.align & kTaRight) x = -width;
-    if ((t.align & kTaBaseline) == kTaBaseline) y = 0;
-    else if (t.align & kTaBottom) y = -fm.descent();
-    else y = fm.ascent();
+    if ((t.align & kTaCenter) == kTaCenter)
+        x = -width / 2;
+    else if (t.align & kTaRight)
+        x = -width;
+    if ((t.align & kTaBaseline) == kTaBaseline)
+        y = 0;
+    else if (t.align & kTaBottom)
+        y = -fm.descent();
+    else
+        y = fm.ascent();
 
     p_.save();
     if (t.options & kEtoClipped) p_.setClipRect(t.rect, Qt::IntersectClip);
@@ -252,7 +257,8 @@ void Player::run() {
             p_.setCompositionMode(item.rasterOp && !rasterOps_ ? QPainter::CompositionMode_SourceOver : item.mode);
             // Smooth when shrinking; an enlarged bitmap keeps its pixels sharp,
             // as a blit would.
-            const bool shrinking = item.dest.width() * sx_ < item.image.width() || item.dest.height() * sy_ < item.image.height();
+            const bool shrinking =
+                item.dest.width() * sx_ < item.image.width() || item.dest.height() * sy_ < item.image.height();
             p_.setRenderHint(QPainter::SmoothPixmapTransform, shrinking);
             p_.drawImage(item.dest, item.image);
             dirty_ = true;

@@ -34,7 +34,8 @@ public:
         if (!w || !w->isWindow()) return false;
         // Closed from the event loop, not from inside the connection's reading.
         QMetaObject::invokeMethod(
-            w, [w = QPointer<QWidget>(w)] {
+            w,
+            [w = QPointer<QWidget>(w)] {
                 if (w) w->close();
             },
             Qt::QueuedConnection);

@@ -64,7 +64,8 @@ QRectF Picture::placeIn(const QRectF& box, Fit fit) const {
         size.setWidth(box.width());
     else
         size.setHeight(box.height());
-    return QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(), size.height());
+    return QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                  size.height());
 }
 
 void Picture::draw(QPainter& painter, const QRectF& box, Fit fit) const {

@@ -46,7 +46,9 @@ public:
     QRectF placeIn(const QRectF& box, Fit fit) const;
     // Draws into `box` (painter coordinates); nothing lands outside it.
     void draw(QPainter& painter, const QRectF& box, Fit fit = Fit::Keep) const;
-    bool operator==(const Picture& o) const { return wmf_ == o.wmf_ && svg_ == o.svg_ && image_.cacheKey() == o.image_.cacheKey(); }
+    bool operator==(const Picture& o) const {
+        return wmf_ == o.wmf_ && svg_ == o.svg_ && image_.cacheKey() == o.image_.cacheKey();
+    }
 
 private:
     std::shared_ptr<const Metafile> wmf_;

@@ -111,7 +111,8 @@ bool writeFilesSafely(const std::vector<FileContent>& files, QString* error) {
                     QStringList done, kept;
                     for (size_t k = 0; k < pending.size(); ++k)
                         (k < i ? done : kept) << QFileInfo(pending[k].path).fileName();
-                    *error += QStringLiteral("\n%1 was saved; %2 stayed as it was.").arg(done.join(QStringLiteral(", ")), kept.join(QStringLiteral(", ")));
+                    *error += QStringLiteral("\n%1 was saved; %2 stayed as it was.")
+                                  .arg(done.join(QStringLiteral(", ")), kept.join(QStringLiteral(", ")));
                 }
             }
             return false;

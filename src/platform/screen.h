@@ -39,10 +39,18 @@ public:
     // with none loaded it shows the default arrow.
     void setPointer(Pointer p);
     Pointer pointer() const { return pointer_; }
-    void setCustomCursor(const QCursor& c) { custom_ = c; hasCustom_ = true; if (pointer_ == Pointer::Custom) apply(); }
+    void setCustomCursor(const QCursor& c) {
+        custom_ = c;
+        hasCustom_ = true;
+        if (pointer_ == Pointer::Custom) apply();
+    }
     bool hasCustomCursor() const { return hasCustom_; }
     // Forgets the custom cursor, so the next finger pointer loads its file again.
-    void clearCustomCursor() { custom_ = QCursor(); hasCustom_ = false; if (pointer_ == Pointer::Custom) apply(); }
+    void clearCustomCursor() {
+        custom_ = QCursor();
+        hasCustom_ = false;
+        if (pointer_ == Pointer::Custom) apply();
+    }
     QCursor currentCursor() const;
 
 private:

@@ -78,18 +78,14 @@ void writeSample(char* p, SampleFormat fmt, float v) {
         std::memcpy(p, &s, 4);
         break;
     }
-    case SampleFormat::Float:
-        std::memcpy(p, &v, 4);
-        break;
-    case SampleFormat::Unknown:
-        break;
+    case SampleFormat::Float: std::memcpy(p, &v, 4); break;
+    case SampleFormat::Unknown: break;
     }
 }
 
 float readSample(const char* p, SampleFormat fmt) {
     switch (fmt) {
-    case SampleFormat::UInt8:
-        return (int(static_cast<unsigned char>(*p)) - 128) / 128.0f;
+    case SampleFormat::UInt8: return (int(static_cast<unsigned char>(*p)) - 128) / 128.0f;
     case SampleFormat::Int16: {
         std::int16_t s;
         std::memcpy(&s, p, 2);
@@ -105,8 +101,7 @@ float readSample(const char* p, SampleFormat fmt) {
         std::memcpy(&f, p, 4);
         return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
     }
-    case SampleFormat::Unknown:
-        break;
+    case SampleFormat::Unknown: break;
     }
     return 0.0f;
 }

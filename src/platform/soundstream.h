@@ -43,9 +43,9 @@ float readSample(const char* p, SampleFormat f);
 
 // How long the stream takes for its steps.
 struct StreamTiming {
-    int fadeMs = 6;     // a cut-off sound ramps down over this long
-    int tailMs = 140;   // silence after a sound, pushing its end through the buffers
-    int leadInMs = 5;   // silence before a sound that starts a stream that ran dry
+    int fadeMs = 6;    // a cut-off sound ramps down over this long
+    int tailMs = 140;  // silence after a sound, pushing its end through the buffers
+    int leadInMs = 5;  // silence before a sound that starts a stream that ran dry
 };
 
 // Sounds queued for one output stream, rendered on demand. play() starts a

@@ -54,7 +54,9 @@ template <typename Sender, typename Signal>
 void Wait::until(Sender* sender, Signal wake, const std::function<bool()>& done, int limitMs) {
     if (done()) return;
     Wait w;
-    auto c = QObject::connect(sender, wake, [&w, &done] { if (done()) w.finish(); });
+    auto c = QObject::connect(sender, wake, [&w, &done] {
+        if (done()) w.finish();
+    });
     if (!done()) w.runWithLimit(limitMs);
     QObject::disconnect(c);
 }

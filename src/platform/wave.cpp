@@ -117,17 +117,14 @@ float sampleAt(const char* p, const Layout& l) {
     }
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     switch (l.bytesPerSample) {
-    case 1:
-        return float((int(b[0]) - 128) / 128.0);
-    case 2:
-        return float(std::int16_t(le16(p)) / 32768.0);
+    case 1: return float((int(b[0]) - 128) / 128.0);
+    case 2: return float(std::int16_t(le16(p)) / 32768.0);
     case 3: {
         std::int32_t v = std::int32_t(b[0] | (b[1] << 8) | (b[2] << 16));
         if (v & 0x800000) v -= 0x1000000;
         return float(v / 8388608.0);
     }
-    default:
-        return float(std::int32_t(le32(p)) / 2147483648.0);
+    default: return float(std::int32_t(le32(p)) / 2147483648.0);
     }
 }
 

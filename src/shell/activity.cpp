@@ -57,7 +57,9 @@ platform::Dialog* createDialog(WindowId id) {
     }
 }
 
-bool hasDialog(WindowId id) { return id == WindowId::Options || id == WindowId::SoundEditor || dialogs().count(id) > 0; }
+bool hasDialog(WindowId id) {
+    return id == WindowId::Options || id == WindowId::SoundEditor || dialogs().count(id) > 0;
+}
 
 platform::Dialog* openDialog(WindowId id, QWidget* opener) {
     platform::Dialog* d = createDialog(id);

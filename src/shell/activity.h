@@ -46,14 +46,14 @@ using DialogFactory = std::function<platform::Dialog*()>;
 // shows the registered rows in their order, three to a row of the screen,
 // left to right and top to bottom; a row's index (from 1) is its button's.
 struct MenuButton {
-    const char* tip = "";       // the hover tip's caption
-    QColor back;                // the button's back colour, under its picture
-    QString picture;            // its picture (SVG), drawn to the button's size
+    const char* tip = "";  // the hover tip's caption
+    QColor back;           // the button's back colour, under its picture
+    QString picture;       // its picture (SVG), drawn to the button's size
     // Shown as this many stacked bands, each a box of its own with its slice
     // of the picture (the Shapes button's three rows); 1 is a single box.
     int bands = 1;
-    QColor bandBack;            // the bands' back colour
-    ActivityFactory open;       // builds the activity's window; none: the button does nothing
+    QColor bandBack;       // the bands' back colour
+    ActivityFactory open;  // builds the activity's window; none: the button does nothing
 };
 
 // Appends a button to the menu (the menu reads the rows when it is built).

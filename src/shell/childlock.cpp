@@ -69,7 +69,10 @@ qint64 monotonicMs() {
 }  // namespace
 
 HoldToPress::HoldToPress(QAbstractButton* button)
-    : QObject(button), button_(button), ring_(new HoldRing(button->parentWidget())), timer_(new platform::Timer(this)),
+    : QObject(button),
+      button_(button),
+      ring_(new HoldRing(button->parentWidget())),
+      timer_(new platform::Timer(this)),
       now_(monotonicMs) {
     ring_->setObjectName(button->objectName() + QStringLiteral("Ring"));
     // About 25 pictures a second: a ring that fills smoothly.
@@ -95,12 +98,8 @@ bool HoldToPress::eventFilter(QObject*, QEvent* e) {
             cancel();
         return true;
     }
-    case QEvent::MouseButtonDblClick:
-        cancel();
-        return true;
-    case QEvent::MouseButtonRelease:
-        cancel();
-        return true;
+    case QEvent::MouseButtonDblClick: cancel(); return true;
+    case QEvent::MouseButtonRelease: cancel(); return true;
     case QEvent::MouseMove: {
         // Left to go on: the button, never pressed, passes it to the menu (hover tips).
         auto* m = static_cast<QMouseEvent*>(e);
@@ -108,11 +107,8 @@ bool HoldToPress::eventFilter(QObject*, QEvent* e) {
         return false;
     }
     case QEvent::Hide:
-    case QEvent::EnabledChange:
-        cancel();
-        return false;
-    default:
-        return false;
+    case QEvent::EnabledChange: cancel(); return false;
+    default: return false;
     }
 }
 
@@ -147,11 +143,11 @@ void HoldToPress::tick() {
 }
 
 QString numberInWords(int n) {
-    static const char* const small[] = {"zero",    "one",     "two",       "three",    "four",
-                                        "five",    "six",     "seven",     "eight",    "nine",
-                                        "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                        "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-    static const char* const tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    static const char* const small[] = {
+        "zero", "one",    "two",    "three",    "four",     "five",    "six",     "seven",     "eight",    "nine",
+        "ten",  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const tens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                       "fifty", "sixty", "seventy", "eighty", "ninety"};
     n = std::clamp(n, 0, 99);
     if (n < 20) return QString::fromLatin1(small[n]);
     QString words = QString::fromLatin1(tens[n / 10]);
@@ -175,7 +171,8 @@ ParentGate::ParentGate() : platform::Dialog(kDesignWidth, kDesignHeight, kOption
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName(QStringLiteral("txtAnswer"));
     txtAnswer->setMaxLength(2);
-    txtAnswer->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), txtAnswer));
+    txtAnswer->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), txtAnswer));
     txtAnswer->setFont(platform::makeFont(FontSpec{QStringLiteral("Arial"), 12, true}));
     setTwipsGeometry(txtAnswer, 240, 1020, 900, 435);
     connect(txtAnswer, &QLineEdit::returnPressed, this, &ParentGate::answer);

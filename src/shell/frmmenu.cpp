@@ -71,7 +71,8 @@ void FrmMenu::createControls() {
         }
     }
     for (int i = 0; i <= n; ++i) {
-        auto* t = new platform::Label(QString::fromLatin1(i == 0 ? "" : rows[size_t(i - 1)].tip), i == 0 ? this : tipHost(i));
+        auto* t =
+            new platform::Label(QString::fromLatin1(i == 0 ? "" : rows[size_t(i - 1)].tip), i == 0 ? this : tipHost(i));
         t->setObjectName(QStringLiteral("lblTip%1").arg(i));
         t->setBackColor(Qt::white);
         t->setForeColor(QColor(0x0000FF));
@@ -193,18 +194,21 @@ void FrmMenu::drawPictures() {
     const size_t firstButton = jobs.size();
     for (int i = 1; i <= buttonCount(); ++i) {
         const int bands = int(picBand[size_t(i)].size());
-        const QSize size = bands ? QSize(bandSize(i).width(), bands * bandSize(i).height()) : picButton[size_t(i)]->size();
+        const QSize size =
+            bands ? QSize(bandSize(i).width(), bands * bandSize(i).height()) : picButton[size_t(i)]->size();
         jobs.push_back({rows[size_t(i - 1)].picture, size});
     }
     const size_t firstIcon = jobs.size();
     // A button's picture goes inside its 4-pixel bevel.
-    const auto iconSize = [](const QWidget* b) { return QSize(std::max(1, b->width() - 8), std::max(1, b->height() - 8)); };
+    const auto iconSize = [](const QWidget* b) {
+        return QSize(std::max(1, b->width() - 8), std::max(1, b->height() - 8));
+    };
     jobs.push_back({QStringLiteral(":/shell/icons/question.svg"), iconSize(cmdParent)});
     jobs.push_back({QStringLiteral(":/shell/icons/stop.svg"), iconSize(cmdExit)});
     // At device pixels: crisp on a high-density screen.
     const double dpr = devicePixelRatioF();
-    const std::vector<platform::Picture> drawn =
-        platform::drawArt(jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr, platform::CacheWrite::AfterPaint);
+    const std::vector<platform::Picture> drawn = platform::drawArt(
+        jobs, platform::artCacheFile(QStringLiteral("menu.art")), dpr, platform::CacheWrite::AfterPaint);
     for (size_t i = 0; i < imgHead.size(); ++i) imgHead[i]->setPicture(drawn[i]);
     cmdParent->setPicture(drawn[firstIcon]);
     cmdExit->setPicture(drawn[firstIcon + 1]);

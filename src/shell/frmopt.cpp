@@ -24,10 +24,10 @@ struct FrameSpec {
 const QColor kBlue(0, 0, 0xFF), kBlack(0, 0, 0), kRed(0xFF, 0, 0);
 
 const FrameSpec kFrames[] = {
-    {6, "Letters", {3000, 0, 3135, 1605}, kBlue},      {4, "Colors", {3000, 1560, 3135, 1380}, kBlack},
-    {2, "Animals", {3000, 2880, 3135, 2175}, kRed},    {8, "Doodle", {3000, 5040, 3135, 615}, kBlue},
-    {7, "Numbers", {6240, 0, 3135, 2055}, kRed},       {5, "Shapes", {6240, 2040, 3135, 1335}, kBlue},
-    {3, "Sounds", {6240, 3360, 3135, 2295}, kBlack},   {9, "Peek-a-Boo", {0, 5640, 9375, 1050}, kRed},
+    {6, "Letters", {3000, 0, 3135, 1605}, kBlue},    {4, "Colors", {3000, 1560, 3135, 1380}, kBlack},
+    {2, "Animals", {3000, 2880, 3135, 2175}, kRed},  {8, "Doodle", {3000, 5040, 3135, 615}, kBlue},
+    {7, "Numbers", {6240, 0, 3135, 2055}, kRed},     {5, "Shapes", {6240, 2040, 3135, 1335}, kBlue},
+    {3, "Sounds", {6240, 3360, 3135, 2295}, kBlack}, {9, "Peek-a-Boo", {0, 5640, 9375, 1050}, kRed},
     {1, nullptr, {360, 3240, 2175, 975}, kBlue},
 };
 

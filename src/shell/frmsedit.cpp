@@ -20,7 +20,8 @@ namespace {
 const QString kPlay = QStringLiteral("Play");
 const QString kPlaying = QStringLiteral("Playing ...");
 bool isPraise(const QString& name) {
-    static const QRegularExpression rx(QStringLiteral("^praise[1-5]\\.wav$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rx(QStringLiteral("^praise[1-5]\\.wav$"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return rx.match(name).hasMatch();
 }
 }  // namespace
@@ -59,8 +60,9 @@ void FrmSEdit::createControls() {
     lstFiles = new QListWidget(this);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
     lstFiles->setFont(platform::makeFont(FontSpec{QStringLiteral("Arial"), 12, false}));
-    lstFiles->setStyleSheet(QStringLiteral("QListWidget { background-color: #0000FF; color: #FFFFFF; }"
-                                           "QListWidget::item:selected { background-color: #FFFFC0; color: #000000; }"));
+    lstFiles->setStyleSheet(
+        QStringLiteral("QListWidget { background-color: #0000FF; color: #FFFFFF; }"
+                       "QListWidget::item:selected { background-color: #FFFFC0; color: #000000; }"));
     setTwipsGeometry(lstFiles, 120, 360, 4695, 3030);
     connect(lstFiles, &QListWidget::currentRowChanged, this, &FrmSEdit::select);
     connect(lstFiles, &QListWidget::itemDoubleClicked, this, [this] {

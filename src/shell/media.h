@@ -43,8 +43,8 @@ QString locateShippedFolder(const QString& programDir);
 
 // What start-up found.
 struct FolderSearch {
-    bool userFolderMade = true;  // false: the user folder could not be created
-    QStringList shippedLookedIn; // every candidate, when none held the media
+    bool userFolderMade = true;   // false: the user folder could not be created
+    QStringList shippedLookedIn;  // every candidate, when none held the media
 };
 // Picks both folders for the program in `programDir` (the user folder from the
 // environment, created when missing) unless they were set with setFolders,

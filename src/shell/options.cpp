@@ -39,7 +39,9 @@ struct Field {
 using Line = std::vector<Field>;
 
 Field number(int SavedOptions::*member, int min, int max) { return Field{member, min, max}; }
-Field text(QString SavedOptions::*member, int maxLength = -1) { return Field{nullptr, 0, 0, member, nullptr, 0, maxLength}; }
+Field text(QString SavedOptions::*member, int maxLength = -1) {
+    return Field{nullptr, 0, 0, member, nullptr, 0, maxLength};
+}
 Field text(Strings SavedOptions::*list, size_t slot) { return Field{nullptr, 0, 0, nullptr, list, slot}; }
 
 // The settings file, line by line in file order, each line's values in order.
@@ -58,12 +60,14 @@ const std::vector<Line>& fileLines() {
              number(&S::aniShowQuiz, 0, 1), number(&S::aniShuffle, 0, 1)},
             {number(&S::souMode, 0, 1), number(&S::souSound, 0, 2), number(&S::souShowNames, 0, 1),
              number(&S::souShowQuiz, 0, 1), number(&S::souShuffle, 0, 1)},
-            {number(&S::doodBack, 0, 7), number(&S::doodLine, 0, 7), number(&S::doodPen, 1, 20), number(&S::doodSay, 0, 1)},
+            {number(&S::doodBack, 0, 7), number(&S::doodLine, 0, 7), number(&S::doodPen, 1, 20),
+             number(&S::doodSay, 0, 1)},
             {number(&S::peekMode, 0, 1), number(&S::peekShowNames, 0, 1), number(&S::peekShowQuiz, 0, 1),
              number(&S::peekSayQuiz, 0, 1), number(&S::peekShuffle, 0, 1), number(&S::peekCustom, 0, 1)},
         };
         // The custom words and pictures, slot 0 unused.
-        for (size_t i = 1; i < std::tuple_size_v<Strings>; ++i) l.push_back({text(&S::customWord, i), text(&S::customPicture, i)});
+        for (size_t i = 1; i < std::tuple_size_v<Strings>; ++i)
+            l.push_back({text(&S::customWord, i), text(&S::customPicture, i)});
         l.push_back({number(&S::instrument, 0, 2)});
         l.push_back({text(&S::song, kMaxSongLength)});
         l.push_back({number(&S::peekHide, 0, 1)});
@@ -133,9 +137,10 @@ QString clean(QString s) {
 
 // Windows-1252's characters for the bytes 0x80..0x9F (the rest is Latin-1);
 // its five unassigned bytes stay C1 control characters and are dropped later.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // A line as UTF-8 when it is valid UTF-8 (what this program writes), else as
 // Windows-1252 (what older versions wrote).

@@ -43,14 +43,16 @@ void tellNoShippedFolder(const QStringList& lookedIn) {
 }
 
 void tellNotSaved(const QString& why) {
-    tellParent(QStringLiteral("Plinkett could not save its settings:\n\n%1\n\n"
-                              "The settings from before stay as they were; the changes made since Plinkett started are lost.")
-                   .arg(why));
+    tellParent(
+        QStringLiteral("Plinkett could not save its settings:\n\n%1\n\n"
+                       "The settings from before stay as they were; the changes made since Plinkett started are lost.")
+            .arg(why));
 }
 
 // A failed save at an end no parent may be watching goes to the program's log.
 void logNotSaved(const QString& why) {
-    qWarning().noquote() << "Plinkett could not save its settings:" << why << "(the settings from before stay as they were)";
+    qWarning().noquote() << "Plinkett could not save its settings:" << why
+                         << "(the settings from before stay as they were)";
 }
 
 QString settingsPath() { return userFilePath(QString::fromLatin1(kSettingsFileName)); }

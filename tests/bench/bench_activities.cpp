@@ -72,10 +72,10 @@ BENCHMARK(BM_OpenSounds)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark:
 // Letters reads 54 wave files and 25 metafiles (target under 50 ms), Numbers
 // up to 36 wave files and draws its shapes (target under 30 ms); both in quiz
 // mode with everything shown, the median of 20 openings.
-const char* const kLetterWords[] = {"APPLE", "BALL",   "CAT",   "DOG",     "ELEPHANT", "FISH",    "GRAPES",
-                                    "HOUSE", "IGLOO",  "JET",   "KITE",    "LEMON",    "MONKEY",  "NEST",
-                                    "ORANGE", "PIANO", "QUARTER", "RACCOON", "SUN",    "TREE",    "UMBRELLA",
-                                    "VIOLIN", "WAGON", "XYLOPHONE", "YOYO", "ZEBRA"};
+const char* const kLetterWords[] = {"APPLE",  "BALL",  "CAT",       "DOG",     "ELEPHANT", "FISH",   "GRAPES",
+                                    "HOUSE",  "IGLOO", "JET",       "KITE",    "LEMON",    "MONKEY", "NEST",
+                                    "ORANGE", "PIANO", "QUARTER",   "RACCOON", "SUN",      "TREE",   "UMBRELLA",
+                                    "VIOLIN", "WAGON", "XYLOPHONE", "YOYO",    "ZEBRA"};
 
 void BM_OpenLetters(benchmark::State& state) {
     testing_support::RunFolder folder;
@@ -133,10 +133,20 @@ void BM_OpenNumbers(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OpenLetters)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(20)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenNumbers)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenLetters)
+    ->Args({1024, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenNumbers)
+    ->Args({1024, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
 
 // Shapes reads 9 wave files and draws its seven shapes; Colors reads 16 and
 // shows its compiled-in pictures. Both in quiz mode with names shown.
@@ -186,10 +196,20 @@ void BM_OpenColors(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OpenShapes)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(20)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenColors)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenShapes)
+    ->Args({1024, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenColors)
+    ->Args({1024, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -16,7 +16,8 @@ std::vector<platform::ArtJob> menuJobs(int w, int h) {
     std::vector<platform::ArtJob> jobs;
     for (int i = 0; i <= 9; ++i)
         jobs.push_back({QStringLiteral(":/shell/menu/title%1.svg").arg(i), QSize(w / 4, h / 10)});
-    for (int i = 1; i <= 9; ++i) jobs.push_back({QStringLiteral(":/shell/menu/button%1.svg").arg(i), QSize(w / 4, h / 3)});
+    for (int i = 1; i <= 9; ++i)
+        jobs.push_back({QStringLiteral(":/shell/menu/button%1.svg").arg(i), QSize(w / 4, h / 3)});
     jobs.push_back({QStringLiteral(":/shell/icons/question.svg"), QSize(w * 3 / 40 - 8, h / 10 - 8)});
     jobs.push_back({QStringLiteral(":/shell/icons/stop.svg"), QSize(w * 3 / 40 - 8, h / 10 - 8)});
     return jobs;
@@ -31,9 +32,13 @@ void BM_MenuArt(benchmark::State& state) {
 }
 // Third argument: 1 from the cache, 0 drawn.
 BENCHMARK(BM_MenuArt)
-    ->Args({1024, 768, 1})->Args({1024, 768, 0})
-    ->Args({1920, 1080, 1})->Args({1920, 1080, 0})
-    ->Args({3840, 2160, 1})->Args({3840, 2160, 0})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Args({1024, 768, 1})
+    ->Args({1024, 768, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({3840, 2160, 1})
+    ->Args({3840, 2160, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

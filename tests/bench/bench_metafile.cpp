@@ -41,11 +41,11 @@ void record(QByteArray& body, quint16 function, const std::vector<int>& words) {
 QByteArray makePicture(quint32 seed, int shapes, int points) {
     QRandomGenerator rng(seed);
     QByteArray body;
-    record(body, 0x0103, {8});               // anisotropic
-    record(body, 0x020B, {0, 0});            // window origin
-    record(body, 0x020C, {1000, 1000});      // window extent
-    record(body, 0x0102, {1});               // transparent
-    record(body, 0x02FA, {5, 0, 0, 0, 0});   // null pen
+    record(body, 0x0103, {8});              // anisotropic
+    record(body, 0x020B, {0, 0});           // window origin
+    record(body, 0x020C, {1000, 1000});     // window extent
+    record(body, 0x0102, {1});              // transparent
+    record(body, 0x02FA, {5, 0, 0, 0, 0});  // null pen
     record(body, 0x012D, {0});
     auto ring = [&](double cx, double cy, double r, std::vector<int>& out) {
         const double wobble = rng.bounded(0.3);

@@ -48,7 +48,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter(this).fillRect(rect(), colour_);
-        if (onPainted) QMetaObject::invokeMethod(this, [this] { if (onPainted) std::exchange(onPainted, nullptr)(); }, Qt::QueuedConnection);
+        if (onPainted)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (onPainted) std::exchange(onPainted, nullptr)();
+                },
+                Qt::QueuedConnection);
     }
     void mousePressEvent(QMouseEvent*) override {
         if (onPress) onPress();
@@ -82,7 +88,9 @@ Wave readWave(const QString& path) {
             w.format.setChannelCount(qFromLittleEndian<quint16>(body + 2));
             w.format.setSampleRate(int(qFromLittleEndian<quint32>(body + 4)));
             const int bits = qFromLittleEndian<quint16>(body + 14);
-            w.format.setSampleFormat(bits == 8 ? QAudioFormat::UInt8 : bits == 32 ? QAudioFormat::Int32 : QAudioFormat::Int16);
+            w.format.setSampleFormat(bits == 8    ? QAudioFormat::UInt8
+                                     : bits == 32 ? QAudioFormat::Int32
+                                                  : QAudioFormat::Int16);
         } else if (id == "data") {
             w.samples = b.mid(at + 8, n);
         }

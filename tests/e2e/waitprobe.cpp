@@ -53,8 +53,8 @@ platform::SoundData tone(const char* name, double seconds, double hz) {
     putLe(w, 36 + pcm.size(), 4);
     w.append("WAVEfmt ");
     putLe(w, 16, 4);
-    putLe(w, 1, 2);         // PCM
-    putLe(w, 1, 2);         // mono
+    putLe(w, 1, 2);  // PCM
+    putLe(w, 1, 2);  // mono
     putLe(w, rate, 4);
     putLe(w, rate * 2, 4);  // bytes per second
     putLe(w, 2, 2);         // block align

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int delta = std::int16_t(std::uint16_t(data[0] | data[1] << 8));
         damaged.resize(std::clamp<qsizetype>(g_valid.size() + delta, 0, g_valid.size() + 64), '\0');
     }
-    for (std::size_t i = 2; i < size && qsizetype(i - 2) < damaged.size(); ++i) damaged[qsizetype(i - 2)] ^= char(data[i]);
+    for (std::size_t i = 2; i < size && qsizetype(i - 2) < damaged.size(); ++i)
+        damaged[qsizetype(i - 2)] ^= char(data[i]);
     {
         QFile f(cacheFile());
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(damaged) != damaged.size()) return 0;

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qint64(img.width()) * img.height() > platform::kMaxBitmapPixels)
         std::abort();
     // Small pictures only: the round trip of a big one would slow the search.
-    if (qint64(img.width()) * img.height() <= 4096 && platform::readBitmap(platform::writeBitmap(img)) != img) std::abort();
+    if (qint64(img.width()) * img.height() <= 4096 && platform::readBitmap(platform::writeBitmap(img)) != img)
+        std::abort();
     return 0;
 }

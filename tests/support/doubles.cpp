@@ -19,8 +19,9 @@ QStringList Trace::only(const QStringList& prefixes) const {
 }
 
 void FakeSound::doPlay(const platform::SoundData& d, platform::PlayMode m) {
-    trace_.add(QStringLiteral("play %1 %2").arg(d.name.isEmpty() ? QStringLiteral("-") : d.name,
-                                               m == platform::PlayMode::Wait ? QStringLiteral("wait") : QStringLiteral("nowait")));
+    trace_.add(QStringLiteral("play %1 %2")
+                   .arg(d.name.isEmpty() ? QStringLiteral("-") : d.name,
+                        m == platform::PlayMode::Wait ? QStringLiteral("wait") : QStringLiteral("nowait")));
 }
 
 bool FakeRecorder::start(const QString& path, const QString&) {
@@ -46,7 +47,7 @@ platform::RecordResult FakeRecorder::stop() {
     }
     error_.clear();
     return platform::writeFileSafely(path_, take, &error_) ? platform::RecordResult::Saved
-                                                            : platform::RecordResult::SaveFailed;
+                                                           : platform::RecordResult::SaveFailed;
 }
 
 void FakeRecorder::cancel() {

@@ -43,7 +43,7 @@ ToolRun mkmedia(const QStringList& args) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
 }
 
-#define REQUIRE_MKMEDIA()                                                           \
+#define REQUIRE_MKMEDIA() \
     if (!QFile::exists(mkmediaPath())) GTEST_SKIP() << "mkmedia is not built here"
 
 QImage onWhite(QSize size, const std::function<void(QPainter&, const QRectF&)>& draw) {
@@ -66,8 +66,8 @@ Difference compare(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
+            const int d =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             sum += d;
             if (d > 64) ++off;
         }
@@ -130,7 +130,9 @@ TEST(ArtConverter, GradientsBecomeTheirMeanColourOverTheShape) {
         std::function<bool(int, int)> inside;
         QPoint probe;
     } regions[] = {
-        {"sky", [](int x, int y) { return x >= 2 && x < 126 && y >= 2 && y < 62 && std::hypot(x - 64, y - 88) > 38; }, {20, 32}},
+        {"sky",
+         [](int x, int y) { return x >= 2 && x < 126 && y >= 2 && y < 62 && std::hypot(x - 64, y - 88) > 38; },
+         {20, 32}},
         {"ball", [](int x, int y) { return std::hypot(x - 64, y - 88) < 34; }, {64, 88}},
     };
     for (const auto& region : regions) {
@@ -275,9 +277,8 @@ TEST(ArtRunFolder, HoldsEveryPictureTheWindowsLoad) {
     // found without regard to case.
     const char* names[] = {
         // Letters (the xylophone is drawn by the program)
-        "APPLE", "BALL", "CAT", "DOG", "ELEPHANT", "FISH", "GRAPES", "HOUSE", "IGLOO", "JET", "KITE", "LEMON",
-        "MONKEY", "NEST", "ORANGE", "PIANO", "QUARTER", "RACCOON", "SUN", "TREE", "UMBRELLA", "VIOLIN", "WAGON",
-        "YOYO", "ZEBRA",
+        "APPLE", "BALL", "CAT", "DOG", "ELEPHANT", "FISH", "GRAPES", "HOUSE", "IGLOO", "JET", "KITE", "LEMON", "MONKEY",
+        "NEST", "ORANGE", "PIANO", "QUARTER", "RACCOON", "SUN", "TREE", "UMBRELLA", "VIOLIN", "WAGON", "YOYO", "ZEBRA",
         // Animals
         "cat", "dog", "sheep", "horse", "cow", "rooster", "duck", "pig", "owl", "seal", "turkey", "lion", "frog",
         "monkey", "chick", "snake",
@@ -339,9 +340,9 @@ TEST(ArtResources, EveryCompiledInPictureIsThereAndDraws) {
         paths << QStringLiteral(":/activities/icons/%1.svg").arg(QLatin1String(n));
     for (const char* n : {"red", "yellow", "green", "purple", "white", "black", "cloud", "center", "border"})
         paths << QStringLiteral(":/activities/colors/%1.svg").arg(QLatin1String(n));
-    for (const char* n : {"shapes/center", "animals/backdrop", "sounds/border", "peek/door", "peek/window",
-                          "peek/bricks", "music/finger", "music/pause", "doodle/open", "doodle/save", "doodle/erase",
-                          "doodle/print"})
+    for (const char* n :
+         {"shapes/center", "animals/backdrop", "sounds/border", "peek/door", "peek/window", "peek/bricks",
+          "music/finger", "music/pause", "doodle/open", "doodle/save", "doodle/erase", "doodle/print"})
         paths << QStringLiteral(":/activities/%1.svg").arg(QLatin1String(n));
     for (int i = 1; i <= 8; ++i) paths << QStringLiteral(":/activities/music/song%1.svg").arg(i);
     for (int i = 0; i <= 2; ++i) paths << QStringLiteral(":/activities/music/sound%1.svg").arg(i);

@@ -43,12 +43,14 @@ TEST(ArtCache, CachedPicturesMatchFreshlyDrawnOnesAndBadFilesAreRedrawn) {
     const Case cases[] = {
         {"no cache file yet", [] {}},
         {"a cache file written by the first draw", [] {}},
-        {"a truncated file", [&] {
+        {"a truncated file",
+         [&] {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.resize(f.size() / 2);
          }},
-        {"one byte in a hundred of the pixels flipped", [&] {
+        {"one byte in a hundred of the pixels flipped",
+         [&] {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              QByteArray d = f.readAll();
@@ -56,7 +58,8 @@ TEST(ArtCache, CachedPicturesMatchFreshlyDrawnOnesAndBadFilesAreRedrawn) {
              f.seek(0);
              f.write(d);
          }},
-        {"one bit flipped in the last image only (the images are checked apart)", [&] {
+        {"one bit flipped in the last image only (the images are checked apart)",
+         [&] {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              ASSERT_TRUE(f.seek(f.size() - 7));
@@ -65,7 +68,8 @@ TEST(ArtCache, CachedPicturesMatchFreshlyDrawnOnesAndBadFilesAreRedrawn) {
              ASSERT_TRUE(f.seek(f.size() - 7));
              ASSERT_TRUE(f.putChar(char(b ^ 0x10)));
          }},
-        {"a foreign file", [&] {
+        {"a foreign file",
+         [&] {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("not an art cache");

@@ -116,7 +116,8 @@ TEST_F(AudioDevice, RecordsTheMicrophoneInTheTemplatesFormat) {
         player->play(tone(5.0), PlayMode::NoWait);
     } else {
         run.write(QStringLiteral("tone.wav"), tone(5.0).bytes);
-        toneClient.start(QStringLiteral("paplay"), {QStringLiteral("--device=") + toneSink, run.path(QStringLiteral("tone.wav"))});
+        toneClient.start(QStringLiteral("paplay"),
+                         {QStringLiteral("--device=") + toneSink, run.path(QStringLiteral("tone.wav"))});
         ASSERT_TRUE(toneClient.waitForStarted(5000));
     }
     platform::Wait::forMs(200);
@@ -163,7 +164,9 @@ TEST_F(AudioDevice, ASuspendedMicrophoneNeverHoldsTheProgram) {
     if (mic.isEmpty() || !pactl({QStringLiteral("suspend-source"), mic, QStringLiteral("1")}))
         GTEST_SKIP() << "needs the test servers' microphone";
     // Resumed whatever happens, for the tests that follow.
-    auto resume = std::shared_ptr<void>(nullptr, [mic](void*) { pactl({QStringLiteral("suspend-source"), mic, QStringLiteral("0")}); });
+    auto resume = std::shared_ptr<void>(nullptr, [mic](void*) {
+        pactl({QStringLiteral("suspend-source"), mic, QStringLiteral("0")});
+    });
     testing_support::RunFolder run;
     run.write(QStringLiteral("zzblank.wav"), blankTemplate());
     run.write(QStringLiteral("peek1.wav"), "old");

@@ -74,7 +74,11 @@ QImage rows(const char* top, const char* middle, const char* bottom) {
     const char* lines[3] = {top, middle, bottom};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            img.setPixel(x, y, lines[y][x] == 'r' ? 0xFF0000 : lines[y][x] == 'g' ? 0x00FF00 : lines[y][x] == 'b' ? 0x0000FF : 0);
+            img.setPixel(x, y,
+                         lines[y][x] == 'r'   ? 0xFF0000
+                         : lines[y][x] == 'g' ? 0x00FF00
+                         : lines[y][x] == 'b' ? 0x0000FF
+                                              : 0);
     return img;
 }
 
@@ -88,7 +92,8 @@ TEST(Bitmap, RunLengthStreamsWithEveryEscape) {
     const Case cases[] = {
         // Bottom row: a run of 4 red; middle: an absolute run g b g (padded);
         // top: a delta of two pixels and a run of 2 blue; end of bitmap.
-        {"RLE8", 1, QByteArray::fromHex("0401 0000 0003 020302 00 0000 0002 0200 0203 0001"), rows("kkbb", "gbgk", "rrrr")},
+        {"RLE8", 1, QByteArray::fromHex("0401 0000 0003 020302 00 0000 0002 0200 0203 0001"),
+         rows("kkbb", "gbgk", "rrrr")},
         // Nibbles alternate: a run of 4 of (1, 2); absolute 3, 1, 2 (two bytes);
         // a row left short; end of bitmap.
         {"RLE4", 2, QByteArray::fromHex("0412 0000 0003 3120 0000 0001"), rows("kkkk", "brgk", "rgrg")},
@@ -152,9 +157,18 @@ TEST(DoodleIni, OnlyOneDigitZeroToSevenIsABackColour) {
         QByteArray text;
         std::optional<int> want;
     } cases[] = {
-        {"3\r\n", 3}, {"0", 0}, {"  7\r\n", 7}, {"5,1\r\n", 5}, {"2 9", 2},
-        {"", std::nullopt}, {"12\r\n", std::nullopt}, {"x", std::nullopt}, {"8", std::nullopt},
-        {"-1", std::nullopt}, {"\r\n3", std::nullopt}, {"3x", std::nullopt},
+        {"3\r\n", 3},
+        {"0", 0},
+        {"  7\r\n", 7},
+        {"5,1\r\n", 5},
+        {"2 9", 2},
+        {"", std::nullopt},
+        {"12\r\n", std::nullopt},
+        {"x", std::nullopt},
+        {"8", std::nullopt},
+        {"-1", std::nullopt},
+        {"\r\n3", std::nullopt},
+        {"3x", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parseBackIndex(c.text), c.want) << c.text.toStdString();
     EXPECT_EQ(activities::doodle::formatBackIndex(3), QByteArray("3\r\n"));

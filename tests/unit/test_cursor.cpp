@@ -164,9 +164,11 @@ TEST(CursorFile, PngEntryAndTheLargestEntryWins) {
     buf.open(QIODevice::WriteOnly);
     ASSERT_TRUE(art.save(&buf, "PNG"));
 
-    const QByteArray small = dib(4, 4, 1, palette(2), [](int, int) { return 1u; }, leftColumn);
+    const QByteArray small = dib(
+        4, 4, 1, palette(2), [](int, int) { return 1u; }, leftColumn);
     for (const bool pngFirst : {true, false}) {
-        const QByteArray file = pngFirst ? curFile({{png, 7, 3}, {small, 1, 1}}) : curFile({{small, 1, 1}, {png, 7, 3}});
+        const QByteArray file =
+            pngFirst ? curFile({{png, 7, 3}, {small, 1, 1}}) : curFile({{small, 1, 1}, {png, 7, 3}});
         const auto cur = parseCursorFile(file);
         ASSERT_TRUE(cur);
         EXPECT_EQ(cur->image.size(), QSize(20, 10));
@@ -232,8 +234,8 @@ TEST(CursorFile, DamagedFilesGiveNothingAndADamagedEntryIsSkipped) {
 
 TEST(CursorFile, ADirectoryOfThousandsOfEntriesIsNotDecodedThousandsOfTimes) {
     // Every entry names the same full-size image: without a limit this takes minutes.
-    const QByteArray image = dib(256, 256, 32, {}, [](int x, int y) { return qRgba(x, y, 0, 255); },
-                                 [](int, int) { return false; });
+    const QByteArray image = dib(
+        256, 256, 32, {}, [](int x, int y) { return qRgba(x, y, 0, 255); }, [](int, int) { return false; });
     const int count = 0xffff;
     QByteArray file;
     put16(file, 0);

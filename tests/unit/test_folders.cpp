@@ -21,7 +21,8 @@ void touch(const QString& path) {
 // XDG_DATA_HOME set (or unset) while it lives.
 class DataHome {
 public:
-    explicit DataHome(const char* value) : had_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), saved_(qgetenv("XDG_DATA_HOME")) {
+    explicit DataHome(const char* value)
+        : had_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), saved_(qgetenv("XDG_DATA_HOME")) {
         if (value)
             qputenv("XDG_DATA_HOME", value);
         else
@@ -129,7 +130,7 @@ TEST(Folders, ASoundLongerThanAnyThePlayerPlaysCountsAsDamaged) {
         const char* name;
         double userSeconds;  // < 0: a damaged file of 200 KB, not a wave
         bool hasShipped;
-        bool userKept;       // the user's file is the one read
+        bool userKept;  // the user's file is the one read
     } cases[] = {
         {"short.wav", 59, true, true},
         {"hour.wav", 3600, true, false},

@@ -34,8 +34,8 @@ QString runDir() {
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../run")).absolutePath();
 }
 
-#define REQUIRE_RUN_DIR()                                                                       \
-    if (!QFileInfo::exists(runDir() + QStringLiteral("/plinkett4.ini")))                        \
+#define REQUIRE_RUN_DIR()                                                \
+    if (!QFileInfo::exists(runDir() + QStringLiteral("/plinkett4.ini"))) \
     GTEST_SKIP() << "no generated run folder at " << qPrintable(runDir())
 
 QByteArray readRun(const QString& name) {
@@ -69,7 +69,8 @@ double pitchOf(const platform::Pcm& p, double from, double to) {
     }
     const double best = *std::max_element(r.begin() + minLag, r.begin() + maxLag + 1);
     for (int lag = minLag; lag <= maxLag; ++lag) {
-        if (r[size_t(lag)] >= 0.9 * best && r[size_t(lag)] >= r[size_t(lag) - 1] && r[size_t(lag)] >= r[size_t(lag) + 1]) {
+        if (r[size_t(lag)] >= 0.9 * best && r[size_t(lag)] >= r[size_t(lag) - 1] &&
+            r[size_t(lag)] >= r[size_t(lag) + 1]) {
             const double y0 = r[size_t(lag) - 1], y1 = r[size_t(lag)], y2 = r[size_t(lag) + 1];
             const double d = y0 - 2 * y1 + y2;
             const double shift = d != 0 ? 0.5 * (y0 - y2) / d : 0.0;
@@ -91,14 +92,14 @@ double activeLevelDb(const platform::Pcm& p) {
 
 // The sound files made from recordings (media/recorded.tsv), with the
 // synthesised calls kept where no recording is good enough.
-const QStringList kRecordedCalls = {"dogsnd.wav", "sheepsnd.wav", "horsesnd.wav", "cowsnd.wav", "roostsnd.wav",
+const QStringList kRecordedCalls = {"dogsnd.wav",  "sheepsnd.wav", "horsesnd.wav", "cowsnd.wav",  "roostsnd.wav",
                                     "ducksnd.wav", "pigsnd.wav",   "owlsnd.wav",   "turksnd.wav", "lionsnd.wav",
                                     "frogsnd.wav", "catsnd.wav",   "sealsnd.wav",  "monksnd.wav", "firesnd.wav"};
 const QStringList kSynthesisedCalls = {"chicksnd.wav", "snakesnd.wav"};
 // What the program plays besides speech: the object sounds, the effects, the
 // jingles (the notes have their own test).
-const QStringList kEffects = {"phonesnd.wav", "carsnd.wav",  "drumsnd.wav",  "pianosnd.wav", "viosnd.wav",
-                              "trainsnd.wav", "clocksnd.wav", "whissnd.wav", "bellsnd.wav",  "dollsnd.wav",
+const QStringList kEffects = {"phonesnd.wav", "carsnd.wav",   "drumsnd.wav",  "pianosnd.wav", "viosnd.wav",
+                              "trainsnd.wav", "clocksnd.wav", "whissnd.wav",  "bellsnd.wav",  "dollsnd.wav",
                               "trumpsnd.wav", "rocksnd.wav",  "radiosnd.wav", "flutesnd.wav", "boatsnd.wav",
                               "peek.wav",     "ding.wav",     "tada.wav",     "opening.wav"};
 
@@ -214,7 +215,8 @@ double quietestDb(const platform::Pcm& p) {
         power.push_back(sum / double(n) + 1e-20);
     }
     if (power.empty()) return 0;
-    return 10 * std::log10(*std::min_element(power.begin(), power.end()) / *std::max_element(power.begin(), power.end()));
+    return 10 *
+           std::log10(*std::min_element(power.begin(), power.end()) / *std::max_element(power.begin(), power.end()));
 }
 
 }  // namespace
@@ -222,8 +224,9 @@ double quietestDb(const platform::Pcm& p) {
 TEST(MediaFiles, EverySpokenFileIsAboutAsLoudAsTheOthers) {
     REQUIRE_RUN_DIR();
     // Without levelling, the voice's own output differs by some 10 dB from word to word.
-    const QStringList spoken = {"A.wav", "W.wav", "APPLE.wav", "ELEPHANT.wav", "N7.wav", "N20.wav", "reCTANGs.wav",
-                                "blue.wav", "sheep.wav", "fire.wav", "praise1.wav", "praise4.wav", "uhoh.wav"};
+    const QStringList spoken = {"A.wav",       "W.wav",        "APPLE.wav", "ELEPHANT.wav", "N7.wav",
+                                "N20.wav",     "reCTANGs.wav", "blue.wav",  "sheep.wav",    "fire.wav",
+                                "praise1.wav", "praise4.wav",  "uhoh.wav"};
     std::vector<double> levels;
     for (const QString& name : spoken) levels.push_back(activeLevelDb(platform::parseWave(readRun(name))));
     const auto [lo, hi] = std::minmax_element(levels.begin(), levels.end());
@@ -279,7 +282,8 @@ TEST(MediaFiles, EverySoundIsHeardFromTheFirstMilliseconds) {
     ASSERT_GT(names.size(), 150);
     for (const QString& name : names) {
         const platform::Pcm pcm = platform::parseWave(readRun(name));
-        const auto first = std::find_if(pcm.samples.begin(), pcm.samples.end(), [](float v) { return std::fabs(v) >= 0.01f; });
+        const auto first =
+            std::find_if(pcm.samples.begin(), pcm.samples.end(), [](float v) { return std::fabs(v) >= 0.01f; });
         const double ms = 1000.0 * double(first - pcm.samples.begin()) / pcm.rate;
         EXPECT_LT(ms, 10.0) << qPrintable(name) << " is first heard at " << ms << " ms";
     }
@@ -297,8 +301,8 @@ TEST(MediaFiles, NoSoundIsLostOnASmallSpeaker) {
     const double reference = speech[speech.size() / 2];
     for (const QString& name : kRecordedCalls + kSynthesisedCalls + kEffects + QStringList{"key17.wav", "key26.wav"}) {
         const double heard = heardLevelDb(platform::parseWave(readRun(name)));
-        EXPECT_GT(heard, reference - 4.0) << qPrintable(name) << " is heard " << reference - heard
-                                          << " dB under the speech";
+        EXPECT_GT(heard, reference - 4.0)
+            << qPrintable(name) << " is heard " << reference - heard << " dB under the speech";
     }
 }
 
@@ -428,7 +432,8 @@ TEST(MediaFiles, CallsCarryNoOffsetAndLowSoundsDoNotBoom) {
     std::sort(speech.begin(), speech.end());
     const double reference = speech[speech.size() / 2];
     for (const char* name : {"rocksnd.wav", "boatsnd.wav", "drumsnd.wav"}) {
-        const double level = mkmedia::snd::shortLoudness(platform::parseWave(readRun(QLatin1String(name))).samples, 22050);
+        const double level =
+            mkmedia::snd::shortLoudness(platform::parseWave(readRun(QLatin1String(name))).samples, 22050);
         EXPECT_NEAR(level, reference, 3.0) << name;
     }
 }
@@ -443,23 +448,28 @@ TEST(MediaTool, RecordedSoundTakesTheFirstSourceThereOutOfAResourceFileWithoutIt
     platform::Pcm in;
     in.rate = 22050;
     in.channels = 1;
-    for (int i = 0; i < 22050 * 6 / 10; ++i) in.samples.push_back(float(0.2 + 0.3 * std::sin(2 * M_PI * 440.0 * i / 22050)));
+    for (int i = 0; i < 22050 * 6 / 10; ++i)
+        in.samples.push_back(float(0.2 + 0.3 * std::sin(2 * M_PI * 440.0 * i / 22050)));
     in.samples[6000] += 0.4f;  // and a tick
     const QString wave = dir.filePath(QStringLiteral("call.wav")), out = dir.filePath(QStringLiteral("out.wav"));
     QFile f(wave), qrc(dir.filePath(QStringLiteral("calls.qrc")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(platform::writeWave(in)) > 0 && f.flush());
     ASSERT_TRUE(qrc.open(QIODevice::WriteOnly) &&
-                qrc.write("<RCC><qresource prefix=\"/animals\"><file>call.wav</file></qresource></RCC>") > 0 && qrc.flush());
+                qrc.write("<RCC><qresource prefix=\"/animals\"><file>call.wav</file></qresource></RCC>") > 0 &&
+                qrc.flush());
     ASSERT_EQ(QProcess::execute(rcc, {QStringLiteral("-binary"), qrc.fileName(), QStringLiteral("-o"),
-                                      dir.filePath(QStringLiteral("calls.rcc"))}), 0);
+                                      dir.filePath(QStringLiteral("calls.rcc"))}),
+              0);
     auto recorded = [&](const QStringList& sources) {
-        QStringList args = {QStringLiteral("recorded"), out, QStringLiteral("--work"), dir.filePath(QStringLiteral("work"))};
+        QStringList args = {QStringLiteral("recorded"), out, QStringLiteral("--work"),
+                            dir.filePath(QStringLiteral("work"))};
         for (const QString& s : sources) args << QStringLiteral("--source") << dir.filePath(s);
         return QProcess::execute(tool, args);
     };
 
     // A missing package's recording is passed over for the next source.
-    ASSERT_EQ(recorded({QStringLiteral("gone/call.ogg|0|-|0"), QStringLiteral("calls.rcc:/animals/call.wav|0|-|0")}), 0);
+    ASSERT_EQ(recorded({QStringLiteral("gone/call.ogg|0|-|0"), QStringLiteral("calls.rcc:/animals/call.wav|0|-|0")}),
+              0);
     const platform::Pcm got = platform::parseWave(platform::readWholeFile(out));
     ASSERT_GT(got.seconds(), 0.5);
     double mean = 0;
@@ -473,7 +483,8 @@ TEST(MediaTool, RecordedSoundTakesTheFirstSourceThereOutOfAResourceFileWithoutIt
     auto sharpest = [&] {
         const platform::Pcm p = platform::parseWave(platform::readWholeFile(out));
         double m = 0;
-        for (size_t i = 1; i + 1 < p.samples.size(); ++i) m = std::max(m, double(std::fabs(p.samples[i + 1] - 2 * p.samples[i] + p.samples[i - 1])));
+        for (size_t i = 1; i + 1 < p.samples.size(); ++i)
+            m = std::max(m, double(std::fabs(p.samples[i + 1] - 2 * p.samples[i] + p.samples[i - 1])));
         return m;
     };
     const double kept = sharpest();
@@ -500,8 +511,10 @@ TEST(MediaTool, SpeechAfterCarrierWordsKeepsOnlyTheWordFromItsFirstConsonant) {
                                         dir.filePath(QStringLiteral("work"))});
     };
     ASSERT_EQ(speak("both.wav\tone chick\nkept.wav\t[after one] chick\n"), 0);
-    const platform::Pcm both = platform::parseWave(platform::readWholeFile(dir.filePath(QStringLiteral("out/both.wav"))));
-    const platform::Pcm kept = platform::parseWave(platform::readWholeFile(dir.filePath(QStringLiteral("out/kept.wav"))));
+    const platform::Pcm both =
+        platform::parseWave(platform::readWholeFile(dir.filePath(QStringLiteral("out/both.wav"))));
+    const platform::Pcm kept =
+        platform::parseWave(platform::readWholeFile(dir.filePath(QStringLiteral("out/kept.wav"))));
     ASSERT_GT(kept.seconds(), 0.2);
     EXPECT_LT(kept.seconds(), both.seconds() - 0.15) << "\"one\" is left out";
     // It begins with the hiss of "ch", not the hum of "w": how much of the
@@ -509,7 +522,8 @@ TEST(MediaTool, SpeechAfterCarrierWordsKeepsOnlyTheWordFromItsFirstConsonant) {
     auto brightness = [](const platform::Pcm& p) {
         double level = 0, change = 0;
         for (size_t i = 1; i < size_t(p.rate / 25); ++i)
-            level += double(p.samples[i]) * p.samples[i], change += std::pow(double(p.samples[i] - p.samples[i - 1]), 2);
+            level += double(p.samples[i]) * p.samples[i],
+                change += std::pow(double(p.samples[i] - p.samples[i - 1]), 2);
         return change / (level + 1e-12);
     };
     EXPECT_GT(brightness(kept), 4 * brightness(both));

@@ -21,16 +21,47 @@ constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
 
 // Record functions the pictures below are written with.
 enum : quint16 {
-    SaveDc = 0x001E, CreatePalette = 0x00F7, SetBkMode = 0x0102, SetMapMode = 0x0103, SetRop2 = 0x0104,
-    SetPolyFillMode = 0x0106, RestoreDc = 0x0127, SelectObject = 0x012D, SetTextAlign = 0x012E,
-    DibCreatePatternBrush = 0x0142, DeleteObject = 0x01F0, SetBkColor = 0x0201, SetTextColor = 0x0209,
-    SetWindowOrg = 0x020B, SetWindowExt = 0x020C, SetViewportOrg = 0x020D, SetViewportExt = 0x020E,
-    OffsetWindowOrg = 0x020F, LineTo = 0x0213, MoveTo = 0x0214, CreatePenIndirect = 0x02FA,
-    CreateFontIndirect = 0x02FB, CreateBrushIndirect = 0x02FC, Polygon = 0x0324, Polyline = 0x0325,
-    ScaleWindowExt = 0x0410, ExcludeClipRect = 0x0415, IntersectClipRect = 0x0416, Ellipse = 0x0418,
-    Rectangle = 0x041B, TextOut = 0x0521, PolyPolygon = 0x0538, RoundRect = 0x061C, PatBlt = 0x061D,
-    Arc = 0x0817, Pie = 0x081A, Chord = 0x0830, DibBitBlt = 0x0940, ExtTextOut = 0x0A32,
-    DibStretchBlt = 0x0B41, StretchDib = 0x0F43,
+    SaveDc = 0x001E,
+    CreatePalette = 0x00F7,
+    SetBkMode = 0x0102,
+    SetMapMode = 0x0103,
+    SetRop2 = 0x0104,
+    SetPolyFillMode = 0x0106,
+    RestoreDc = 0x0127,
+    SelectObject = 0x012D,
+    SetTextAlign = 0x012E,
+    DibCreatePatternBrush = 0x0142,
+    DeleteObject = 0x01F0,
+    SetBkColor = 0x0201,
+    SetTextColor = 0x0209,
+    SetWindowOrg = 0x020B,
+    SetWindowExt = 0x020C,
+    SetViewportOrg = 0x020D,
+    SetViewportExt = 0x020E,
+    OffsetWindowOrg = 0x020F,
+    LineTo = 0x0213,
+    MoveTo = 0x0214,
+    CreatePenIndirect = 0x02FA,
+    CreateFontIndirect = 0x02FB,
+    CreateBrushIndirect = 0x02FC,
+    Polygon = 0x0324,
+    Polyline = 0x0325,
+    ScaleWindowExt = 0x0410,
+    ExcludeClipRect = 0x0415,
+    IntersectClipRect = 0x0416,
+    Ellipse = 0x0418,
+    Rectangle = 0x041B,
+    TextOut = 0x0521,
+    PolyPolygon = 0x0538,
+    RoundRect = 0x061C,
+    PatBlt = 0x061D,
+    Arc = 0x0817,
+    Pie = 0x081A,
+    Chord = 0x0830,
+    DibBitBlt = 0x0940,
+    ExtTextOut = 0x0A32,
+    DibStretchBlt = 0x0B41,
+    StretchDib = 0x0F43,
 };
 constexpr quint32 kSrcCopy = 0x00CC0020, kPatCopy = 0x00F00021;
 
@@ -157,9 +188,8 @@ struct Probe {
 void expectProbes(const QImage& img, const std::vector<Probe>& probes, const std::string& what, int tolerance = 8) {
     for (const Probe& p : probes) {
         const QRgb got = at(img, p.x, p.y);
-        EXPECT_TRUE(near(got, p.color, tolerance))
-            << what << " at (" << p.x << ", " << p.y << "): expected #" << std::hex << (p.color & 0xFFFFFF) << ", got #"
-            << (got & 0xFFFFFF);
+        EXPECT_TRUE(near(got, p.color, tolerance)) << what << " at (" << p.x << ", " << p.y << "): expected #"
+                                                   << std::hex << (p.color & 0xFFFFFF) << ", got #" << (got & 0xFFFFFF);
     }
 }
 
@@ -177,9 +207,12 @@ QRgb dibPixel(Dib kind, int x, int y) {
 
 QByteArray makeDib(Dib kind) {
     const bool core = kind == Dib::Core4;
-    const int bpp = kind == Dib::Bpp1 ? 1 : kind == Dib::Bpp4 || kind == Dib::Rle4 || core ? 4
-                  : kind == Dib::Bpp8 || kind == Dib::Rle8 ? 8 : kind == Dib::Bpp16 ? 16
-                  : kind == Dib::Bpp32 ? 32 : 24;
+    const int bpp = kind == Dib::Bpp1                                ? 1
+                    : kind == Dib::Bpp4 || kind == Dib::Rle4 || core ? 4
+                    : kind == Dib::Bpp8 || kind == Dib::Rle8         ? 8
+                    : kind == Dib::Bpp16                             ? 16
+                    : kind == Dib::Bpp32                             ? 32
+                                                                     : 24;
     const int compression = kind == Dib::Rle8 ? 1 : kind == Dib::Rle4 ? 2 : 0;
     const QRgb palette[4] = {kRed, kGreen, kBlue, kYellow};
     // The old header always carries a full colour table.
@@ -213,7 +246,7 @@ QByteArray makeDib(Dib kind) {
     }
     auto index = [&](int x, int y) { return bpp == 1 ? (x ^ y) : y * 2 + x; };
     if (kind == Dib::Rle8) {
-        d.append(QByteArray("\x01\x02\x01\x03\x00\x00", 6));  // bottom row as two runs, end of line
+        d.append(QByteArray("\x01\x02\x01\x03\x00\x00", 6));          // bottom row as two runs, end of line
         d.append(QByteArray("\x00\x03\x00\x01\x00\x00\x00\x01", 8));  // top row absolute (3 pixels, padded), end
         return d;
     }
@@ -259,7 +292,8 @@ QByteArray stretchDib(const QByteArray& dib, int x, int y, int w, int h) {
 std::vector<Probe> quadrants(Dib kind, bool mirrored = false) {
     std::vector<Probe> probes;
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) probes.push_back({0.25 + 0.5 * x, 0.25 + 0.5 * y, dibPixel(kind, mirrored ? 1 - x : x, y)});
+        for (int x = 0; x < 2; ++x)
+            probes.push_back({0.25 + 0.5 * x, 0.25 + 0.5 * y, dibPixel(kind, mirrored ? 1 - x : x, y)});
     return probes;
 }
 
@@ -336,8 +370,8 @@ QByteArray fixture(const char* name) {
 
 TEST(Metafile, PicturesFromOtherWritersDrawTheirColoursInPlace) {
     const std::vector<Probe> shapes = {
-        {0.25, 0.25, kRed}, {0.75, 0.35, 0xFF00A000}, {0.25, 0.75, 0xFFFFD700}, {0.75, 0.6, kBlue},
-        {0.675, 0.75, 0xFFFF00FF}, {0.75, 0.75, kBlue}, {0.5, 0.05, kWhite}, {0.97, 0.3, kWhite},
+        {0.25, 0.25, kRed},        {0.75, 0.35, 0xFF00A000}, {0.25, 0.75, 0xFFFFD700}, {0.75, 0.6, kBlue},
+        {0.675, 0.75, 0xFFFF00FF}, {0.75, 0.75, kBlue},      {0.5, 0.05, kWhite},      {0.97, 0.3, kWhite},
     };
     const std::vector<Probe> image = {
         {0.3, 0.3, kRed}, {0.7, 0.3, kGreen}, {0.3, 0.7, kBlue}, {0.7, 0.7, kYellow}, {0.03, 0.03, kWhite},
@@ -354,7 +388,11 @@ TEST(Metafile, PicturesFromOtherWritersDrawTheirColoursInPlace) {
         // A rounded red square, a blue pie open at the lower right, a hatched
         // square, a green ring on nothing (the canvas shows through).
         {"libreoffice-draw.wmf",
-         {{0.25, 0.25, kRed}, {0.06, 0.06, kBack}, {0.65, 0.2, kBlue}, {0.85, 0.38, kBack}, {0.75, 0.75, kBack},
+         {{0.25, 0.25, kRed},
+          {0.06, 0.06, kBack},
+          {0.65, 0.2, kBlue},
+          {0.85, 0.38, kBack},
+          {0.75, 0.75, kBack},
           {0.75, 0.55, 0xFF008000}}},
     };
     for (const Case& c : cases) {
@@ -404,128 +442,223 @@ TEST(Metafile, HandMadeRecordsDrawWhereAndHowTheySay) {
     for (int v : {0, 0, 0, 2, 10, 10, 90, 60}) put16(opaqueText, v);  // y, x, no text, ETO_OPAQUE, rectangle
 
     std::vector<Case> cases = {
-        {"placeable header", Wmf().fill(kRed).rect(20, 20, 80, 80).bytes(),
+        {"placeable header",
+         Wmf().fill(kRed).rect(20, 20, 80, 80).bytes(),
          {{0.5, 0.5, kRed}, {0.1, 0.1, kBack}, {0.9, 0.5, kBack}}},
-        {"plain header with a window", Wmf(false).window(0, 0, 100, 100).fill(kRed).rect(20, 20, 80, 80).bytes(),
+        {"plain header with a window",
+         Wmf(false).window(0, 0, 100, 100).fill(kRed).rect(20, 20, 80, 80).bytes(),
          {{0.5, 0.5, kRed}, {0.1, 0.1, kBack}}},
-        {"plain header without a window fits the drawing", Wmf(false).fill(kRed).rect(20, 20, 80, 80).bytes(),
+        {"plain header without a window fits the drawing",
+         Wmf(false).fill(kRed).rect(20, 20, 80, 80).bytes(),
          {{0.03, 0.03, kRed}, {0.97, 0.97, kRed}}},
-        {"window origin and extent", Wmf().window(1000, 1000, 200, 100).fill(kRed).rect(1000, 1000, 1100, 1100).bytes(),
+        {"window origin and extent",
+         Wmf().window(1000, 1000, 200, 100).fill(kRed).rect(1000, 1000, 1100, 1100).bytes(),
          {{0.25, 0.5, kRed}, {0.75, 0.5, kBack}}},
-        {"window flipped upside down", Wmf().window(0, 100, 100, -100).fill(kRed).rect(0, 0, 50, 50).bytes(),
+        {"window flipped upside down",
+         Wmf().window(0, 100, 100, -100).fill(kRed).rect(0, 0, 50, 50).bytes(),
          {{0.25, 0.75, kRed}, {0.25, 0.25, kBack}, {0.75, 0.75, kBack}}},
         {"window moved after drawing began",
-         Wmf().window(0, 0, 100, 100).fill(kRed).rect(0, 0, 100, 100).rec(OffsetWindowOrg, {0, 50}).brush(kBlue).select(2)
-             .rect(50, 0, 100, 100).bytes(),
+         Wmf()
+             .window(0, 0, 100, 100)
+             .fill(kRed)
+             .rect(0, 0, 100, 100)
+             .rec(OffsetWindowOrg, {0, 50})
+             .brush(kBlue)
+             .select(2)
+             .rect(50, 0, 100, 100)
+             .bytes(),
          {{0.25, 0.5, kBlue}, {0.75, 0.5, kRed}}},
         {"anisotropic window change",
-         Wmf().rec(SetMapMode, {8}).window(0, 0, 100, 100).fill(kRed).rect(0, 0, 100, 100).rec(SetWindowExt, {100, 200})
-             .brush(kBlue).select(2).rect(0, 0, 100, 100).bytes(),
+         Wmf()
+             .rec(SetMapMode, {8})
+             .window(0, 0, 100, 100)
+             .fill(kRed)
+             .rect(0, 0, 100, 100)
+             .rec(SetWindowExt, {100, 200})
+             .brush(kBlue)
+             .select(2)
+             .rect(0, 0, 100, 100)
+             .bytes(),
          {{0.25, 0.25, kBlue}, {0.25, 0.75, kBlue}, {0.75, 0.5, kRed}}},
         {"isotropic window change keeps units square",
-         Wmf().rec(SetMapMode, {7}).window(0, 0, 100, 100).fill(kRed).rect(0, 0, 100, 100).rec(SetWindowExt, {100, 200})
-             .brush(kBlue).select(2).rect(0, 0, 100, 100).bytes(),
+         Wmf()
+             .rec(SetMapMode, {7})
+             .window(0, 0, 100, 100)
+             .fill(kRed)
+             .rect(0, 0, 100, 100)
+             .rec(SetWindowExt, {100, 200})
+             .brush(kBlue)
+             .select(2)
+             .rect(0, 0, 100, 100)
+             .bytes(),
          {{0.25, 0.25, kBlue}, {0.25, 0.75, kRed}, {0.75, 0.5, kRed}}},
         {"viewport set by the file",
-         Wmf().rec(SetViewportOrg, {10, 10}).rec(SetViewportExt, {50, 50}).window(0, 0, 100, 100).fill(kRed)
-             .rect(0, 0, 50, 50).bytes(),
+         Wmf()
+             .rec(SetViewportOrg, {10, 10})
+             .rec(SetViewportExt, {50, 50})
+             .window(0, 0, 100, 100)
+             .fill(kRed)
+             .rect(0, 0, 50, 50)
+             .bytes(),
          {{0.25, 0.25, kRed}, {0.75, 0.75, kBack}}},
         {"text mode ignores window extents",
          Wmf().rec(SetMapMode, {1}).rec(SetWindowExt, {1000, 1000}).fill(kRed).rect(0, 0, 50, 50).bytes(),
          {{0.25, 0.25, kRed}, {0.75, 0.75, kBack}}},
-        {"metric mode counts y upwards", Wmf(true, QRect(0, 0, 1000, 1000)).rec(SetMapMode, {2}).fill(kBlue)
-             .rect(0, 0, 500, -500).bytes(),
+        {"metric mode counts y upwards",
+         Wmf(true, QRect(0, 0, 1000, 1000)).rec(SetMapMode, {2}).fill(kBlue).rect(0, 0, 500, -500).bytes(),
          {{0.25, 0.25, kBlue}, {0.75, 0.75, kBack}, {0.75, 0.25, kBack}}},
 
-        {"wide pen", Wmf().pen(kBlue, 10).select(0).brush(kWhite).select(1).rect(20, 20, 80, 80).bytes(),
+        {"wide pen",
+         Wmf().pen(kBlue, 10).select(0).brush(kWhite).select(1).rect(20, 20, 80, 80).bytes(),
          {{0.2, 0.5, kBlue}, {0.5, 0.5, kWhite}, {0.1, 0.5, kBack}}},
-        {"null pen", Wmf().pen(kBlue, 10, 5).select(0).brush(kWhite).select(1).rect(20, 20, 80, 80).bytes(),
+        {"null pen",
+         Wmf().pen(kBlue, 10, 5).select(0).brush(kWhite).select(1).rect(20, 20, 80, 80).bytes(),
          {{0.22, 0.5, kWhite}, {0.17, 0.5, kBack}}},
         {"null brush shows what lies beneath",
-         Wmf().fill(kRed).rect(0, 0, 100, 100).brush(0, 1).select(2).rect(20, 20, 80, 80).bytes(), {{0.5, 0.5, kRed}}},
+         Wmf().fill(kRed).rect(0, 0, 100, 100).brush(0, 1).select(2).rect(20, 20, 80, 80).bytes(),
+         {{0.5, 0.5, kRed}}},
         {"default pen and brush", Wmf().rect(10, 10, 90, 90).bytes(), {{0.5, 0.5, kWhite}, {0.1, 0.5, kBlack}}},
-        {"polygon", Wmf().fill(kRed).rec(Polygon, {3, 0, 0, 100, 0, 0, 100}).bytes(),
+        {"polygon",
+         Wmf().fill(kRed).rec(Polygon, {3, 0, 0, 100, 0, 0, 100}).bytes(),
          {{0.2, 0.2, kRed}, {0.8, 0.8, kBack}}},
         {"alternate fill leaves the overlap empty",
          Wmf().fill(kRed).raw(PolyPolygon, polyPolygon({square(10, 10, 90, 90), square(30, 30, 70, 70)})).bytes(),
          {{0.2, 0.5, kRed}, {0.5, 0.5, kBack}}},
         {"winding fill fills it",
-         Wmf().fill(kRed).rec(SetPolyFillMode, {2}).raw(PolyPolygon, polyPolygon({square(10, 10, 90, 90), square(30, 30, 70, 70)}))
+         Wmf()
+             .fill(kRed)
+             .rec(SetPolyFillMode, {2})
+             .raw(PolyPolygon, polyPolygon({square(10, 10, 90, 90), square(30, 30, 70, 70)}))
              .bytes(),
          {{0.2, 0.5, kRed}, {0.5, 0.5, kRed}}},
-        {"polyline and line-to", Wmf().pen(kBlue, 8).select(0).rec(Polyline, {2, 0, 25, 100, 25}).rec(MoveTo, {75, 0})
-             .rec(LineTo, {75, 50}).rec(LineTo, {75, 100}).bytes(),
+        {"polyline and line-to",
+         Wmf()
+             .pen(kBlue, 8)
+             .select(0)
+             .rec(Polyline, {2, 0, 25, 100, 25})
+             .rec(MoveTo, {75, 0})
+             .rec(LineTo, {75, 50})
+             .rec(LineTo, {75, 100})
+             .bytes(),
          {{0.5, 0.25, kBlue}, {0.5, 0.75, kBlue}, {0.5, 0.5, kBack}}},
-        {"rounded rectangle", Wmf().fill(kRed).rec(RoundRect, {60, 60, 100, 100, 0, 0}).bytes(),
+        {"rounded rectangle",
+         Wmf().fill(kRed).rec(RoundRect, {60, 60, 100, 100, 0, 0}).bytes(),
          {{0.02, 0.02, kBack}, {0.5, 0.5, kRed}, {0.5, 0.02, kRed}}},
-        {"ellipse", Wmf().fill(kRed).rec(Ellipse, {100, 100, 0, 0}).bytes(),
+        {"ellipse",
+         Wmf().fill(kRed).rec(Ellipse, {100, 100, 0, 0}).bytes(),
          {{0.05, 0.05, kBack}, {0.5, 0.5, kRed}, {0.5, 0.05, kRed}}},
         // From three o'clock counter-clockwise to twelve: the upper right.
-        {"pie", Wmf().fill(kRed).rec(Pie, {0, 50, 50, 100, 100, 100, 0, 0}).bytes(),
+        {"pie",
+         Wmf().fill(kRed).rec(Pie, {0, 50, 50, 100, 100, 100, 0, 0}).bytes(),
          {{0.7, 0.3, kRed}, {0.3, 0.3, kBack}, {0.3, 0.7, kBack}, {0.7, 0.7, kBack}}},
-        {"chord", Wmf().fill(kRed).rec(Chord, {0, 50, 50, 100, 100, 100, 0, 0}).bytes(),
+        {"chord",
+         Wmf().fill(kRed).rec(Chord, {0, 50, 50, 100, 100, 100, 0, 0}).bytes(),
          {{0.8, 0.2, kRed}, {0.6, 0.4, kBack}}},
-        {"arc is a line only", Wmf().pen(kBlue, 6).select(0).brush(kRed).select(1).rec(Arc, {0, 50, 50, 100, 100, 100, 0, 0})
-             .bytes(),
+        {"arc is a line only",
+         Wmf().pen(kBlue, 6).select(0).brush(kRed).select(1).rec(Arc, {0, 50, 50, 100, 100, 100, 0, 0}).bytes(),
          {{0.854, 0.146, kBlue}, {0.146, 0.854, kBack}, {0.5, 0.5, kBack}}},
-        {"pattern brush", Wmf().pen(0, 0, 5).select(0).raw(DibCreatePatternBrush, pattern).select(1)
-             .rec(PatBlt, {0x21, 0xF0, 100, 100, 0, 0}).bytes(),
+        {"pattern brush",
+         Wmf()
+             .pen(0, 0, 5)
+             .select(0)
+             .raw(DibCreatePatternBrush, pattern)
+             .select(1)
+             .rec(PatBlt, {0x21, 0xF0, 100, 100, 0, 0})
+             .bytes(),
          {}},
-        {"saved state comes back", Wmf().fill(kRed).rec(SaveDc, {}).brush(kBlue).select(2).rec(RestoreDc, {-1})
-             .rect(0, 0, 100, 100).bytes(),
+        {"saved state comes back",
+         Wmf().fill(kRed).rec(SaveDc, {}).brush(kBlue).select(2).rec(RestoreDc, {-1}).rect(0, 0, 100, 100).bytes(),
          {{0.5, 0.5, kRed}}},
-        {"restore to a numbered state", Wmf().fill(kRed).rec(SaveDc, {}).brush(kBlue).select(2).rec(SaveDc, {})
-             .brush(kGreen).select(3).rec(RestoreDc, {1}).rect(0, 0, 100, 100).bytes(),
+        {"restore to a numbered state",
+         Wmf()
+             .fill(kRed)
+             .rec(SaveDc, {})
+             .brush(kBlue)
+             .select(2)
+             .rec(SaveDc, {})
+             .brush(kGreen)
+             .select(3)
+             .rec(RestoreDc, {1})
+             .rect(0, 0, 100, 100)
+             .bytes(),
          {{0.5, 0.5, kRed}}},
         // A palette takes slot 0; deleting slot 2 frees it for green.
         {"new objects take the lowest free slot",
-         Wmf().rec(CreatePalette, {0x300, 1, 0, 0}).brush(kRed).brush(kBlue).rec(DeleteObject, {2}).brush(kGreen).select(2)
-             .pen(0, 0, 5).select(3).rect(0, 0, 100, 100).bytes(),
+         Wmf()
+             .rec(CreatePalette, {0x300, 1, 0, 0})
+             .brush(kRed)
+             .brush(kBlue)
+             .rec(DeleteObject, {2})
+             .brush(kGreen)
+             .select(2)
+             .pen(0, 0, 5)
+             .select(3)
+             .rect(0, 0, 100, 100)
+             .bytes(),
          {{0.5, 0.5, kGreen}}},
         {"selecting a deleted object changes nothing",
          Wmf().fill(kRed).brush(kBlue).rec(DeleteObject, {2}).select(2).rect(0, 0, 100, 100).bytes(),
          {{0.5, 0.5, kRed}}},
-        {"invert raster operation", Wmf().fill(kWhite).rect(0, 0, 100, 100).rec(SetRop2, {6}).rect(0, 0, 50, 100).bytes(),
+        {"invert raster operation",
+         Wmf().fill(kWhite).rect(0, 0, 100, 100).rec(SetRop2, {6}).rect(0, 0, 50, 100).bytes(),
          {{0.25, 0.5, kBlack}, {0.75, 0.5, kWhite}}},
-        {"no-op raster operation", Wmf().fill(kRed).rect(0, 0, 100, 100).rec(SetRop2, {11}).brush(kBlue).select(2)
-             .rect(0, 0, 50, 100).bytes(),
+        {"no-op raster operation",
+         Wmf().fill(kRed).rect(0, 0, 100, 100).rec(SetRop2, {11}).brush(kBlue).select(2).rect(0, 0, 50, 100).bytes(),
          {{0.25, 0.5, kRed}}},
-        {"clip to a rectangle", Wmf().fill(kRed).rec(IntersectClipRect, {100, 50, 0, 0}).rect(0, 0, 100, 100).bytes(),
+        {"clip to a rectangle",
+         Wmf().fill(kRed).rec(IntersectClipRect, {100, 50, 0, 0}).rect(0, 0, 100, 100).bytes(),
          {{0.25, 0.5, kRed}, {0.75, 0.5, kBack}}},
-        {"clip out a rectangle", Wmf().fill(kRed).rec(ExcludeClipRect, {75, 75, 25, 25}).rect(0, 0, 100, 100).bytes(),
+        {"clip out a rectangle",
+         Wmf().fill(kRed).rec(ExcludeClipRect, {75, 75, 25, 25}).rect(0, 0, 100, 100).bytes(),
          {{0.1, 0.1, kRed}, {0.5, 0.5, kBack}}},
         {"saved state restores the clip",
-         Wmf().fill(kRed).rec(SaveDc, {}).rec(IntersectClipRect, {10, 10, 0, 0}).rec(RestoreDc, {-1}).rect(0, 0, 100, 100)
+         Wmf()
+             .fill(kRed)
+             .rec(SaveDc, {})
+             .rec(IntersectClipRect, {10, 10, 0, 0})
+             .rec(RestoreDc, {-1})
+             .rect(0, 0, 100, 100)
              .bytes(),
          {{0.75, 0.75, kRed}}},
         {"unknown and short records are skipped",
          Wmf().fill(kRed).rec(0x0999, {1, 2, 3}).rec(Rectangle, {5, 5}).rec(0x0001, {}).rect(0, 0, 100, 100).bytes(),
          {{0.5, 0.5, kRed}}},
-        {"pattern blit fills with the brush", Wmf().fill(kRed).rec(PatBlt, {0x21, 0xF0, 100, 50, 0, 0}).bytes(),
+        {"pattern blit fills with the brush",
+         Wmf().fill(kRed).rec(PatBlt, {0x21, 0xF0, 100, 50, 0, 0}).bytes(),
          {{0.25, 0.5, kRed}, {0.75, 0.5, kBack}}},
-        {"opaque text rectangle without text", Wmf().rec(SetBkColor, {lo(kYellow), hi(kYellow)}).raw(ExtTextOut, opaqueText)
-             .bytes(),
+        {"opaque text rectangle without text",
+         Wmf().rec(SetBkColor, {lo(kYellow), hi(kYellow)}).raw(ExtTextOut, opaqueText).bytes(),
          {{0.5, 0.3, kYellow}, {0.5, 0.8, kBack}}},
         {"hatch gaps take the background colour when opaque",
-         Wmf().pen(0, 0, 5).select(0).rec(SetBkColor, {lo(kYellow), hi(kYellow)}).brush(kBlue, 2, 4).select(1)
-             .rect(0, 0, 100, 100).bytes(),
+         Wmf()
+             .pen(0, 0, 5)
+             .select(0)
+             .rec(SetBkColor, {lo(kYellow), hi(kYellow)})
+             .brush(kBlue, 2, 4)
+             .select(1)
+             .rect(0, 0, 100, 100)
+             .bytes(),
          {}},
     };
     // Every bitmap format through STRETCHDIB, and the other bitmap records.
     const std::pair<const char*, Dib> formats[] = {
-        {"1 bit", Dib::Bpp1}, {"4 bits", Dib::Bpp4}, {"8 bits", Dib::Bpp8}, {"16 bits", Dib::Bpp16},
-        {"24 bits", Dib::Bpp24}, {"32 bits", Dib::Bpp32}, {"8-bit runs", Dib::Rle8}, {"4-bit runs", Dib::Rle4},
-        {"top-down rows", Dib::TopDown24}, {"old header", Dib::Core4},
+        {"1 bit", Dib::Bpp1},       {"4 bits", Dib::Bpp4},     {"8 bits", Dib::Bpp8},
+        {"16 bits", Dib::Bpp16},    {"24 bits", Dib::Bpp24},   {"32 bits", Dib::Bpp32},
+        {"8-bit runs", Dib::Rle8},  {"4-bit runs", Dib::Rle4}, {"top-down rows", Dib::TopDown24},
+        {"old header", Dib::Core4},
     };
     for (const auto& [name, kind] : formats)
-        cases.push_back({name, Wmf().raw(StretchDib, stretchDib(makeDib(kind), 0, 0, 100, 100)).bytes(), quadrants(kind)});
-    cases.push_back({"mirrored by a negative width", Wmf().raw(StretchDib, stretchDib(makeDib(Dib::Bpp24), 100, 0, -100, 100)).bytes(),
+        cases.push_back(
+            {name, Wmf().raw(StretchDib, stretchDib(makeDib(kind), 0, 0, 100, 100)).bytes(), quadrants(kind)});
+    cases.push_back({"mirrored by a negative width",
+                     Wmf().raw(StretchDib, stretchDib(makeDib(Dib::Bpp24), 100, 0, -100, 100)).bytes(),
                      quadrants(Dib::Bpp24, true)});
     {
         QByteArray p;
         put32(p, kSrcCopy);
         for (int v : {2, 2, 0, 0, 100, 100, 0, 0}) put16(p, v);
-        cases.push_back({"DIBSTRETCHBLT", Wmf().raw(DibStretchBlt, p + makeDib(Dib::Bpp24)).bytes(), quadrants(Dib::Bpp24)});
+        cases.push_back(
+            {"DIBSTRETCHBLT", Wmf().raw(DibStretchBlt, p + makeDib(Dib::Bpp24)).bytes(), quadrants(Dib::Bpp24)});
         QByteArray b;
         put32(b, kSrcCopy);
         for (int v : {0, 0, 2, 2, 0, 0}) put16(b, v);
@@ -534,7 +667,8 @@ TEST(Metafile, HandMadeRecordsDrawWhereAndHowTheySay) {
         QByteArray f;
         put32(f, kPatCopy);
         for (int v : {0, 0, 0, 100, 50, 0, 0}) put16(f, v);
-        cases.push_back({"DIBBITBLT without a bitmap fills with the brush", Wmf().fill(kBlue).raw(DibBitBlt, f).bytes(),
+        cases.push_back({"DIBBITBLT without a bitmap fills with the brush",
+                         Wmf().fill(kBlue).raw(DibBitBlt, f).bytes(),
                          {{0.25, 0.5, kBlue}, {0.75, 0.5, kBack}}});
     }
 
@@ -630,9 +764,9 @@ TEST(Metafile, NotAMetafileGivesNull) {
         QByteArray(),
         QByteArray("\x01\x00\x09\x00", 4),
         QByteArray("GIF89a...............", 21),
-        QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(30, '\0'),        // placeable key, then too little
-        QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\x05'),      // placeable key, then no header
-        QByteArray("\x01\x00\x07\x00", 4) + QByteArray(20, '\0'),        // wrong header size
+        QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(30, '\0'),    // placeable key, then too little
+        QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\x05'),  // placeable key, then no header
+        QByteArray("\x01\x00\x07\x00", 4) + QByteArray(20, '\0'),    // wrong header size
     };
     for (const QByteArray& data : cases) EXPECT_EQ(Metafile::parse(data), nullptr) << data.toHex().toStdString();
 }
@@ -676,26 +810,41 @@ TEST(Metafile, DamagedFilesDrawWhatTheyCanAndNeverHang) {
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {"record of size zero", redThen + QByteArray("\0\0\0\0\x1b\x04", 6) + header(Wmf(false).brush(kBlue).select(2).rect(0, 0, 100, 100)).mid(18),
+        {"record of size zero",
+         redThen + QByteArray("\0\0\0\0\x1b\x04", 6) +
+             header(Wmf(false).brush(kBlue).select(2).rect(0, 0, 100, 100)).mid(18),
          {{0.5, 0.5, kRed}}},
         {"record claiming more than the file", redThen + huge, {{0.5, 0.5, kRed}}},
-        {"last record cut short", redThen + Wmf(false).brush(kBlue).select(2).rect(0, 0, 100, 100).bytes().mid(18, 34),
+        {"last record cut short",
+         redThen + Wmf(false).brush(kBlue).select(2).rect(0, 0, 100, 100).bytes().mid(18, 34),
          {{0.5, 0.5, kRed}}},
         {"polygon counting more points than it holds",
-         Wmf().fill(kRed).rec(Polygon, {65535, 0, 0, 100, 0, 0, 100}).bytes(), {{0.2, 0.2, kRed}}},
+         Wmf().fill(kRed).rec(Polygon, {65535, 0, 0, 100, 0, 0, 100}).bytes(),
+         {{0.2, 0.2, kRed}}},
         {"poly-polygon counting more polygons than it holds",
-         Wmf().fill(kRed).rec(PolyPolygon, {65535, 3, 3, 0, 0, 100, 0, 0, 100}).bytes(), {}},
+         Wmf().fill(kRed).rec(PolyPolygon, {65535, 3, 3, 0, 0, 100, 0, 0, 100}).bytes(),
+         {}},
         // Slots 2 to 65535 hold blue brushes; the rest find no room.
         {"more objects than the table holds", manyObjects, {{0.25, 0.5, kRed}, {0.75, 0.5, kBlue}}},
         {"states saved deeper than kept", deep, {{0.5, 0.5, kRed}}},
-        {"zero extents and scales", Wmf().window(0, 0, 100, 100).fill(kRed).rec(SetWindowExt, {0, 0})
-             .rec(ScaleWindowExt, {0, 1, 0, 1}).rec(ScaleWindowExt, {1, 0, 1, 0}).rect(0, 0, 100, 100).bytes(),
-         {{0.5, 0.5, kRed}}},
-        {"window of zero size", Wmf(false).window(0, 0, 0, 0).fill(kRed).rect(0, 0, 100, 100).bytes(), {{0.5, 0.5, kRed}}},
-        {"bitmap too big to decode", Wmf().fill(kRed).rect(0, 0, 100, 100).raw(StretchDib, stretchDib(bigBitmap, 0, 0, 50, 50))
+        {"zero extents and scales",
+         Wmf()
+             .window(0, 0, 100, 100)
+             .fill(kRed)
+             .rec(SetWindowExt, {0, 0})
+             .rec(ScaleWindowExt, {0, 1, 0, 1})
+             .rec(ScaleWindowExt, {1, 0, 1, 0})
+             .rect(0, 0, 100, 100)
              .bytes(),
+         {{0.5, 0.5, kRed}}},
+        {"window of zero size",
+         Wmf(false).window(0, 0, 0, 0).fill(kRed).rect(0, 0, 100, 100).bytes(),
+         {{0.5, 0.5, kRed}}},
+        {"bitmap too big to decode",
+         Wmf().fill(kRed).rect(0, 0, 100, 100).raw(StretchDib, stretchDib(bigBitmap, 0, 0, 50, 50)).bytes(),
          {{0.25, 0.25, kRed}}},
-        {"text longer than its record", Wmf().fill(kRed).rect(0, 0, 100, 100).rec(TextOut, {30000, 0x4141}).bytes(),
+        {"text longer than its record",
+         Wmf().fill(kRed).rect(0, 0, 100, 100).rec(TextOut, {30000, 0x4141}).bytes(),
          {{0.5, 0.5, kRed}}},
         {"drawing of a single point", Wmf(false).rec(MoveTo, {5, 5}).rec(LineTo, {5, 5}).bytes(), {}},
     };

@@ -111,7 +111,8 @@ TEST(SafeFile, FilesThatBelongTogetherAreReplacedOnlyWhenAllAreWritten) {
     // the first keeps its old content.
     QDir(run.base()).mkdir(QStringLiteral("sub"));
     QString why;
-    EXPECT_FALSE(platform::writeFilesSafely({{run.path("doodle.bmp"), "new picture"}, {run.path("sub"), "3\r\n"}}, &why));
+    EXPECT_FALSE(
+        platform::writeFilesSafely({{run.path("doodle.bmp"), "new picture"}, {run.path("sub"), "3\r\n"}}, &why));
     EXPECT_EQ(run.read("doodle.bmp"), QByteArray("old picture"));
     EXPECT_TRUE(why.contains(QStringLiteral("sub")));
     // The same with the second running out of room after the first was written.
@@ -124,7 +125,8 @@ TEST(SafeFile, FilesThatBelongTogetherAreReplacedOnlyWhenAllAreWritten) {
     EXPECT_EQ(run.read("doodle.ini"), QByteArray("0\r\n"));
     EXPECT_EQ(QDir(run.base()).entryList(QDir::Files | QDir::Hidden), (QStringList{"doodle.bmp", "doodle.ini"}));
 
-    ASSERT_TRUE(platform::writeFilesSafely({{run.path("doodle.bmp"), "new picture"}, {run.path("doodle.ini"), "3\r\n"}}));
+    ASSERT_TRUE(
+        platform::writeFilesSafely({{run.path("doodle.bmp"), "new picture"}, {run.path("doodle.ini"), "3\r\n"}}));
     EXPECT_EQ(run.read("doodle.bmp"), QByteArray("new picture"));
     EXPECT_EQ(run.read("doodle.ini"), QByteArray("3\r\n"));
 }
@@ -132,8 +134,8 @@ TEST(SafeFile, FilesThatBelongTogetherAreReplacedOnlyWhenAllAreWritten) {
 TEST(SafeFile, OnlyTheWritersOwnLeftoversAreRemoved) {
     testing_support::RunFolder run;
     const QStringList leftovers = {".doodle.bmp.a1B2c3", ".plinkett4.ini.XyZ789", ".A.wav.000000", ".menu.art.qwerty"};
-    const QStringList kept = {"doodle.bmp", ".doodle.bmp", ".doodle.bmp.abc", ".notes.backup", ".x.txt.abcdef",
-                              "doodle.bmp.a1B2c3", ".doodle.bmp.a1B2c3d"};
+    const QStringList kept = {"doodle.bmp",    ".doodle.bmp",       ".doodle.bmp.abc",    ".notes.backup",
+                              ".x.txt.abcdef", "doodle.bmp.a1B2c3", ".doodle.bmp.a1B2c3d"};
     for (const QString& n : leftovers + kept) run.write(n, "x");
     // A link and a folder of the same form are not ours to remove.
     run.ship("target", "outside");

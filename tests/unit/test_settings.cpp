@@ -9,7 +9,8 @@ namespace {
 
 const QByteArray kSaved =
     "1,1,0\r\n0,1,0,0,20,1\r\n0,1,1,0\r\n1,0,1,1\r\n0,2,1,1,0\r\n0,1,1,0,1\r\n3,4,12,1\r\n1,1,0,1,1,1\r\n"
-    "\"big red dog, spot\",\"dog.wmf\"\r\n\"cat\",\"\"\r\n\"\",\"\"\r\n\"\",\"\"\r\n\"\",\"\"\r\n\"six\",\"SIX.WMF\"\r\n"
+    "\"big red dog, "
+    "spot\",\"dog.wmf\"\r\n\"cat\",\"\"\r\n\"\",\"\"\r\n\"\",\"\"\r\n\"\",\"\"\r\n\"six\",\"SIX.WMF\"\r\n"
     "2\r\n\"0123ABC\"\r\n1\r\n";
 
 }  // namespace
@@ -141,15 +142,23 @@ TEST(Settings, EachLineIsReadAsUtf8OrElseWindows1252AndControlCharactersAreDropp
         {"Windows-1252", "B\xC4LL", QStringLiteral(u"B\u00C4LL")},
         {"Windows-1252 beyond Latin-1", "\x80 \x93hi\x94", QStringLiteral(u"\u20AC \u201Chi\u201D")},
         {"a broken UTF-8 sequence", "\xC3\x28", QStringLiteral(u"\u00C3(")},
-        {"control characters", "B\x01""A\tL\x7FL\x1B", QStringLiteral("BALL")},
-        {"bytes Windows-1252 leaves unassigned", "\x81""B\x8D\x8F\x90\x9D", QStringLiteral("B")},
+        {"control characters",
+         "B\x01"
+         "A\tL\x7FL\x1B",
+         QStringLiteral("BALL")},
+        {"bytes Windows-1252 leaves unassigned",
+         "\x81"
+         "B\x8D\x8F\x90\x9D",
+         QStringLiteral("B")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray text = shell::formatSettings(OptionState{});
         QList<QByteArray> lines = text.split('\n');
         lines[8] = "\"" + c.word + "\",\"ball.wmf\"\r";
-        lines[9] = "\"D\xDC""CK\",\"duck.wmf\"\r";  // the next line decodes on its own
+        lines[9] =
+            "\"D\xDC"
+            "CK\",\"duck.wmf\"\r";  // the next line decodes on its own
         OptionState s;
         EXPECT_TRUE(shell::parseSettings(lines.join('\n'), s).complete);
         EXPECT_EQ(s.customWord[1], c.expected);

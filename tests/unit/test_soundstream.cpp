@@ -45,7 +45,8 @@ TEST(SampleConversion, RatesAndChannelsKeepLengthAndShape) {
         {44100, 2, 48000, 2}, {8000, 1, 192000, 2}, {48000, 1, 48000, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.inRate << "/" << c.inChannels << " -> " << c.outRate << "/" << c.outChannels);
+        SCOPED_TRACE(testing::Message() << c.inRate << "/" << c.inChannels << " -> " << c.outRate << "/"
+                                        << c.outChannels);
         const Pcm in = ramp(c.inRate, c.inChannels, c.inRate / 10);  // 0.1 s
         const Pcm out = platform::convert(in, c.outRate, c.outChannels);
         EXPECT_EQ(out.rate, c.outRate);
@@ -87,7 +88,8 @@ TEST(SampleConversion, EachSampleFormatStoresAndReadsBackWithClipping) {
         char buf[4] = {};
         for (float v : {-1.0f, -0.5f, 0.0f, 0.25f, 0.999f}) {
             platform::writeSample(buf, c.format, v);
-            EXPECT_NEAR(platform::readSample(buf, c.format), v, c.tolerance + 1.0f / 128 * (c.format == SampleFormat::UInt8));
+            EXPECT_NEAR(platform::readSample(buf, c.format), v,
+                        c.tolerance + 1.0f / 128 * (c.format == SampleFormat::UInt8));
         }
         platform::writeSample(buf, c.format, 3.0f);  // beyond full scale: clipped, not wrapped
         EXPECT_EQ(std::memcmp(buf, c.full.data(), c.full.size()), 0);

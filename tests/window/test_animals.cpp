@@ -64,49 +64,109 @@ struct TraceCase {
     int mode, sound, shuffle;
     std::vector<double> rnd;  // after the opening order and deal
     std::function<void(FrmAnim&)> act;
-    QStringList trace;        // from Open on
+    QStringList trace;  // from Open on
 };
 
 TEST_F(AnimalsTest, ClicksQuestionsAndModeButtonPlayInOrder) {
     // Slots and cells hold the items in table order: 1 CAT, 2 DOG, 3 SHEEP, 4 HORSE, 5 COW ...
     const QStringList askSheep = {"pause 1", "play sheep.wav wait", "play sheepsnd.wav wait"};
     const std::vector<TraceCase> cases = {
-        {"browse: name, then call", Activity::Animals, 0, 2, 0, {}, [](FrmAnim& w) { click(w.picHidden[3]); },
+        {"browse: name, then call",
+         Activity::Animals,
+         0,
+         2,
+         0,
+         {},
+         [](FrmAnim& w) { click(w.picHidden[3]); },
          {"play sheep.wav wait", "play sheepsnd.wav wait"}},
-        {"browse: names only, by the name label", Activity::Animals, 0, 0, 0, {},
-         [](FrmAnim& w) { click(w.lblName[3]); }, {"play sheep.wav wait"}},
-        {"browse: sounds only", Activity::Animals, 0, 1, 0, {}, [](FrmAnim& w) { click(w.picHidden[6]); },
+        {"browse: names only, by the name label",
+         Activity::Animals,
+         0,
+         0,
+         0,
+         {},
+         [](FrmAnim& w) { click(w.lblName[3]); },
+         {"play sheep.wav wait"}},
+        {"browse: sounds only",
+         Activity::Animals,
+         0,
+         1,
+         0,
+         {},
+         [](FrmAnim& w) { click(w.picHidden[6]); },
          {"play roostsnd.wav wait"}},
-        {"quiz: right answer, no shuffle", Activity::Animals, 1, 2, 0, {pick(3, 8), pick(2, 5), pick(3, 8)},
+        {"quiz: right answer, no shuffle",
+         Activity::Animals,
+         1,
+         2,
+         0,
+         {pick(3, 8), pick(2, 5), pick(3, 8)},
          [](FrmAnim& w) { click(w.picHidden[3]); },
          askSheep + QStringList{"play praise2.wav wait", "play tada.wav wait"} + askSheep},
-        {"quiz: right answer re-deals with shuffle on", Activity::Animals, 1, 2, 1,
+        {"quiz: right answer re-deals with shuffle on",
+         Activity::Animals,
+         1,
+         2,
+         1,
          // deal with RND 0 throughout: order becomes 2 3 4 5 6 7 8 1
-         {pick(3, 8), pick(5, 5), 0, 0, 0, 0, 0, 0, 0, pick(1, 8)}, [](FrmAnim& w) { click(w.picHidden[3]); },
+         {pick(3, 8), pick(5, 5), 0, 0, 0, 0, 0, 0, 0, pick(1, 8)},
+         [](FrmAnim& w) { click(w.picHidden[3]); },
          askSheep + QStringList{"play praise5.wav wait", "play tada.wav wait", "pause 1", "play DOG.wav wait",
                                 "play dogsnd.wav wait"}},
-        {"quiz: wrong answer plays uh-oh only", Activity::Animals, 1, 2, 1, {pick(3, 8)},
-         [](FrmAnim& w) { click(w.picHidden[4]); }, askSheep + QStringList{"play uhoh.wav wait"}},
-        {"quiz: repeat asks again without the pause", Activity::Animals, 1, 2, 1, {pick(3, 8)},
+        {"quiz: wrong answer plays uh-oh only",
+         Activity::Animals,
+         1,
+         2,
+         1,
+         {pick(3, 8)},
+         [](FrmAnim& w) { click(w.picHidden[4]); },
+         askSheep + QStringList{"play uhoh.wav wait"}},
+        {"quiz: repeat asks again without the pause",
+         Activity::Animals,
+         1,
+         2,
+         1,
+         {pick(3, 8)},
          [](FrmAnim& w) {
              click(w.picHidden[1]);
              click(w.cmdRepeat);
          },
          askSheep + QStringList{"play uhoh.wav wait", "pause 0", "play sheep.wav wait", "play sheepsnd.wav wait"}},
-        {"mode button twice: a new question, then silence", Activity::Animals, 0, 0, 0, {pick(5, 8)},
+        {"mode button twice: a new question, then silence",
+         Activity::Animals,
+         0,
+         0,
+         0,
+         {pick(5, 8)},
          [](FrmAnim& w) {
              click(w.cmdAsk);
              click(w.cmdAsk);
              click(w.picHidden[2]);
          },
          {"pause 1", "play cow.wav wait", "play DOG.wav wait"}},
-        {"sounds: browse finds Car.wav as car.wav", Activity::Sounds, 0, 2, 0, {},
-         [](FrmAnim& w) { click(w.picHidden[2]); }, {"play Car.wav wait", "play carsnd.wav wait"}},
-        {"sounds: right answer re-deals with shuffle on", Activity::Sounds, 1, 1, 1,
-         {pick(8, 8), pick(1, 5), 0, 0, 0, 0, 0, 0, 0, pick(8, 8)}, [](FrmAnim& w) { click(w.lblName[8]); },
+        {"sounds: browse finds Car.wav as car.wav",
+         Activity::Sounds,
+         0,
+         2,
+         0,
+         {},
+         [](FrmAnim& w) { click(w.picHidden[2]); },
+         {"play Car.wav wait", "play carsnd.wav wait"}},
+        {"sounds: right answer re-deals with shuffle on",
+         Activity::Sounds,
+         1,
+         1,
+         1,
+         {pick(8, 8), pick(1, 5), 0, 0, 0, 0, 0, 0, 0, pick(8, 8)},
+         [](FrmAnim& w) { click(w.lblName[8]); },
          {"pause 1", "play clocksnd.wav wait", "play praise1.wav wait", "play tada.wav wait", "pause 1",
           "play phonesnd.wav wait"}},
-        {"sounds: wrong answer, then repeat", Activity::Sounds, 1, 0, 0, {pick(6, 8)},
+        {"sounds: wrong answer, then repeat",
+         Activity::Sounds,
+         1,
+         0,
+         0,
+         {pick(6, 8)},
          [](FrmAnim& w) {
              click(w.picHidden[5]);
              click(w.cmdRepeat);
@@ -181,7 +241,11 @@ struct GeometryCase {
 TEST_F(AnimalsTest, LayoutOnTwoScreens) {
     // 1024 x 768: U = 384, V = 461. 1920 x 1080: U = 720, V = 648 (twips).
     const std::vector<GeometryCase> cases = {
-        {1024, 768, 2, Activity::Animals, 0,
+        {1024,
+         768,
+         2,
+         Activity::Animals,
+         0,
          {{"shpPen", {672, 806, 14016, 8298}},
           {"picHidden1", {960, 1152, 3072, 3688}},
           {"picHidden4", {11328, 1152, 3072, 3688}},
@@ -194,12 +258,20 @@ TEST_F(AnimalsTest, LayoutOnTwoScreens) {
           {"lblDisplay", {6144, 9796, 3072, 692}},
           {"shpDisplay", {5837, 9588, 3686, 1107}},
           {"cmdRepeat", {9792, 9565, 1152, 1152}}}},
-        {1024, 768, 2, Activity::Animals, 1,
+        {1024,
+         768,
+         2,
+         Activity::Animals,
+         1,
          {{"picHidden1", {960, 1152, 3072, 2996}},
           {"picHidden8", {11328, 5070, 3072, 2996}},
           {"lblName1", {960, 4148, 3072, 692}},
           {"lblName8", {11328, 8066, 3072, 692}}}},
-        {1920, 1080, 3, Activity::Animals, 1,
+        {1920,
+         1080,
+         3,
+         Activity::Animals,
+         1,
          {{"shpPen", {1260, 1134, 26280, 11664}},
           {"picHidden1", {1800, 1620, 5760, 4212}},
           {"picHidden8", {21240, 7128, 5760, 4212}},
@@ -210,7 +282,11 @@ TEST_F(AnimalsTest, LayoutOnTwoScreens) {
           {"lblDisplay", {11520, 13770, 5760, 972}},
           {"shpDisplay", {10944, 13478, 6912, 1555}},
           {"cmdRepeat", {18360, 13446, 2160, 1620}}}},
-        {1024, 768, 2, Activity::Sounds, 0,
+        {1024,
+         768,
+         2,
+         Activity::Sounds,
+         0,
          {{"imgBorder0", {384, 0, 1152, 11520}},
           {"imgBorder1", {13824, 0, 1152, 11520}},
           {"picHidden1", {1920, 230, 3840, 3688}},
@@ -222,7 +298,11 @@ TEST_F(AnimalsTest, LayoutOnTwoScreens) {
           {"cmdAsk", {192, 92, 1152, 1152}},
           {"cmdRepeat", {7104, 4971, 1152, 1152}},
           {"lblDisplay", {5952, 3968, 3456, 692}}}},
-        {1920, 1080, 3, Activity::Sounds, 1,
+        {1920,
+         1080,
+         3,
+         Activity::Sounds,
+         1,
          {{"imgBorder1", {25920, 0, 2160, 16200}},
           {"picHidden1", {3600, 324, 7200, 4212}},
           {"lblName1", {3600, 4536, 7200, 972}},
@@ -234,8 +314,9 @@ TEST_F(AnimalsTest, LayoutOnTwoScreens) {
           {"lblDisplay", {11160, 5558, 6480, 972}}}},
     };
     for (const GeometryCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.widthPx << "x" << c.heightPx << (c.activity == Activity::Animals ? " animals" : " sounds")
-                                        << " names " << c.names);
+        SCOPED_TRACE(testing::Message() << c.widthPx << "x" << c.heightPx
+                                        << (c.activity == Activity::Animals ? " animals" : " sounds") << " names "
+                                        << c.names);
         useScreen(c.widthPx, c.heightPx, c.scale);
         setOptions(c.activity, 1, 2, 0, c.names, 1);
         FrmAnim& w = openInOrder(c.activity, {pick(1, 8)});

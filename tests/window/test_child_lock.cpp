@@ -96,8 +96,9 @@ protected:
 };
 
 TEST_F(ChildLockTest, NumbersInWords) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "zero"}, {7, "seven"}, {13, "thirteen"}, {20, "twenty"}, {21, "twenty-one"}, {47, "forty-seven"}, {99, "ninety-nine"}};
+    const std::pair<int, const char*> cases[] = {{0, "zero"},        {7, "seven"},       {13, "thirteen"},
+                                                 {20, "twenty"},     {21, "twenty-one"}, {47, "forty-seven"},
+                                                 {99, "ninety-nine"}};
     for (const auto& [n, words] : cases) EXPECT_EQ(shell::numberInWords(n), QString::fromLatin1(words)) << n;
 }
 
@@ -152,7 +153,11 @@ TEST_F(ChildLockTest, WhatASmallChildDoesToTheButtonsDoesNothing) {
     };
     const Case cases[] = {
         {"a click", [this](HoldToPress* h, QWidget* b) { hold(h, b, 100); }},
-        {"let go at 1.9 s", [this](HoldToPress* h, QWidget* b) { hold(h, b, 1900); after(h, 1000); }},
+        {"let go at 1.9 s",
+         [this](HoldToPress* h, QWidget* b) {
+             hold(h, b, 1900);
+             after(h, 1000);
+         }},
         {"a burst of clicks over three seconds",
          [this](HoldToPress* h, QWidget* b) {
              for (int i = 0; i < 20; ++i) hold(h, b, 150);
@@ -166,18 +171,17 @@ TEST_F(ChildLockTest, WhatASmallChildDoesToTheButtonsDoesNothing) {
              after(h, 3000);
              release(b);
          }},
-        {"a right click during a hold",
-         holdBrokenBy([](QWidget* b) {
+        {"a right click during a hold", holdBrokenBy([](QWidget* b) {
              mouse(QEvent::MouseButtonPress, b, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
              mouse(QEvent::MouseButtonRelease, b, Qt::RightButton, Qt::LeftButton);
          })},
-        {"a hold that slides off the button",
-         holdBrokenBy([](QWidget* b) {
+        {"a hold that slides off the button", holdBrokenBy([](QWidget* b) {
              mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, QPoint(b->width() + 5, b->height() / 2));
          })},
     };
     for (const Case& c : cases) {
-        for (auto [h, b] : {std::pair<HoldToPress*, QWidget*>{menu.holdExit, menu.cmdExit}, {menu.holdParent, menu.cmdParent}}) {
+        for (auto [h, b] :
+             {std::pair<HoldToPress*, QWidget*>{menu.holdExit, menu.cmdExit}, {menu.holdParent, menu.cmdParent}}) {
             SCOPED_TRACE(std::string(c.what) + " on " + b->objectName().toStdString());
             c.act(h, b);
             EXPECT_EQ(gate(menu), nullptr);
@@ -202,12 +206,15 @@ TEST_F(ChildLockTest, TheQuestionTakesOneTry) {
     const auto ok = [](ParentGate* g) { QTest::mouseClick(g->cmdOK, Qt::LeftButton); };
     const Case cases[] = {
         {"the right number and OK", "47", ok, true},
-        {"the right number and Enter", "47", [](ParentGate* g) { QTest::keyClick(g->txtAnswer, Qt::Key_Return); }, true},
+        {"the right number and Enter", "47", [](ParentGate* g) { QTest::keyClick(g->txtAnswer, Qt::Key_Return); },
+         true},
         {"the digits the other way round", "74", ok, false},
         {"nothing typed", "", ok, false},
         {"the words typed", "forty-seven", ok, false},
-        {"the right number and Cancel", "47", [](ParentGate* g) { QTest::mouseClick(g->cmdCancel, Qt::LeftButton); }, false},
-        {"the right number and Escape", "47", [](ParentGate* g) { QTest::keyClick(g->txtAnswer, Qt::Key_Escape); }, false},
+        {"the right number and Cancel", "47", [](ParentGate* g) { QTest::mouseClick(g->cmdCancel, Qt::LeftButton); },
+         false},
+        {"the right number and Escape", "47", [](ParentGate* g) { QTest::keyClick(g->txtAnswer, Qt::Key_Escape); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

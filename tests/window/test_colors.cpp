@@ -62,7 +62,7 @@ struct TraceCase {
     int mode, shuffle;
     std::vector<double> rnd;  // after the opening deal
     std::function<void(FrmColor&)> act;
-    QStringList trace;        // from Open on
+    QStringList trace;  // from Open on
 };
 
 TEST_F(ColorsTest, ClicksQuestionsAndModeButtonPlayInOrder) {
@@ -70,16 +70,26 @@ TEST_F(ColorsTest, ClicksQuestionsAndModeButtonPlayInOrder) {
     const QStringList praise = {"play praise2.wav wait", "play tada.wav wait"};
     const std::vector<TraceCase> cases = {
         {"browse: the apple", 0, 0, {}, [](FrmColor& w) { click(w.picHidden[2]); }, say("red", "apple")},
-        {"browse: the name label counts as its cell", 0, 0, {}, [](FrmColor& w) { click(w.lblName[7]); },
+        {"browse: the name label counts as its cell",
+         0,
+         0,
+         {},
+         [](FrmColor& w) { click(w.lblName[7]); },
          say("black", "bat")},
-        {"browse: the sky box and both small pictures on it", 0, 0, {},
+        {"browse: the sky box and both small pictures on it",
+         0,
+         0,
+         {},
          [](FrmColor& w) {
              click(w.picChoice[1]);
              click(w.picSun[0]);
              click(w.picSun[1]);
          },
          say("blue", "sky") + say("blue", "sky") + say("blue", "sky")},
-        {"quiz: right answer, no shuffle", 1, 0, {pick(3, 7), pick(2, 5), pick(6, 7)},
+        {"quiz: right answer, no shuffle",
+         1,
+         0,
+         {pick(3, 7), pick(2, 5), pick(6, 7)},
          [](FrmColor& w) { click(w.picHidden[3]); },
          askYellow + praise + QStringList{"pause 1"} + say("white", "igloo")},
         {"quiz: right answer re-deals before the next question", 1, 1,
@@ -107,15 +117,25 @@ TEST_F(ColorsTest, ClicksQuestionsAndModeButtonPlayInOrder) {
          },
          askYellow + praise + QStringList{"pause 1"} + say("blue", "sky") + QStringList{"play uhoh.wav wait"} + praise +
              QStringList{"pause 1"} + say("red", "apple")},
-        {"quiz: wrong answer plays uh-oh only", 1, 1, {pick(3, 7)}, [](FrmColor& w) { click(w.picChoice[1]); },
+        {"quiz: wrong answer plays uh-oh only",
+         1,
+         1,
+         {pick(3, 7)},
+         [](FrmColor& w) { click(w.picChoice[1]); },
          askYellow + QStringList{"play uhoh.wav wait"}},
-        {"quiz: repeat asks again without the pause", 1, 1, {pick(3, 7)},
+        {"quiz: repeat asks again without the pause",
+         1,
+         1,
+         {pick(3, 7)},
          [](FrmColor& w) {
              click(w.picHidden[4]);
              click(w.cmdRepeat);
          },
          askYellow + QStringList{"play uhoh.wav wait", "pause 0"} + say("yellow", "sun")},
-        {"mode button twice: a new question, then browse again", 0, 0, {pick(5, 7)},
+        {"mode button twice: a new question, then browse again",
+         0,
+         0,
+         {pick(5, 7)},
          [](FrmColor& w) {
              click(w.cmdAsk);
              click(w.cmdAsk);
@@ -195,7 +215,10 @@ struct GeometryCase {
 TEST_F(ColorsTest, LayoutOnTwoScreens) {
     // 1024 x 768: U = 384, V = 461. 1920 x 1080: U = 720, V = 648 (twips).
     const std::vector<GeometryCase> cases = {
-        {1024, 768, 2, 1,
+        {1024,
+         768,
+         2,
+         1,
          {{"imgBorder0", {192, 0, 1536, 11520}},
           {"imgBorder1", {13632, 0, 1536, 11520}},
           {"picHidden2", {5760, 10, 3840, 3150}},
@@ -216,13 +239,19 @@ TEST_F(ColorsTest, LayoutOnTwoScreens) {
           {"cmdRepeat", {7104, 8270, 1152, 1152}},
           {"lblDisplay", {768, 1498, 2304, 692}}}},
         // Without names the rows start where they start with names.
-        {1024, 768, 2, 0,
+        {1024,
+         768,
+         2,
+         0,
          {{"picHidden3", {9600, 10, 3840, 3842}},
           {"picHidden4", {1920, 3852, 3840, 3842}},
           {"picHidden7", {9600, 7694, 3840, 3842}},
           {"picChoice1", {1920, 10, 3840, 3842}},
           {"picSun1", {192, 384, 1536, 768}}}},
-        {1920, 1080, 3, 1,
+        {1920,
+         1080,
+         3,
+         1,
          {{"imgBorder0", {360, 0, 2880, 16200}},
           {"imgBorder1", {25560, 0, 2880, 16200}},
           {"picHidden3", {18000, 10, 7200, 4428}},

@@ -107,7 +107,9 @@ using Boards = ::testing::Types<ColorsBoard, ShapesBoard, AnimalBoard<FrmAnim::A
                                 AnimalBoard<FrmAnim::Activity::Sounds>>;
 struct BoardName {
     template <class Board>
-    static std::string GetName(int) { return Board::kName; }
+    static std::string GetName(int) {
+        return Board::kName;
+    }
 };
 TYPED_TEST_SUITE(DealtBoardTest, Boards, BoardName);
 
@@ -115,8 +117,8 @@ TYPED_TEST(DealtBoardTest, OptionsDecideWhichLabelsAndQuizControlsShow) {
     struct Case {
         int mode, names, quizName;
     };
-    for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{1, 0, 0}, Case{1, 0, 1}, Case{0, 0, 0}, Case{0, 0, 1},
-                         Case{1, 1, 0}}) {
+    for (const Case& c :
+         {Case{0, 1, 1}, Case{1, 1, 1}, Case{1, 0, 0}, Case{1, 0, 1}, Case{0, 0, 0}, Case{0, 0, 1}, Case{1, 1, 0}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " names " << c.names << " quiz name " << c.quizName);
         TypeParam::setOptions(c.mode, c.names, c.quizName);
         auto& w = this->openBoard();

@@ -112,9 +112,21 @@ TEST_F(DoodleTest, OnlyTheLeftButtonDraws) {
         std::function<void(DoodleTest&)> act;
         bool draws;
     } cases[] = {
-        {"left drag", [](DoodleTest& t) { t.drag({100, 100}, {300, 100}); }, true},
-        {"right drag", [](DoodleTest& t) { t.drag({100, 100}, {300, 100}, Qt::RightButton); }, false},
-        {"middle drag", [](DoodleTest& t) { t.drag({100, 100}, {300, 100}, Qt::MiddleButton); }, false},
+        {"left drag",
+         [](DoodleTest& t) {
+             t.drag({100, 100}, {300, 100});
+         },
+         true},
+        {"right drag",
+         [](DoodleTest& t) {
+             t.drag({100, 100}, {300, 100}, Qt::RightButton);
+         },
+         false},
+        {"middle drag",
+         [](DoodleTest& t) {
+             t.drag({100, 100}, {300, 100}, Qt::MiddleButton);
+         },
+         false},
         {"moves after the left release",
          [](DoodleTest& t) {
              t.drag({100, 300}, {100, 310});
@@ -150,7 +162,8 @@ TEST_F(DoodleTest, ThePenWidthStaysWithinOneToTwenty) {
         FrmDood& w = board();
         w.erase();
         // The arrows of the spin button, as clicked.
-        QTest::mousePress(w.spnChoice, Qt::LeftButton, {}, QPoint(w.spnChoice->width() / 2, c.up ? 2 : w.spnChoice->height() - 2));
+        QTest::mousePress(w.spnChoice, Qt::LeftButton, {},
+                          QPoint(w.spnChoice->width() / 2, c.up ? 2 : w.spnChoice->height() - 2));
         QTest::mouseRelease(w.spnChoice, Qt::LeftButton);
         EXPECT_EQ(o().doodPen, c.after) << c.pen << (c.up ? " up" : " down");
         EXPECT_FALSE(w.fraBColor->isVisible());
@@ -296,7 +309,8 @@ TEST_F(DoodleTest, ABadDrawingLeavesTheBoardAsItWasAndSaysWhy) {
         {"empty bitmap", "3\r\n", ""},
         {"truncated bitmap", "3\r\n", goodBmp.chopped(10)},
         {"not a bitmap", "3\r\n", "GIF89a" + goodBmp},
-        {"huge bitmap", "3\r\n", [&] {
+        {"huge bitmap", "3\r\n",
+         [&] {
              QByteArray b = goodBmp;
              b[19] = char(0x7F);  // width 32520
              return b;

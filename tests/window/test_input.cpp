@@ -100,7 +100,8 @@ TEST(ChildInput, APictureBoxTellsWhichButtonPressedIt) {
     QObject::connect(b.box, &platform::PictureBox::mouseDown,
                      [&](int button, int, double, double) { downs << QString::number(button); });
     EXPECT_EQ(b.box->lastButton(), 0);
-    for (auto [button, code] : {std::pair{Qt::RightButton, 2}, std::pair{Qt::MiddleButton, 4}, std::pair{Qt::LeftButton, 1}}) {
+    for (auto [button, code] :
+         {std::pair{Qt::RightButton, 2}, std::pair{Qt::MiddleButton, 4}, std::pair{Qt::LeftButton, 1}}) {
         QTest::mouseClick(b.box, button, {}, middle(b.box));
         EXPECT_EQ(b.box->lastButton(), code);
     }
@@ -163,8 +164,8 @@ TEST(ChildInput, InputHeldDuringAWaitGoesToWhatWasPressedOrNowhere) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.form));
         QStringList duringWait;
         QTimer::singleShot(0, [&] {
-            for (QWidget* w : {static_cast<QWidget*>(b.box), static_cast<QWidget*>(b.label),
-                               static_cast<QWidget*>(b.button)})
+            for (QWidget* w :
+                 {static_cast<QWidget*>(b.box), static_cast<QWidget*>(b.label), static_cast<QWidget*>(b.button)})
                 QTest::mouseClick(w, Qt::RightButton, {}, middle(w));
             duringWait = b.seen;
             c.during(b);

@@ -26,10 +26,10 @@ using testing_support::str;
 // The RND that asks for a letter.
 double ask(char letter) { return pick(letter - 'A' + 1, 26); }
 
-const char* const kWords[27] = {"",        "APPLE",  "BALL",   "CAT",    "DOG",     "ELEPHANT", "FISH",
-                                "GRAPES",  "HOUSE",  "IGLOO",  "JET",    "KITE",    "LEMON",    "MONKEY",
-                                "NEST",    "ORANGE", "PIANO",  "QUARTER", "RACCOON", "SUN",     "TREE",
-                                "UMBRELLA", "VIOLIN", "WAGON",  "XYLOPHONE", "YOYO",  "ZEBRA"};
+const char* const kWords[27] = {"",         "APPLE",  "BALL",  "CAT",       "DOG",     "ELEPHANT", "FISH",
+                                "GRAPES",   "HOUSE",  "IGLOO", "JET",       "KITE",    "LEMON",    "MONKEY",
+                                "NEST",     "ORANGE", "PIANO", "QUARTER",   "RACCOON", "SUN",      "TREE",
+                                "UMBRELLA", "VIOLIN", "WAGON", "XYLOPHONE", "YOYO",    "ZEBRA"};
 
 class LettersTest : public testing_support::ActivityTest<FrmLet> {
 protected:
@@ -74,15 +74,34 @@ struct TraceCase {
 TEST_F(LettersTest, ClicksKeysQuestionsAndModeButtonPlayInOrder) {
     const QStringList askQ = {"pause 1", "play Q.wav wait", "pause 0.5", "play QUARTER.wav wait"};
     const std::vector<TraceCase> cases = {
-        {"browse: letter, word, big cell held", 0, 2, {}, [](FrmLet& w) { click(w.picHidden[1]); },
+        {"browse: letter, word, big cell held",
+         0,
+         2,
+         {},
+         [](FrmLet& w) { click(w.picHidden[1]); },
          {"play A.wav wait", "pause 0.5", "play APPLE.wav wait", "pause 1"}},
-        {"browse: letters only speaks only the letter", 0, 0, {}, [](FrmLet& w) { click(w.picLetter[2]); },
+        {"browse: letters only speaks only the letter",
+         0,
+         0,
+         {},
+         [](FrmLet& w) { click(w.picLetter[2]); },
          {"play B.wav wait", "pause 0.5", "pause 1"}},
-        {"browse: X speaks xylo.wav", 0, 1, {}, [](FrmLet& w) { click(w.picObject[24]); },
+        {"browse: X speaks xylo.wav",
+         0,
+         1,
+         {},
+         [](FrmLet& w) { click(w.picObject[24]); },
          {"play X.wav wait", "pause 0.5", "play xylo.wav wait", "pause 1"}},
-        {"browse: the word label chooses its cell", 0, 2, {}, [](FrmLet& w) { click(w.lblName[3]); },
+        {"browse: the word label chooses its cell",
+         0,
+         2,
+         {},
+         [](FrmLet& w) { click(w.lblName[3]); },
          {"play C.wav wait", "pause 0.5", "play CAT.wav wait", "pause 1"}},
-        {"browse: keys in either case choose; digits and space do not; F1 is help", 0, 1, {},
+        {"browse: keys in either case choose; digits and space do not; F1 is help",
+         0,
+         1,
+         {},
          [](FrmLet& w) {
              type(&w, 'z');
              type(&w, '5');
@@ -92,21 +111,33 @@ TEST_F(LettersTest, ClicksKeysQuestionsAndModeButtonPlayInOrder) {
          },
          {"play Z.wav wait", "pause 0.5", "play ZEBRA.wav wait", "pause 1", "play D.wav wait", "pause 0.5",
           "play DOG.wav wait", "pause 1", "help 1"}},
-        {"quiz: right answer by a lower-case key", 1, 2, {ask('Q'), pick(2, 5), ask('A')},
+        {"quiz: right answer by a lower-case key",
+         1,
+         2,
+         {ask('Q'), pick(2, 5), ask('A')},
          [](FrmLet& w) { type(&w, 'q'); },
          askQ + QStringList{"play praise2.wav wait", "play tada.wav wait", "pause 1", "pause 1", "play A.wav wait",
                             "pause 0.5", "play APPLE.wav wait"}},
-        {"quiz: the same letter may come twice", 1, 0, {ask('E'), pick(5, 5), ask('E')},
+        {"quiz: the same letter may come twice",
+         1,
+         0,
+         {ask('E'), pick(5, 5), ask('E')},
          [](FrmLet& w) { click(w.picHidden[5]); },
          {"pause 1", "play E.wav wait", "play praise5.wav wait", "play tada.wav wait", "pause 1", "pause 1",
           "play E.wav wait"}},
-        {"quiz: wrong answer plays uh-oh only, repeat asks again at once", 1, 2, {ask('Q')},
+        {"quiz: wrong answer plays uh-oh only, repeat asks again at once",
+         1,
+         2,
+         {ask('Q')},
          [](FrmLet& w) {
              click(w.picHidden[16]);
              click(w.cmdRepeat);
          },
          askQ + QStringList{"play uhoh.wav wait", "pause 0", "play Q.wav wait", "pause 0.5", "play QUARTER.wav wait"}},
-        {"mode button twice: a new question, then browse again", 0, 1, {ask('G')},
+        {"mode button twice: a new question, then browse again",
+         0,
+         1,
+         {ask('G')},
          [](FrmLet& w) {
              click(w.cmdAsk);
              click(w.cmdAsk);
@@ -160,7 +191,9 @@ TEST_F(LettersTest, PictureChoiceDecidesWhatTheCellsAndBigCellShow) {
         EXPECT_EQ(w.picBig->backColor(), picture == 0 ? QColor(0xFF8080) : QColor(0x00FFFF));
         EXPECT_EQ(w.picObjectBig->isVisible(), picture > 0);
         EXPECT_EQ(w.lblNameBig->isVisible(), picture == 2);
-        if (picture == 2) { EXPECT_EQ(str(w.lblNameBig->text()), "GRAPES"); }
+        if (picture == 2) {
+            EXPECT_EQ(str(w.lblNameBig->text()), "GRAPES");
+        }
         EXPECT_EQ(w.picLetterBig->backColor(), w.picLetter[7]->backColor());
         EXPECT_EQ(w.picObjectBig->backColor(), w.picObject[7]->backColor());
     }
@@ -196,39 +229,39 @@ TEST_F(LettersTest, QuizLetterShowsOnlyWithItsOption) {
 
 struct GeometryCase {
     int widthPx, heightPx, scale;
-    testing_support::Placements expected;  // object name -> twips
-    std::vector<std::pair<int, std::pair<int, int>>> big;   // letter -> big cell's left, top
+    testing_support::Placements expected;                  // object name -> twips
+    std::vector<std::pair<int, std::pair<int, int>>> big;  // letter -> big cell's left, top
 };
 
 TEST_F(LettersTest, LayoutAndBigCellOnTwoScreens) {
     // 1024 x 768: U = 384, V = 461, cells 3072 x 1921. 1920 x 1080: U = 720,
     // V = 648, cells 5760 x 2700 (twips).
     const std::vector<GeometryCase> cases = {
-        {1024, 768, 2,
-         {{"picHidden1", {0, 0, 3072, 1921}},
-          {"picHidden5", {12288, 0, 3072, 1921}},
-          {"picHidden6", {0, 1921, 3072, 1921}},
-          {"picHidden7", {3072, 1921, 3072, 1921}},
-          {"picHidden8", {9216, 1921, 3072, 1921}},
-          {"picHidden21", {12288, 7684, 3072, 1921}},
-          {"picHidden22", {0, 9605, 3072, 1921}},
-          {"picHidden24", {6144, 9605, 3072, 1921}},
-          {"picHidden26", {12288, 9605, 3072, 1921}},
-          {"picLetter1", {0, 0, 1229, 1921}},
-          {"picObject1", {1229, 0, 1843, 1552}},
-          {"lblName1", {1229, 1552, 1843, 369}},
-          {"picLetterBig", {0, 0, 2458, 3842}},
-          {"picObjectBig", {2458, 0, 3686, 3104}},
-          {"lblNameBig", {2458, 3104, 3686, 738}},
-          {"shpCenter", {6144, 1921, 3072, 7684}},
-          {"fraOptions", {6758, 6509, 1843, 2996}},
-          {"cmdAsk", {346, 184, 1152, 1152}},
-          {"cmdExit", {346, 1660, 1152, 1152}},
-          {"cmdRepeat", {7104, 4419, 1152, 1152}},
+        {1024,
+         768,
+         2,
+         {{"picHidden1", {0, 0, 3072, 1921}},         {"picHidden5", {12288, 0, 3072, 1921}},
+          {"picHidden6", {0, 1921, 3072, 1921}},      {"picHidden7", {3072, 1921, 3072, 1921}},
+          {"picHidden8", {9216, 1921, 3072, 1921}},   {"picHidden21", {12288, 7684, 3072, 1921}},
+          {"picHidden22", {0, 9605, 3072, 1921}},     {"picHidden24", {6144, 9605, 3072, 1921}},
+          {"picHidden26", {12288, 9605, 3072, 1921}}, {"picLetter1", {0, 0, 1229, 1921}},
+          {"picObject1", {1229, 0, 1843, 1552}},      {"lblName1", {1229, 1552, 1843, 369}},
+          {"picLetterBig", {0, 0, 2458, 3842}},       {"picObjectBig", {2458, 0, 3686, 3104}},
+          {"lblNameBig", {2458, 3104, 3686, 738}},    {"shpCenter", {6144, 1921, 3072, 7684}},
+          {"fraOptions", {6758, 6509, 1843, 2996}},   {"cmdAsk", {346, 184, 1152, 1152}},
+          {"cmdExit", {346, 1660, 1152, 1152}},       {"cmdRepeat", {7104, 4419, 1152, 1152}},
           {"picDisplay", {7066, 2305, 1229, 1921}}},
-         {{1, {0, 0}}, {7, {3072, 1921}}, {5, {9216, 0}}, {13, {9216, 3842}}, {21, {9216, 7684}},
-          {22, {0, 7678}}, {24, {6144, 7678}}, {26, {9216, 7678}}}},
-        {1920, 1080, 3,
+         {{1, {0, 0}},
+          {7, {3072, 1921}},
+          {5, {9216, 0}},
+          {13, {9216, 3842}},
+          {21, {9216, 7684}},
+          {22, {0, 7678}},
+          {24, {6144, 7678}},
+          {26, {9216, 7678}}}},
+        {1920,
+         1080,
+         3,
          {{"picHidden1", {0, 0, 5760, 2700}},
           {"picHidden9", {23040, 2700, 5760, 2700}},
           {"picHidden20", {17280, 10800, 5760, 2700}},

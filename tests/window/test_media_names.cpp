@@ -71,19 +71,22 @@ std::vector<Variant> variantsFor(int index) {
         std::vector<Variant> v;
         for (int show : {0, 1})
             for (int say : {0, 1})
-                v.push_back({show ? (say ? "objects, said" : "objects, not said") : (say ? "no objects, said" : "no objects"),
-                             [show, say](shell::OptionState& o) {
-                                 o.numLargest = activities::FrmNum::kMaxCells;
-                                 o.numShowObjects = show;
-                                 o.numSayObjects = say;
-                             }});
+                v.push_back(
+                    {show ? (say ? "objects, said" : "objects, not said") : (say ? "no objects, said" : "no objects"),
+                     [show, say](shell::OptionState& o) {
+                         o.numLargest = activities::FrmNum::kMaxCells;
+                         o.numShowObjects = show;
+                         o.numSayObjects = say;
+                     }});
         return v;
     }
     case 5:  // Animals and Sounds: names, sounds, or both
     case 6: {
         std::vector<Variant> v;
         for (int choice : {0, 1, 2})
-            v.push_back({choice == 0 ? "names" : choice == 1 ? "sounds" : "names and sounds",
+            v.push_back({choice == 0   ? "names"
+                         : choice == 1 ? "sounds"
+                                       : "names and sounds",
                          [index, choice](shell::OptionState& o) { (index == 5 ? o.aniSound : o.souSound) = choice; }});
         return v;
     }
@@ -94,8 +97,7 @@ std::vector<Variant> variantsFor(int index) {
         return {{"piano", [](shell::OptionState& o) { o.instrument = 0; }},
                 {"drum", [](shell::OptionState& o) { o.instrument = 1; }},
                 {"funny voice", [](shell::OptionState& o) { o.instrument = 2; }}};
-    default:
-        return {{"shipped settings", [](shell::OptionState&) {}}};
+    default: return {{"shipped settings", [](shell::OptionState&) {}}};
     }
 }
 
@@ -200,8 +202,9 @@ TEST_F(MediaNamesTest, EveryFileTheMenuAndTheActivitiesAskForIsInTheRunFolderAnd
         ++activities;
         for (const Variant& v : variantsFor(index)) {
             for (int mode : {0, 1}) {
-                asker = QStringLiteral("activity %1, %2, %3").arg(index).arg(QLatin1String(v.what),
-                                                                             mode ? QStringLiteral("quiz") : QStringLiteral("browse"));
+                asker = QStringLiteral("activity %1, %2, %3")
+                            .arg(index)
+                            .arg(QLatin1String(v.what), mode ? QStringLiteral("quiz") : QStringLiteral("browse"));
                 SCOPED_TRACE(asker.toStdString());
                 std::set<int> dealt;
                 int opens = 0;

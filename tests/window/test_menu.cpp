@@ -113,36 +113,70 @@ struct Layout {
 
 // Worked out by hand from the menu's formulas.
 const Layout kLayouts[] = {
-    {1024, 768, 2, 384, 461,
+    {1024,
+     768,
+     2,
+     384,
+     461,
      {0, 0, 3840, 11520},
-     {{288, 230, 1536, 1383}, {288, 1613, 1536, 1383}, {288, 2996, 1536, 1383}, {288, 4379, 1536, 1383},
-      {288, 5762, 1536, 1383}, {288, 7145, 1536, 1383}, {288, 8528, 1536, 1383}, {2016, 2996, 1536, 1383},
-      {2016, 4379, 1536, 1383}, {2016, 5762, 1536, 1383}},
+     {{288, 230, 1536, 1383},
+      {288, 1613, 1536, 1383},
+      {288, 2996, 1536, 1383},
+      {288, 4379, 1536, 1383},
+      {288, 5762, 1536, 1383},
+      {288, 7145, 1536, 1383},
+      {288, 8528, 1536, 1383},
+      {2016, 2996, 1536, 1383},
+      {2016, 4379, 1536, 1383},
+      {2016, 5762, 1536, 1383}},
      {{},
-      {3840, 0, 3840, 3842}, {7680, 0, 3840, 3842}, {11520, 0, 3840, 3842},
-      {3840, 3842, 3840, 3842}, {7680, 3842, 3840, 3842}, {11520, 3842, 3840, 3842},
-      {3840, 7684, 3840, 3842}, {7680, 7684, 3840, 3842}, {11520, 7684, 3840, 3842}},
+      {3840, 0, 3840, 3842},
+      {7680, 0, 3840, 3842},
+      {11520, 0, 3840, 3842},
+      {3840, 3842, 3840, 3842},
+      {7680, 3842, 3840, 3842},
+      {11520, 3842, 3840, 3842},
+      {3840, 7684, 3840, 3842},
+      {7680, 7684, 3840, 3842},
+      {11520, 7684, 3840, 3842}},
      {{0, 0, 3840, 1281}, {0, 1281, 3840, 1281}, {0, 2562, 3840, 1281}},
      {576, 10142, 1152, 1152},
      {2112, 10142, 1152, 1152},
      27},
-    {1920, 1080, 3, 720, 648,
+    {1920,
+     1080,
+     3,
+     720,
+     648,
      {0, 0, 7200, 16200},
-     {{540, 324, 2880, 1944}, {540, 2268, 2880, 1944}, {540, 4212, 2880, 1944}, {540, 6156, 2880, 1944},
-      {540, 8100, 2880, 1944}, {540, 10044, 2880, 1944}, {540, 11988, 2880, 1944}, {3780, 4212, 2880, 1944},
-      {3780, 6156, 2880, 1944}, {3780, 8100, 2880, 1944}},
+     {{540, 324, 2880, 1944},
+      {540, 2268, 2880, 1944},
+      {540, 4212, 2880, 1944},
+      {540, 6156, 2880, 1944},
+      {540, 8100, 2880, 1944},
+      {540, 10044, 2880, 1944},
+      {540, 11988, 2880, 1944},
+      {3780, 4212, 2880, 1944},
+      {3780, 6156, 2880, 1944},
+      {3780, 8100, 2880, 1944}},
      {{},
-      {7200, 0, 7200, 5400}, {14400, 0, 7200, 5400}, {21600, 0, 7200, 5400},
-      {7200, 5400, 7200, 5400}, {14400, 5400, 7200, 5400}, {21600, 5400, 7200, 5400},
-      {7200, 10800, 7200, 5400}, {14400, 10800, 7200, 5400}, {21600, 10800, 7200, 5400}},
+      {7200, 0, 7200, 5400},
+      {14400, 0, 7200, 5400},
+      {21600, 0, 7200, 5400},
+      {7200, 5400, 7200, 5400},
+      {14400, 5400, 7200, 5400},
+      {21600, 5400, 7200, 5400},
+      {7200, 10800, 7200, 5400},
+      {14400, 10800, 7200, 5400},
+      {21600, 10800, 7200, 5400}},
      {{0, 0, 7200, 1800}, {0, 1800, 7200, 1800}, {0, 3600, 7200, 1800}},
      {1080, 14256, 2160, 1620},
      {3960, 14256, 2160, 1620},
      40.5},
 };
 
-const char* const kTips[] = {"",        "LETTERS",    "NUMBERS", "COLORS", "SHAPES",
-                             "ANIMALS", "SOUNDS", "PEEK-A-BOO", "DOODLE",  "MUSIC"};
+const char* const kTips[] = {"",        "LETTERS", "NUMBERS",    "COLORS", "SHAPES",
+                             "ANIMALS", "SOUNDS",  "PEEK-A-BOO", "DOODLE", "MUSIC"};
 
 std::string str(const TRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
@@ -166,7 +200,8 @@ TEST_F(MenuTest, LayoutForCommonScreens) {
         EXPECT_EQ(str(twipsGeometry(menu.shpBorder)), str(e.border));
         for (int i = 0; i <= 9; ++i) EXPECT_EQ(str(twipsGeometry(menu.imgHead[i])), str(e.head[i])) << "imgHead " << i;
         ASSERT_EQ(menu.buttonCount(), 9);
-        for (int i = 1; i <= 9; ++i) EXPECT_EQ(str(twipsGeometry(menu.picButton[i])), str(e.button[i])) << "picButton " << i;
+        for (int i = 1; i <= 9; ++i)
+            EXPECT_EQ(str(twipsGeometry(menu.picButton[i])), str(e.button[i])) << "picButton " << i;
         ASSERT_EQ(menu.picBand[4].size(), 3u);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(str(twipsGeometry(menu.picBand[4][k])), str(e.shape[k])) << "band " << k;
@@ -190,8 +225,9 @@ TEST_F(MenuTest, LayoutForCommonScreens) {
 // A row added to the table is a button of its own: the rows of three share
 // the screen's height, and the new button opens its window with its tip.
 TEST_F(MenuTest, ATenthRowIsATenthButton) {
-    shell::addMenuButton({"TENTH", QColor(0x123456), QStringLiteral(":/shell/menu/button1.svg"), 1, {},
-                          [] { return new FakeActivity(10); }});
+    shell::addMenuButton({"TENTH", QColor(0x123456), QStringLiteral(":/shell/menu/button1.svg"), 1, {}, [] {
+                              return new FakeActivity(10);
+                          }});
     FrmMenu menu;
     shell::Session session(menu);
     session.start();
@@ -409,7 +445,8 @@ TEST_F(MenuTest, TheTipComesASecondAfterTheFirstMoveWhileThePointerJiggles) {
     clock.start();
     qint64 shownAt = -1;
     for (int k = 0; k < 12 && shownAt < 0; ++k) {
-        QTest::mouseMove(menu.picButton[5], QPoint(menu.picButton[5]->width() / 2 + k % 2, menu.picButton[5]->height() / 2));
+        QTest::mouseMove(menu.picButton[5],
+                         QPoint(menu.picButton[5]->width() / 2 + k % 2, menu.picButton[5]->height() / 2));
         const qint64 next = 200 * (k + 1);
         while (clock.elapsed() < next && shownAt < 0) {
             QTest::qWait(10);
@@ -546,8 +583,8 @@ TEST_F(MenuTest, ASaveThatFailsAtExitTellsTheParentWhyAndStillEnds) {
         {"the settings file is a folder", [&] { QDir().mkpath(run.path("plinkett4.ini")); }, [] { return nullptr; },
          QString::fromLocal8Bit(std::strerror(EISDIR)), false},
         {"the disk is full", [&] { run.write("plinkett4.ini", old); },
-         [] { return std::make_unique<testing_support::FileSizeLimit>(64); }, QString::fromLocal8Bit(std::strerror(EFBIG)),
-         true},
+         [] { return std::make_unique<testing_support::FileSizeLimit>(64); },
+         QString::fromLocal8Bit(std::strerror(EFBIG)), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -108,7 +108,8 @@ protected:
     // The key under the finger marker's tip.
     static int fingerNote(FrmMusic& w) {
         const TRect key = twipsGeometry(w.picKey), f = twipsGeometry(w.imgFinger);
-        return activities::music::noteAt((f.left + f.width / 2.0) * 1000.0 / key.width, f.top * 1000.0 / key.height + 1);
+        return activities::music::noteAt((f.left + f.width / 2.0) * 1000.0 / key.width,
+                                         f.top * 1000.0 / key.height + 1);
     }
 
     QStringList plays() const { return fakes.trace.only({QStringLiteral("play")}); }
@@ -168,7 +169,8 @@ TEST_F(MusicTest, ChoosingTheCurrentInstrumentAgainChangesNothingAndAnotherStops
 }
 
 TEST_F(MusicTest, MissingNoteFilesAreSilentAndADamagedInstrumentSettingFallsBack) {
-    for (int f = 0; f <= 16; ++f) QFile::remove(folder.path(QStringLiteral("key%1.wav").arg(f, 2, 10, QLatin1Char('0'))));
+    for (int f = 0; f <= 16; ++f)
+        QFile::remove(folder.path(QStringLiteral("key%1.wav").arg(f, 2, 10, QLatin1Char('0'))));
     shell::options().instrument = 7;
     FrmMusic& w = open();
     EXPECT_EQ(w.instrument, 0);
@@ -217,9 +219,10 @@ TEST_F(MusicTest, BlackKeysRestsAndStrayCharactersOfARecordedTune) {
     shell::options().song = QStringLiteral("A\u00e9G9x");
     FrmMusic& w = open();
     click(w.cmdPlay);
-    EXPECT_EQ(str(runSong(w).join(" | ")), "0.3 play key10.wav nowait finger 10 | 0.6 pause 0.3 - | "
-                                           "1.2 play key16.wav nowait finger 16 | 1.5 play key09.wav nowait finger 9 | "
-                                           "1.8 pause 0.3 pause 0.3 - | stop 2.4");
+    EXPECT_EQ(str(runSong(w).join(" | ")),
+              "0.3 play key10.wav nowait finger 10 | 0.6 pause 0.3 - | "
+              "1.2 play key16.wav nowait finger 16 | 1.5 play key09.wav nowait finger 9 | "
+              "1.8 pause 0.3 pause 0.3 - | stop 2.4");
 }
 
 TEST_F(MusicTest, TheFunnyVoiceWaitsForEachNoteWithTheTimerHeld) {
@@ -227,8 +230,9 @@ TEST_F(MusicTest, TheFunnyVoiceWaitsForEachNoteWithTheTimerHeld) {
     shell::options().song = QStringLiteral("0P1");
     FrmMusic& w = open();
     click(w.cmdPlay);
-    EXPECT_EQ(str(runSong(w).join(" | ")), "0.3 play key34.wav wait finger 0 | 0.6 pause 0.3 - | "
-                                           "1.2 play key35.wav wait pause 0.3 - | stop 1.5");
+    EXPECT_EQ(str(runSong(w).join(" | ")),
+              "0.3 play key34.wav wait finger 0 | 0.6 pause 0.3 - | "
+              "1.2 play key35.wav wait pause 0.3 - | stop 1.5");
 }
 
 TEST_F(MusicTest, StopInTheMiddleThenPlayPlaysTheRecordedTuneFromItsStart) {
@@ -325,8 +329,9 @@ TEST_F(MusicTest, TheTuneAndInstrumentOutlastTheWindowAndTheProgram) {
     EXPECT_EQ(again.instrument, 1);
     EXPECT_TRUE(again.imgCurrent->picture() == again.cmdSound[1]->picture());
     click(again.cmdPlay);
-    EXPECT_EQ(str(runSong(again).join(" | ")), "0.3 pause 0.3 - | 0.9 play key19.wav nowait finger 2 | "
-                                               "1.2 play key31.wav nowait pause 0.3 - | stop 1.5");
+    EXPECT_EQ(str(runSong(again).join(" | ")),
+              "0.3 pause 0.3 - | 0.9 play key19.wav nowait finger 2 | "
+              "1.2 play key31.wav nowait pause 0.3 - | stop 1.5");
 
     QString error;
     ASSERT_TRUE(shell::saveSettings(folder.path("plinkett4.ini"), shell::options(), &error)) << str(error);
@@ -395,8 +400,9 @@ TEST_F(MusicTest, EveryMouseButtonAndBothPressesOfADoubleClickPlayAKey) {
     // A press on the marker is a press on the key below it.
     w.showFinger(4);
     press(w, 450, 850);
-    EXPECT_EQ(str(plays().join(" | ")), "play key01.wav nowait | play key02.wav nowait | play key13.wav nowait | "
-                                        "play key13.wav nowait | play key13.wav nowait | play key13.wav nowait | play key04.wav nowait");
+    EXPECT_EQ(str(plays().join(" | ")),
+              "play key01.wav nowait | play key02.wav nowait | play key13.wav nowait | "
+              "play key13.wav nowait | play key13.wav nowait | play key13.wav nowait | play key04.wav nowait");
 }
 
 // ---------------------------------------------------------------- Layout
@@ -419,8 +425,8 @@ TEST_F(MusicTest, LayoutOnTwoScreensAndTheProgramWideClientSize) {
         EXPECT_EQ(twipsGeometry(w.pnlControl), (TRect{0, 16 * V, 9 * U, 11 * V}));
         const platform::Twips top0 = platform::whole(0.25 * V);
         EXPECT_EQ(twipsGeometry(w.cmdSound[2]), (TRect{platform::whole(0.75 * V), top0 + 4 * V, 3 * U, 2 * V}));
-        EXPECT_EQ(twipsGeometry(w.cmdExit), (TRect{platform::whole(0.75 * V), platform::whole(6.5 * V), 3 * U,
-                                                   platform::whole(2.5 * V)}));
+        EXPECT_EQ(twipsGeometry(w.cmdExit),
+                  (TRect{platform::whole(0.75 * V), platform::whole(6.5 * V), 3 * U, platform::whole(2.5 * V)}));
         EXPECT_EQ(twipsGeometry(w.imgCurrent), (TRect{platform::whole(5.25 * U), top0, 3 * U, 2 * V}));
         EXPECT_EQ(twipsGeometry(w.cmdStop), twipsGeometry(w.cmdPlay));
         EXPECT_EQ(twipsGeometry(w.cmdPlay).top, platform::whole(top0 + 2 * V + 0.5 * V));

@@ -94,23 +94,39 @@ TEST_F(NumbersTest, ClicksQuestionsAndModeButtonPlayInOrder) {
     const QStringList askThree = {"pause 1", "play N3.wav wait", "pause 0.5", "play N3.wav wait",
                                   "play CIRCLEs.wav wait"};
     const std::vector<TraceCase> cases = {
-        {"browse: number, then number and plural shape name", {}, five + box,
+        {"browse: number, then number and plural shape name",
+         {},
+         five + box,
          [](FrmNum& w) { click(w.picHidden[3]); },
          {"play N3.wav wait", "pause 0.5", "play N3.wav wait", "play CIRCLEs.wav wait"}},
-        {"browse: one takes the singular", {}, five + box, [](FrmNum& w) { click(w.picLetter[1]); },
+        {"browse: one takes the singular",
+         {},
+         five + box,
+         [](FrmNum& w) { click(w.picLetter[1]); },
          {"play N1.wav wait", "pause 0.5", "play N1.wav wait", "play SQUARE.wav wait"}},
-        {"browse: the shapes part chooses its cell", {}, five + box, [](FrmNum& w) { click(w.picObject[5]); },
+        {"browse: the shapes part chooses its cell",
+         {},
+         five + box,
+         [](FrmNum& w) { click(w.picObject[5]); },
          {"play N5.wav wait", "pause 0.5", "play N5.wav wait", "play TRIANGs.wav wait"}},
-        {"browse: without Say Objects Name only the number", {0, 5, 1, 1, 1, 0}, five + box,
-         [](FrmNum& w) { click(w.picHidden[4]); }, {"play N4.wav wait", "pause 0.5"}},
-        {"browse: without Show Objects only the number", {0, 5, 0, 1, 1, 1}, {},
-         [](FrmNum& w) { click(w.picHidden[2]); }, {"play N2.wav wait", "pause 0.5"}},
-        {"quiz: right answer, then the next question", {1}, five + std::vector<double>{pick(3, 5)} + box + box +
-                                                            std::vector<double>{pick(2, 5), pick(1, 5)} + box,
+        {"browse: without Say Objects Name only the number",
+         {0, 5, 1, 1, 1, 0},
+         five + box,
+         [](FrmNum& w) { click(w.picHidden[4]); },
+         {"play N4.wav wait", "pause 0.5"}},
+        {"browse: without Show Objects only the number",
+         {0, 5, 0, 1, 1, 1},
+         {},
+         [](FrmNum& w) { click(w.picHidden[2]); },
+         {"play N2.wav wait", "pause 0.5"}},
+        {"quiz: right answer, then the next question",
+         {1},
+         five + std::vector<double>{pick(3, 5)} + box + box + std::vector<double>{pick(2, 5), pick(1, 5)} + box,
          [](FrmNum& w) { click(w.picLetter[3]); },
          askThree + QStringList{"play praise2.wav wait", "play tada.wav wait", "pause 1", "pause 1", "play N1.wav wait",
                                 "pause 0.5", "play N1.wav wait", "play SQUARE.wav wait"}},
-        {"quiz: wrong answer plays uh-oh only, repeat asks again at once", {1},
+        {"quiz: wrong answer plays uh-oh only, repeat asks again at once",
+         {1},
          five + std::vector<double>{pick(3, 5)} + box + box,
          [](FrmNum& w) {
              click(w.picHidden[4]);
@@ -118,27 +134,39 @@ TEST_F(NumbersTest, ClicksQuestionsAndModeButtonPlayInOrder) {
          },
          askThree + QStringList{"play uhoh.wav wait", "pause 0", "play N3.wav wait", "pause 0.5", "play N3.wav wait",
                                 "play CIRCLEs.wav wait"}},
-        {"quiz: without shapes in the cells the question draws a new kind", {1, 5, 0, 1, 1, 1},
-         {pick(2, 5), colour(3), kind(0), kind(Star)}, [](FrmNum&) {},
+        {"quiz: without shapes in the cells the question draws a new kind",
+         {1, 5, 0, 1, 1, 1},
+         {pick(2, 5), colour(3), kind(0), kind(Star)},
+         [](FrmNum&) {},
          {"pause 1", "play N2.wav wait", "pause 0.5", "play N2.wav wait", "play STARs.wav wait"}},
-        {"quiz: the shape name needs Show Objects in Quiz", {1, 5, 1, 1, 0, 1}, five + std::vector<double>{pick(2, 5)},
-         [](FrmNum&) {}, {"pause 1", "play N2.wav wait"}},
-        {"quiz: Largest Number 1 always asks for one, in the singular", {1, 1},
+        {"quiz: the shape name needs Show Objects in Quiz",
+         {1, 5, 1, 1, 0, 1},
+         five + std::vector<double>{pick(2, 5)},
+         [](FrmNum&) {},
+         {"pause 1", "play N2.wav wait"}},
+        {"quiz: Largest Number 1 always asks for one, in the singular",
+         {1, 1},
          cellsInKindOrder(1) + std::vector<double>{0.7} + box + box + std::vector<double>{pick(1, 5), 0.2} + box,
          [](FrmNum& w) { click(w.picHidden[1]); },
          {"pause 1", "play N1.wav wait", "pause 0.5", "play N1.wav wait", "play SQUARE.wav wait",
           "play praise1.wav wait", "play tada.wav wait", "pause 1", "pause 1", "play N1.wav wait", "pause 0.5",
           "play N1.wav wait", "play SQUARE.wav wait"}},
-        {"the quiz box answers no click, in either mode", {1}, five + std::vector<double>{pick(3, 5)} + box,
+        {"the quiz box answers no click, in either mode",
+         {1},
+         five + std::vector<double>{pick(3, 5)} + box,
          [](FrmNum& w) {
              click(w.picObject[0]);
              click(w.cmdAsk);
              click(w.picObject[0]);
          },
          askThree},
-        {"F1 opens help at the Numbers topic", {}, five, [](FrmNum& w) { QTest::keyClick(&w, Qt::Key_F1); },
+        {"F1 opens help at the Numbers topic",
+         {},
+         five,
+         [](FrmNum& w) { QTest::keyClick(&w, Qt::Key_F1); },
          {"help 2"}},
-        {"mode button twice: a new question, then browse again", {0, 5, 1, 0, 0, 1},
+        {"mode button twice: a new question, then browse again",
+         {0, 5, 1, 0, 0, 1},
          five + std::vector<double>{pick(4, 5)} + box,
          [](FrmNum& w) {
              click(w.cmdAsk);
@@ -204,15 +232,17 @@ TEST_F(NumbersTest, OptionsDecideWhatTheCellsAndQuizShow) {
 
 struct GeometryCase {
     int widthPx, heightPx, scale;
-    testing_support::Placements expected;  // object name -> twips
-    std::vector<std::pair<int, std::pair<int, int>>> big;   // number -> big cell's left, top
+    testing_support::Placements expected;                  // object name -> twips
+    std::vector<std::pair<int, std::pair<int, int>>> big;  // number -> big cell's left, top
 };
 
 TEST_F(NumbersTest, LayoutAndBigCellOnTwoScreens) {
     // 1024 x 768: U = 384, V = 461, cells 3072 x 2190. 1920 x 1080: U = 720,
     // V = 648, cells 5760 x 3078 (twips).
     const std::vector<GeometryCase> cases = {
-        {1024, 768, 2,
+        {1024,
+         768,
+         2,
          {{"picHidden1", {0, 0, 3072, 2190}},
           {"picHidden5", {12288, 0, 3072, 2190}},
           {"picHidden6", {0, 2190, 3072, 2190}},
@@ -228,9 +258,17 @@ TEST_F(NumbersTest, LayoutAndBigCellOnTwoScreens) {
           {"cmdRepeat", {9446, 9564, 1152, 1152}},
           {"picLetterBig", {0, 0, 3072, 4380}},
           {"picObject21", {3072, 0, 3072, 4380}}},
-         {{1, {0, 0}}, {5, {9216, 0}}, {7, {3072, 2190}}, {12, {3072, 4380}}, {15, {9216, 4380}}, {16, {0, 4380}}, {18, {6144, 4380}},
+         {{1, {0, 0}},
+          {5, {9216, 0}},
+          {7, {3072, 2190}},
+          {12, {3072, 4380}},
+          {15, {9216, 4380}},
+          {16, {0, 4380}},
+          {18, {6144, 4380}},
           {20, {9216, 4380}}}},
-        {1920, 1080, 3,
+        {1920,
+         1080,
+         3,
          {{"picHidden1", {0, 0, 5760, 3078}},
           {"picHidden20", {23040, 9234, 5760, 3078}},
           {"picObject1", {2880, 0, 2880, 3078}},
@@ -315,8 +353,8 @@ QPoint slotCentre(int W, int H, int j) {
 
 bool framedOnAllEdges(const QImage& img) {
     const int W = img.width(), H = img.height();
-    for (const QPoint p : {QPoint(0, H / 2), QPoint(W - 1, H / 2), QPoint(W / 2, 0), QPoint(W / 2, H - 1),
-                           QPoint(0, 0), QPoint(W - 1, H - 1)})
+    for (const QPoint p : {QPoint(0, H / 2), QPoint(W - 1, H / 2), QPoint(W / 2, 0), QPoint(W / 2, H - 1), QPoint(0, 0),
+                           QPoint(W - 1, H - 1)})
         if (img.pixelColor(p) != QColor(Qt::black)) return false;
     return img.pixelColor(1, H / 2) != QColor(Qt::black) && img.pixelColor(W - 2, H / 2) != QColor(Qt::black);
 }

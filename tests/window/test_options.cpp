@@ -94,7 +94,8 @@ TEST_F(OptionsTest, EachControlWritesItsOwnValueAndNoOther) {
 TEST_F(OptionsTest, OpenShowsAnIndexOutsideItsGroupAsNoButton) {
     shell::options().letPicture = 7;
     FrmOpt& w = open();
-    for (const char* name : {"optLetter0", "optLetter1", "optLetter2"}) EXPECT_FALSE(w.control(name)->isChecked()) << name;
+    for (const char* name : {"optLetter0", "optLetter1", "optLetter2"})
+        EXPECT_FALSE(w.control(name)->isChecked()) << name;
     press(w.control("optLetter1"));
     EXPECT_EQ(shell::options().letPicture, 1);
 }
@@ -105,7 +106,8 @@ TEST_F(OptionsTest, LargestNumberStepsWithinOneToTwenty) {
         bool up;
         int value;
     };
-    for (const Case& c : {Case{20, true, 20}, Case{19, true, 20}, Case{1, false, 1}, Case{2, false, 1}, Case{10, true, 11}}) {
+    for (const Case& c :
+         {Case{20, true, 20}, Case{19, true, 20}, Case{1, false, 1}, Case{2, false, 1}, Case{10, true, 11}}) {
         SCOPED_TRACE(std::to_string(c.start) + (c.up ? " up" : " down"));
         shell::options().numLargest = c.start;
         FrmOpt& w = open();
@@ -224,7 +226,8 @@ TEST_F(OptionsTest, ChangesReachActivitiesAtOnceAndTheFileOnlyAtExit) {
     EXPECT_EQ(menu.findChildren<FrmOpt*>().size(), 1);
 
     const int largest = defaults.numLargest;
-    QTest::mouseClick(w->SpinButton1, Qt::LeftButton, {}, QPoint(w->SpinButton1->width() / 2, w->SpinButton1->height() - 3));
+    QTest::mouseClick(w->SpinButton1, Qt::LeftButton, {},
+                      QPoint(w->SpinButton1->width() / 2, w->SpinButton1->height() - 3));
     press(w->control("chkColShuffle"));
     QTest::mouseClick(w->cmdExit, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -52,10 +52,11 @@ TEST(OwnedWindows, ADialogIsTransientAndModalForItsOpenerWithOnlyACloseButton) {
 TEST(OwnedWindows, HelpFromASmallDialogIsComfortableAndOnTheScreen) {
     testing_support::RunFolder run;
     QByteArray file = "PLINKETT HELP 1\n";
-    const char* titles[] = {"Letters", "Numbers", "Colors", "Shapes", "Animals", "Sounds", "Peek-a-Boo",
-                            "Doodle", "Music", "Options", "The Sound Editor", "The Peek-a-Boo Editor"};
+    const char* titles[] = {"Letters",    "Numbers", "Colors", "Shapes",  "Animals",          "Sounds",
+                            "Peek-a-Boo", "Doodle",  "Music",  "Options", "The Sound Editor", "The Peek-a-Boo Editor"};
     for (int i = 0; i < 12; ++i)
-        file += "@topic " + QByteArray::number(i + 1) + " " + titles[i] + "\n" + QByteArray(600, 'w').replace("w", "Word ") + "\n";
+        file += "@topic " + QByteArray::number(i + 1) + " " + titles[i] + "\n" +
+                QByteArray(600, 'w').replace("w", "Word ") + "\n";
     run.write("plinkett.hlp", file);
     Screen::instance().setPixelSize(1024, 768, 15);
     struct Case {

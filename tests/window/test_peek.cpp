@@ -20,7 +20,8 @@ class PeekTest : public testing_support::ActivityTest<FrmPeek> {
 protected:
     void SetUp() override {
         ActivityTest::SetUp();
-        for (int k = 1; k <= FrmPeek::kObjects; ++k) folder.write(QString::fromLatin1(FrmPeek::objects()[k].nameSound), "RIFF");
+        for (int k = 1; k <= FrmPeek::kObjects; ++k)
+            folder.write(QString::fromLatin1(FrmPeek::objects()[k].nameSound), "RIFF");
         for (int i = 1; i <= 6; ++i) folder.write(QStringLiteral("peek%1.wav").arg(i), "RIFF");
         folder.write("peek.wav", "RIFF");
         writeQuizWaves();

@@ -138,14 +138,19 @@ TEST_F(PeekEditorTest, AFailedTakeKeepsTheOldRecordingByteForByte) {
     };
     const QString title = QStringLiteral("Plinkett - Peek-a-Boo - Edit Pictures/Words");
     const std::vector<Case> cases = {
-        {"no microphone", [](testing_support::FakeRecorder& r) { r.available = false; }, [](OptPeek&) {},
+        {"no microphone",
+         [](testing_support::FakeRecorder& r) { r.available = false; },
+         [](OptPeek&) {},
          {QStringLiteral("message %1: No microphone was found.").arg(title)}},
         // The take ends by itself, without Stop.
-        {"the microphone never opens", [](testing_support::FakeRecorder& r) { r.opens = false; },
+        {"the microphone never opens",
+         [](testing_support::FakeRecorder& r) { r.opens = false; },
          [](OptPeek& e) { EXPECT_TRUE(QTest::qWaitFor([&e] { return !e.recording(); }, 2000)); },
          {QStringLiteral("message %1: No microphone was found.").arg(title)}},
-        {"nothing captured", [](testing_support::FakeRecorder& r) { r.captures = false; },
-         [](OptPeek& e) { click(e.cmdStop); }, {QStringLiteral("message %1: Nothing was recorded.").arg(title)}},
+        {"nothing captured",
+         [](testing_support::FakeRecorder& r) { r.captures = false; },
+         [](OptPeek& e) { click(e.cmdStop); },
+         {QStringLiteral("message %1: Nothing was recorded.").arg(title)}},
         {"closed while recording", [](testing_support::FakeRecorder&) {}, [](OptPeek& e) { e.close(); }, {}},
     };
     for (const Case& c : cases) {

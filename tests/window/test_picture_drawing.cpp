@@ -34,13 +34,13 @@ QByteArray squareMetafile() {
         put16(body, function);
         for (int w : words) put16(body, w);
     };
-    rec(0x0103, {8});                 // anisotropic mapping
-    rec(0x020C, {100, 100});          // window extent
-    rec(0x02FC, {0, 0, 0, 0});        // a solid black brush
-    rec(0x012D, {0});                 // selected
-    rec(0x02FA, {5, 0, 0, 0, 0});     // a null pen
+    rec(0x0103, {8});              // anisotropic mapping
+    rec(0x020C, {100, 100});       // window extent
+    rec(0x02FC, {0, 0, 0, 0});     // a solid black brush
+    rec(0x012D, {0});              // selected
+    rec(0x02FA, {5, 0, 0, 0, 0});  // a null pen
     rec(0x012D, {1});
-    rec(0x041B, {100, 100, 0, 0});    // the rectangle over the whole window
+    rec(0x041B, {100, 100, 0, 0});  // the rectangle over the whole window
     put16(body, 3), put16(body, 0), put16(body, 0);
     QByteArray out;
     put16(out, 1), put16(out, 9), put16(out, 0x300);

@@ -74,9 +74,9 @@ TEST_F(FrameworkTest, FixedBoardShowsTheBigCellForARightAnswer) {
     w.choose(3);
     w.choose(2);
     EXPECT_EQ(fakes.trace.lines().join(" | ").toStdString(),
-              QStringList({"question shown", "write 2", "pause 1", "play item2.wav wait",          // Open in quiz mode
-                           "play uhoh.wav wait",                                                   // 3 is wrong
-                           "big 2", "play praise4.wav wait", "play tada.wav wait", "pause 1",      // 2 is right
+              QStringList({"question shown", "write 2", "pause 1", "play item2.wav wait",      // Open in quiz mode
+                           "play uhoh.wav wait",                                               // 3 is wrong
+                           "big 2", "play praise4.wav wait", "play tada.wav wait", "pause 1",  // 2 is right
                            "hide big", "write 2", "pause 1", "play item2.wav wait"})  // the same may come again
                   .join(" | ")
                   .toStdString());
@@ -112,7 +112,8 @@ TEST_F(FrameworkTest, WithoutWaveFilesEveryActivityOpensAndAnswersSilently) {
         // the sky's clouds), in quiz mode and again in browse mode.
         auto clickEveryCell = [&] {
             for (QWidget* part : w->findChildren<QWidget*>()) {
-                static const QRegularExpression cellPart(QStringLiteral("^(picHidden|lblName|picLetter|picObject|picSun|picChoice)\\d+$"));
+                static const QRegularExpression cellPart(
+                    QStringLiteral("^(picHidden|lblName|picLetter|picObject|picSun|picChoice)\\d+$"));
                 if (cellPart.match(part->objectName()).hasMatch() && part->isVisibleTo(w.get())) click(part);
             }
         };

@@ -59,7 +59,8 @@ TEST(Wait, FinishedBeforeRunningReturnsAtOnceAndALimitEndsAWait) {
     // A wait for something that never comes ends at its limit.
     QTimer never;
     bool checked = false;
-    Wait::until(&never, &QTimer::timeout, [&] { return checked; }, 30);
+    Wait::until(
+        &never, &QTimer::timeout, [&] { return checked; }, 30);
     EXPECT_FALSE(Wait::active());
 
     // And ends as soon as the condition holds when it is woken.
@@ -275,8 +276,8 @@ TEST(Printer, APageToPdfHasItsHeadingAndThePictureWhereTheScaleSays) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")).match(info).hasMatch()) << info.toStdString();
     EXPECT_TRUE(run(tool("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Plinkett Doodle")));
 
-    run(tool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                           pdf, folder.path("page")});
+    run(tool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                           QStringLiteral("-singlefile"), pdf, folder.path("page")});
     const QImage page(folder.path("page.png"));
     ASSERT_FALSE(page.isNull());
     QRect area, picture;

@@ -177,15 +177,22 @@ TEST_F(SoundEditorTest, ARecordingThatComesToNothingKeepsTheOldSound) {
         QStringList trace;
     };
     const Case cases[] = {
-        {"no microphone", [this] { fakes.recorder.available = false; }, [](FrmSEdit&) {},
+        {"no microphone",
+         [this] { fakes.recorder.available = false; },
+         [](FrmSEdit&) {},
          {"record cat.wav", "message Plinkett Sound Editor: No microphone was found."}},
         // The take ends by itself, without Stop.
-        {"the microphone never opens", [this] { fakes.recorder.opens = false; },
+        {"the microphone never opens",
+         [this] { fakes.recorder.opens = false; },
          [](FrmSEdit& w) { EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.recording(); }, 2000)); },
          {"record cat.wav", "record stop", "message Plinkett Sound Editor: No microphone was found."}},
-        {"nothing captured", [this] { fakes.recorder.captures = false; }, pressStop,
+        {"nothing captured",
+         [this] { fakes.recorder.captures = false; },
+         pressStop,
          {"record cat.wav", "record stop", "message Plinkett Sound Editor: Nothing was recorded."}},
-        {"the file cannot be written", [&failing] { platform::services().recorder = &failing; }, pressStop,
+        {"the file cannot be written",
+         [&failing] { platform::services().recorder = &failing; },
+         pressStop,
          {"record cat.wav", "record stop",
           "message Plinkett Sound Editor: The recording could not be saved. The disk is full."}},
     };
@@ -213,7 +220,8 @@ TEST_F(SoundEditorTest, ClicksDeliveredWhileTheMicrophoneOpensOrClosesStartAndSt
     FrmSEdit& w = open();
     // A burst on the button under the pointer: whichever of Record and Stop is showing there.
     const auto burst = [&w] {
-        for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.cmdRecord), static_cast<QAbstractButton*>(w.cmdStop)})
+        for (QAbstractButton* b :
+             {static_cast<QAbstractButton*>(w.cmdRecord), static_cast<QAbstractButton*>(w.cmdStop)})
             if (b->isVisible()) click(b);
     };
     clicking.held = burst;
@@ -293,8 +301,12 @@ TEST(SoundList, KeepsWellFormedBareNamesInFileOrder) {
     const Case cases[] = {
         {"CR LF and a last line without an end", "\"a.wav\",\"A\"\r\n\"b.wav\",\"B\"", {"a.wav", "b.wav"}},
         {"spaces round the values", "  \"a.wav\" , \"A\"  \r\n", {"a.wav"}},
-        {"not two quoted values", "a.wav,A\n\"a.wav\"\n\"a.wav\",\"A\",\"x\"\n\"a.wav\",\"A\n\n\"c.wav\",\"C\"\n", {"c.wav"}},
-        {"paths and empty names", "\"../up.wav\",\"U\"\n\"sub/x.wav\",\"S\"\n\"sub\\\\x.wav\",\"S\"\n\"..\",\"D\"\n\"\",\"E\"\n", {}},
+        {"not two quoted values",
+         "a.wav,A\n\"a.wav\"\n\"a.wav\",\"A\",\"x\"\n\"a.wav\",\"A\n\n\"c.wav\",\"C\"\n",
+         {"c.wav"}},
+        {"paths and empty names",
+         "\"../up.wav\",\"U\"\n\"sub/x.wav\",\"S\"\n\"sub\\\\x.wav\",\"S\"\n\"..\",\"D\"\n\"\",\"E\"\n",
+         {}},
         // Only wave files are recorded over, never the program's own files or the template.
         {"not recordable",
          "\".\",\"D\"\n\"pedit4.ini\",\"L\"\n\"plinkett4.ini\",\"S\"\n\"doodle.bmp\",\"P\"\n\".wav\",\"H\"\n"

@@ -8,8 +8,8 @@
 namespace mkmedia {
 
 struct FingerCursor {
-    QImage image;     // ARGB32, kCursorSide square
-    QPoint hotSpot;   // the fingertip
+    QImage image;    // ARGB32, kCursorSide square
+    QPoint hotSpot;  // the fingertip
 };
 
 constexpr int kCursorSide = 32;

@@ -77,8 +77,9 @@ EmojiSvg emojiSvg(const QString& packageDir, const QString& key) {
         return out;
     }
 
-    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"%3 %4 %1 %2\">")
-                      .arg(number(width), number(height), number(left), number(top));
+    QString svg =
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"%3 %4 %1 %2\">")
+            .arg(number(width), number(height), number(left), number(top));
     if (hFlip || vFlip) {
         svg += QStringLiteral("<g transform=\"translate(%1 %2) scale(%3 %4)\">")
                    .arg(number(hFlip ? 2 * left + width : 0), number(vFlip ? 2 * top + height : 0),

@@ -258,19 +258,19 @@ public:
 protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
-            case PdmWidth: return frame_.width();
-            case PdmHeight: return frame_.height();
-            case PdmWidthMM: return int(std::lround(frame_.width() * 25.4 / kFrameUnits));
-            case PdmHeightMM: return int(std::lround(frame_.height() * 25.4 / kFrameUnits));
-            case PdmNumColors: return std::numeric_limits<int>::max();
-            case PdmDepth: return 32;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY: return kFrameUnits;
-            case PdmDevicePixelRatio: return 1;
-            case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-            default: return 0;
+        case PdmWidth: return frame_.width();
+        case PdmHeight: return frame_.height();
+        case PdmWidthMM: return int(std::lround(frame_.width() * 25.4 / kFrameUnits));
+        case PdmHeightMM: return int(std::lround(frame_.height() * 25.4 / kFrameUnits));
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return kFrameUnits;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
         }
     }
 

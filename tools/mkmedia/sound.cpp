@@ -44,12 +44,18 @@ int speech(const QStringList& a) {
     SpeechTools tools;
     QString stamp, recordedList, fallbackDir;
     for (int i = 3; i + 1 < a.size(); i += 2) {
-        if (a[i] == QLatin1String("--festival")) tools.festival = a[i + 1];
-        else if (a[i] == QLatin1String("--sox")) tools.sox = a[i + 1];
-        else if (a[i] == QLatin1String("--stamp")) stamp = a[i + 1];
-        else if (a[i] == QLatin1String("--recorded")) recordedList = a[i + 1];
-        else if (a[i] == QLatin1String("--fallback")) fallbackDir = a[i + 1];
-        else return complain("speech", QStringLiteral("unknown option %1").arg(a[i]));
+        if (a[i] == QLatin1String("--festival"))
+            tools.festival = a[i + 1];
+        else if (a[i] == QLatin1String("--sox"))
+            tools.sox = a[i + 1];
+        else if (a[i] == QLatin1String("--stamp"))
+            stamp = a[i + 1];
+        else if (a[i] == QLatin1String("--recorded"))
+            recordedList = a[i + 1];
+        else if (a[i] == QLatin1String("--fallback"))
+            fallbackDir = a[i + 1];
+        else
+            return complain("speech", QStringLiteral("unknown option %1").arg(a[i]));
     }
     if (recordedList.isEmpty() != fallbackDir.isEmpty())
         return complain("speech", QStringLiteral("--recorded and --fallback go together"));
@@ -59,7 +65,8 @@ int speech(const QStringList& a) {
     QSet<QString> recordedNames;
     if (!recordedList.isEmpty()) {
         QString text;
-        if (!readText(recordedList, &text)) return complain("speech", QStringLiteral("cannot read %1").arg(recordedList));
+        if (!readText(recordedList, &text))
+            return complain("speech", QStringLiteral("cannot read %1").arg(recordedList));
         for (const QString& line : text.split(u'\n'))
             if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(u'#'))
                 recordedNames.insert(line.section(u'\t', 0, 0).trimmed().toLower());
@@ -68,7 +75,8 @@ int speech(const QStringList& a) {
     if (!stamp.isEmpty()) {
         // Rewritten every time: the build compares its time with the inputs'.
         QFile f(stamp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(QByteArray::number(qulonglong(list.size())) + '\n') < 0)
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write(QByteArray::number(qulonglong(list.size())) + '\n') < 0)
             return complain("speech", QStringLiteral("cannot write %1").arg(stamp));
     }
     return 0;
@@ -177,7 +185,8 @@ struct RecordedSource {
 
 bool parseSource(const QString& spec, RecordedSource* out) {
     const QStringList f = spec.split(u'|');
-    if (f.size() != 4 && !(f.size() == 5 && (f[4] == QLatin1String("ticks") || f[4] == QLatin1String("-")))) return false;
+    if (f.size() != 4 && !(f.size() == 5 && (f[4] == QLatin1String("ticks") || f[4] == QLatin1String("-"))))
+        return false;
     out->ticks = f.size() == 5 && f[4] == QLatin1String("ticks");
     bool okFrom = false, okTo = true, okLevel = true;
     out->path = f[0];
@@ -218,15 +227,19 @@ int recorded(const QStringList& a) {
     std::vector<RecordedSource> sources;
     for (qsizetype i = 1; i < a.size(); i += 2) {
         if (i + 1 >= a.size()) return complain("recorded", QStringLiteral("%1 needs a value").arg(a[i]));
-        if (a[i] == QLatin1String("--sox")) sox = a[i + 1];
-        else if (a[i] == QLatin1String("--work")) work = a[i + 1];
+        if (a[i] == QLatin1String("--sox"))
+            sox = a[i + 1];
+        else if (a[i] == QLatin1String("--work"))
+            work = a[i + 1];
         else if (a[i] == QLatin1String("--source")) {
             RecordedSource src;
             if (!parseSource(a[i + 1], &src))
                 return complain("recorded", QStringLiteral("a source is IN|FROM|TO|LEVEL[|ticks], seconds (TO - for "
-                                                           "the end, after FROM) and dB, speech or asis: %1").arg(a[i + 1]));
+                                                           "the end, after FROM) and dB, speech or asis: %1")
+                                                .arg(a[i + 1]));
             sources.push_back(src);
-        } else return complain("recorded", QStringLiteral("unknown option %1").arg(a[i]));
+        } else
+            return complain("recorded", QStringLiteral("unknown option %1").arg(a[i]));
     }
     if (sources.empty()) return complain("recorded", QStringLiteral("needs a --source"));
     if (!QDir().mkpath(work)) return complain("recorded", QStringLiteral("cannot make %1").arg(work));
@@ -251,10 +264,11 @@ int recorded(const QStringList& a) {
         Samples s = readWaveFile(tmp, &rate);
         QFile::remove(tmp);
         if (in != src.path) QFile::remove(in);
-        if (s.empty() || rate != kRate) return complain("recorded", QStringLiteral("sox gave no usable sound for %1").arg(src.path));
+        if (s.empty() || rate != kRate)
+            return complain("recorded", QStringLiteral("sox gave no usable sound for %1").arg(src.path));
         if (src.ticks) std::printf("%s: %d ticks taken out\n", qPrintable(stem), removeTicks(s, rate));
         const QByteArray wave = src.level == QLatin1String("speech") ? waveBytes(finishSpeech(std::move(s), rate, true))
-                                                                      : finishedWave(std::move(s), src.level.toDouble());
+                                                                     : finishedWave(std::move(s), src.level.toDouble());
         if (!writeIfChanged(a[0], wave)) return complain("recorded", QStringLiteral("cannot write %1").arg(a[0]));
         return 0;
     }
@@ -277,8 +291,7 @@ int pedit(const QStringList& a) {
     if (!readSpeechList(a[0], &list, &error)) return complain("pedit", error);
     QByteArray out;
     for (const SpeechEntry& e : list)
-        if (!e.description.isEmpty())
-            out += '"' + e.file.toUtf8() + "\",\"" + e.description.toUtf8() + "\"\r\n";
+        if (!e.description.isEmpty()) out += '"' + e.file.toUtf8() + "\",\"" + e.description.toUtf8() + "\"\r\n";
     if (!writeIfChanged(a[1], out)) return complain("pedit", QStringLiteral("cannot write %1").arg(a[1]));
     return 0;
 }
@@ -309,7 +322,8 @@ int helpFile(const QStringList& a) {
     for (const platform::HelpTopic& t : topics) {
         if (t.title.isEmpty() || t.body.isEmpty())
             return complain("helpfile", QStringLiteral("topic %1 has no title or no text").arg(t.number));
-        if (!numbers.insert(t.number).second) return complain("helpfile", QStringLiteral("topic %1 twice").arg(t.number));
+        if (!numbers.insert(t.number).second)
+            return complain("helpfile", QStringLiteral("topic %1 twice").arg(t.number));
     }
     for (int n = first; n <= last; ++n)
         if (!numbers.count(n)) return complain("helpfile", QStringLiteral("%1 has no topic %2").arg(a[0]).arg(n));
@@ -321,7 +335,8 @@ int helpFile(const QStringList& a) {
 
 const QList<Command>& soundCommands() {
     static const QList<Command> commands = {
-        {"speech", "LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--recorded LIST --fallback DIR]", speech},
+        {"speech", "LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--recorded LIST --fallback DIR]",
+         speech},
         {"synth", "RECIPE OUT.wav [--fluidsynth PATH] [--soundfont SF] [--work DIR]", synth},
         {"notes", "RECIPE FIRST OUTDIR [--fluidsynth PATH] [--soundfont SF] [--work DIR]", notes},
         {"recorded", "OUT.wav [--sox PATH] [--work DIR] --source IN|FROM|TO|LEVEL[|ticks] [--source ...]", recorded},

@@ -15,7 +15,10 @@ struct Biquad {
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     double run(double x) {
         const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         return y;
     }
 };
@@ -251,7 +254,8 @@ void softenBursts(Samples& s, int rate) {
     std::vector<double> peak(n), power(n);
     for (size_t w = 0; w < n; ++w) {
         double p = 0, sum = 0;
-        for (size_t i = w * win; i < (w + 1) * win; ++i) p = std::max(p, double(std::fabs(s[i]))), sum += double(s[i]) * s[i];
+        for (size_t i = w * win; i < (w + 1) * win; ++i)
+            p = std::max(p, double(std::fabs(s[i]))), sum += double(s[i]) * s[i];
         peak[w] = p, power[w] = sum / double(win);
     }
     // The body: the level the loudest tenth of the windows reach.
@@ -274,8 +278,7 @@ void softenBursts(Samples& s, int rate) {
     // Smooth: each window's gain is the least of its neighbours', eased in
     // and out over a window, so the cut has no edge of its own.
     std::vector<double> held(n);
-    for (size_t w = 0; w < n; ++w)
-        held[w] = std::min({gain[w], w ? gain[w - 1] : 1.0, w + 1 < n ? gain[w + 1] : 1.0});
+    for (size_t w = 0; w < n; ++w) held[w] = std::min({gain[w], w ? gain[w - 1] : 1.0, w + 1 < n ? gain[w + 1] : 1.0});
     for (size_t i = 0; i < n * win; ++i) {
         const double pos = (double(i) + 0.5) / double(win) - 0.5;
         const size_t w0 = size_t(std::max(0.0, std::floor(pos))), w1 = std::min(n - 1, w0 + 1);
@@ -411,8 +414,10 @@ Samples finishSpeech(Samples s, int rate, bool recorded) {
     removeDc(s, rate);
     // The voice's trailing breath and soft endings ("f", "s") lie some 50 dB
     // under the vowels: keep them.
-    if (recorded) trimQuiet(s, rate, std::min(38.0, noiseBelowPeakDb(s, rate) - 10.0), 0.01, 0.05);
-    else trimQuiet(s, rate, 60.0, 0.03, 0.06);
+    if (recorded)
+        trimQuiet(s, rate, std::min(38.0, noiseBelowPeakDb(s, rate) - 10.0), 0.01, 0.05);
+    else
+        trimQuiet(s, rate, 60.0, 0.03, 0.06);
     softenBursts(s, rate);
     // A word whose energy lies in the voice's fundamental is thinned below
     // a rising cut, and made at most 3 dB louder overall, until a small
@@ -431,8 +436,10 @@ Samples finishSpeech(Samples s, int rate, bool recorded) {
         normalise(out, rate, kTargetLufs + std::min(short_, 3.0), kCeiling);
         if (heardWordLevel(out, rate) >= kSpeechHeardFloorDb) break;
     }
-    if (recorded) trimStart(out, rate, -42.0, -36.0, 0.003, 0.005, 6.0);
-    else trimStart(out, rate, -55.0, -40.0, 0.003, 0.005, 18.0);
+    if (recorded)
+        trimStart(out, rate, -42.0, -36.0, 0.003, 0.005, 6.0);
+    else
+        trimStart(out, rate, -55.0, -40.0, 0.003, 0.005, 18.0);
     fadeEnds(out, rate, 0.003, 0.04);
     return out;
 }

@@ -57,9 +57,12 @@ bool parse(const QString& text, SampledRecipe* r, QString* error) {
         const QString& word = words[0];
         double v = 0;
         if (word == QLatin1String("program") && words.size() == 2) {
-            if (words[1] == QLatin1String("drums")) r->drums = true;
-            else if (number(words[1], 0, 127, &v) && v == std::floor(v)) r->program = int(v);
-            else return bad(QStringLiteral("a program is 0..127 or \"drums\""));
+            if (words[1] == QLatin1String("drums"))
+                r->drums = true;
+            else if (number(words[1], 0, 127, &v) && v == std::floor(v))
+                r->program = int(v);
+            else
+                return bad(QStringLiteral("a program is 0..127 or \"drums\""));
             haveProgram = true;
         } else if (word == QLatin1String("level") && words.size() == 2 && number(words[1], -40, 20, &v)) {
             r->level = v;
@@ -73,11 +76,16 @@ bool parse(const QString& text, SampledRecipe* r, QString* error) {
                 const qsizetype eq = kv.indexOf(u'=');
                 const QString k = kv.left(eq), val = kv.mid(eq + 1);
                 if (eq < 0) return bad(QStringLiteral("expected name=value, not \"%1\"").arg(kv));
-                if (k == QLatin1String("at") && number(val, 0, kMaxSeconds, &v)) n.at = v;
-                else if (k == QLatin1String("dur") && number(val, 0.01, kMaxSeconds, &v)) n.dur = v;
-                else if (k == QLatin1String("vel") && number(val, 1, 127, &v)) n.velocity = int(v);
-                else if (k == QLatin1String("key")) n.key = val;
-                else return bad(QStringLiteral("cannot use \"%1\"").arg(kv));
+                if (k == QLatin1String("at") && number(val, 0, kMaxSeconds, &v))
+                    n.at = v;
+                else if (k == QLatin1String("dur") && number(val, 0.01, kMaxSeconds, &v))
+                    n.dur = v;
+                else if (k == QLatin1String("vel") && number(val, 1, 127, &v))
+                    n.velocity = int(v);
+                else if (k == QLatin1String("key"))
+                    n.key = val;
+                else
+                    return bad(QStringLiteral("cannot use \"%1\"").arg(kv));
             }
             if (n.key.isEmpty()) return bad(QStringLiteral("a note needs key="));
             r->notes.push_back(n);
@@ -161,8 +169,9 @@ QByteArray midiFile(int program, bool drums, int bendCents, const std::vector<Mi
         events.push_back({off, 1, bytes({int(0x80 | channel), int(n.key), int(0)})});
         end = std::max(end, off);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
     QByteArray track;
     // Tempo: 500000 us to the quarter, so a tick is a millisecond.
     track.append("\x00\xFF\x51\x03\x07\xA1\x20", 7);
@@ -225,12 +234,27 @@ bool renderSampled(const QString& recipe, const QString& name, const std::vector
     // renders at our rate, so no conversion follows, and it decodes only the
     // samples the notes use (a compressed SoundFont takes seconds of
     // processor time to decode whole).
-    const QStringList args = {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-o"),
-                              QStringLiteral("synth.dynamic-sample-loading=1"), QStringLiteral("-R"),
-                              QStringLiteral("0"), QStringLiteral("-C"), QStringLiteral("0"), QStringLiteral("-g"),
-                              QStringLiteral("0.5"), QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-O"),
-                              QStringLiteral("float"), QStringLiteral("-T"), QStringLiteral("wav"), QStringLiteral("-F"),
-                              wave, tools.soundFont, midi};
+    const QStringList args = {QStringLiteral("-n"),
+                              QStringLiteral("-i"),
+                              QStringLiteral("-q"),
+                              QStringLiteral("-o"),
+                              QStringLiteral("synth.dynamic-sample-loading=1"),
+                              QStringLiteral("-R"),
+                              QStringLiteral("0"),
+                              QStringLiteral("-C"),
+                              QStringLiteral("0"),
+                              QStringLiteral("-g"),
+                              QStringLiteral("0.5"),
+                              QStringLiteral("-r"),
+                              QString::number(kRate),
+                              QStringLiteral("-O"),
+                              QStringLiteral("float"),
+                              QStringLiteral("-T"),
+                              QStringLiteral("wav"),
+                              QStringLiteral("-F"),
+                              wave,
+                              tools.soundFont,
+                              midi};
     if (!runAll({{tools.fluidsynth, args}}, 1, error)) {
         *error += QStringLiteral("\n(fluidsynth comes from the Debian package fluidsynth)");
         return false;

@@ -77,7 +77,8 @@ bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString*
             return false;
         };
         if (cols.size() < 2 || cols.size() > 3) return bad(QStringLiteral("expected file<TAB>text[<TAB>description]"));
-        SpeechEntry e{cols[0].trimmed(), cols[1].trimmed(), cols.size() > 2 ? cols[2].trimmed() : QString(), i + 1, 1.0, QString()};
+        SpeechEntry e{cols[0].trimmed(), cols[1].trimmed(), cols.size() > 2 ? cols[2].trimmed() : QString(), i + 1, 1.0,
+                      QString()};
         if (!e.file.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) || e.file.size() < 5 ||
             e.file.contains(u'/') || e.file.contains(u'\\') || e.file.contains(QLatin1String("..")) ||
             e.file.contains(u'"'))
@@ -120,8 +121,8 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
     auto rawPath = [&](const SpeechEntry& e) {
         const QString paced = e.pace == 1.0 ? QString() : QStringLiteral("\n%1").arg(e.pace);
         const QString carried = e.carrier.isEmpty() ? QString() : QStringLiteral("\nafter ") + e.carrier;
-        const QByteArray key =
-            QCryptographicHash::hash((tools.voice + u'\n' + e.text + paced + carried).toUtf8(), QCryptographicHash::Sha1);
+        const QByteArray key = QCryptographicHash::hash((tools.voice + u'\n' + e.text + paced + carried).toUtf8(),
+                                                        QCryptographicHash::Sha1);
         return rawDir + u'/' + QString::fromLatin1(key.toHex()) + QStringLiteral(".wav");
     };
     // Where the kept words begin in the voice's output, for an entry with a
@@ -150,16 +151,18 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
             for (size_t i = size_t(p); i < missing.size(); i += size_t(procs)) {
                 const SpeechEntry& e = *missing[i];
                 const QString spoken = e.carrier.isEmpty() ? e.text : e.carrier + u' ' + e.text;
-                script += QStringLiteral("(set! hts_engine_params (append %1 (list '(\"-r\" %2))))\n"
-                                         "(set! utt (SynthText %3))\n(utt.save.wave utt %4 'riff)\n")
+                script += QStringLiteral(
+                              "(set! hts_engine_params (append %1 (list '(\"-r\" %2))))\n"
+                              "(set! utt (SynthText %3))\n(utt.save.wave utt %4 'riff)\n")
                               .arg(params, QString::number(e.pace), schemeString(spoken),
                                    schemeString(rawPath(e) + QStringLiteral(".part")));
                 // The start of the first segment of the first kept word.
                 if (!e.carrier.isEmpty())
-                    script += QStringLiteral("(set! w (nth %1 (utt.relation.items utt 'Word)))\n"
-                                             "(set! fd (fopen %2 \"w\"))\n"
-                                             "(format fd \"%f\\n\" (item.feat (item.daughter1 (item.daughter1 "
-                                             "(item.relation w 'SylStructure))) \"segment_start\"))\n(fclose fd)\n")
+                    script += QStringLiteral(
+                                  "(set! w (nth %1 (utt.relation.items utt 'Word)))\n"
+                                  "(set! fd (fopen %2 \"w\"))\n"
+                                  "(format fd \"%f\\n\" (item.feat (item.daughter1 (item.daughter1 "
+                                  "(item.relation w 'SylStructure))) \"segment_start\"))\n(fclose fd)\n")
                                   .arg(e.carrier.count(u' ') + 1)
                                   .arg(schemeString(fromPath(e) + QStringLiteral(".part")));
             }
@@ -174,7 +177,8 @@ int makeSpeech(const std::vector<SpeechEntry>& list, const QString& outDir, cons
         }
         if (!runAll(jobs, procs, &error)) {
             complain(error + QStringLiteral("\n(festival and its voice %1 come from the Debian packages festival "
-                                            "and festvox-us-slt-hts)").arg(tools.voice));
+                                            "and festvox-us-slt-hts)")
+                                 .arg(tools.voice));
             return 1;
         }
         for (const SpeechEntry* e : missing) {

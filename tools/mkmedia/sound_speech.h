@@ -22,9 +22,9 @@ struct SpeechEntry {
 };
 
 // Tab-separated lines "file<TAB>text[<TAB>description]"; '#' starts a comment
-// line; a text may begin with "[pace RATE]" (0.5..1.5), then "[after WORDS]". Refuses (with the line number) names that are not bare .wav names,
-// names that differ only in case from an earlier one, empty texts and double
-// quotes where the sound editor's list could not hold them.
+// line; a text may begin with "[pace RATE]" (0.5..1.5), then "[after WORDS]". Refuses (with the line number) names that
+// are not bare .wav names, names that differ only in case from an earlier one, empty texts and double quotes where the
+// sound editor's list could not hold them.
 bool readSpeechList(const QString& path, std::vector<SpeechEntry>* out, QString* error);
 
 // Tools the pipeline runs (paths or names on PATH).

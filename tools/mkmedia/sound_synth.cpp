@@ -38,8 +38,7 @@ struct Contour {
         auto lo = hi - 1;
         const double span = hi->first - lo->first;
         const double u = span > 0 ? (t - lo->first) / span : 1.0;
-        if (logScale && lo->second > 0 && hi->second > 0)
-            return lo->second * std::pow(hi->second / lo->second, u);
+        if (logScale && lo->second > 0 && hi->second > 0) return lo->second * std::pow(hi->second / lo->second, u);
         return lo->second + (hi->second - lo->second) * u;
     }
 };
@@ -53,22 +52,14 @@ struct Formants {
 // consonant-like entries are quieter, which makes m-a, w-a, l-a onsets.
 const std::map<QString, Formants>& vowelTable() {
     static const std::map<QString, Formants> table = {
-        {QStringLiteral("i"), {{270, 2290, 3010, 3600}, 1.0}},
-        {QStringLiteral("ih"), {{390, 1990, 2550, 3600}, 1.0}},
-        {QStringLiteral("e"), {{530, 1840, 2480, 3600}, 1.0}},
-        {QStringLiteral("ae"), {{660, 1720, 2410, 3600}, 1.0}},
-        {QStringLiteral("a"), {{730, 1090, 2440, 3600}, 1.0}},
-        {QStringLiteral("aw"), {{570, 840, 2410, 3600}, 1.0}},
-        {QStringLiteral("o"), {{500, 900, 2400, 3600}, 1.0}},
-        {QStringLiteral("u"), {{300, 870, 2240, 3600}, 1.0}},
-        {QStringLiteral("uh"), {{640, 1190, 2390, 3600}, 1.0}},
-        {QStringLiteral("er"), {{490, 1350, 1690, 3600}, 1.0}},
-        {QStringLiteral("m"), {{250, 1000, 2200, 3600}, 0.2}},
-        {QStringLiteral("n"), {{250, 1600, 2500, 3600}, 0.2}},
-        {QStringLiteral("w"), {{290, 610, 2150, 3600}, 0.5}},
-        {QStringLiteral("y"), {{260, 2070, 3020, 3600}, 0.5}},
-        {QStringLiteral("r"), {{310, 1060, 1380, 3600}, 0.6}},
-        {QStringLiteral("l"), {{360, 1000, 2600, 3600}, 0.6}},
+        {QStringLiteral("i"), {{270, 2290, 3010, 3600}, 1.0}},  {QStringLiteral("ih"), {{390, 1990, 2550, 3600}, 1.0}},
+        {QStringLiteral("e"), {{530, 1840, 2480, 3600}, 1.0}},  {QStringLiteral("ae"), {{660, 1720, 2410, 3600}, 1.0}},
+        {QStringLiteral("a"), {{730, 1090, 2440, 3600}, 1.0}},  {QStringLiteral("aw"), {{570, 840, 2410, 3600}, 1.0}},
+        {QStringLiteral("o"), {{500, 900, 2400, 3600}, 1.0}},   {QStringLiteral("u"), {{300, 870, 2240, 3600}, 1.0}},
+        {QStringLiteral("uh"), {{640, 1190, 2390, 3600}, 1.0}}, {QStringLiteral("er"), {{490, 1350, 1690, 3600}, 1.0}},
+        {QStringLiteral("m"), {{250, 1000, 2200, 3600}, 0.2}},  {QStringLiteral("n"), {{250, 1600, 2500, 3600}, 0.2}},
+        {QStringLiteral("w"), {{290, 610, 2150, 3600}, 0.5}},   {QStringLiteral("y"), {{260, 2070, 3020, 3600}, 0.5}},
+        {QStringLiteral("r"), {{310, 1060, 1380, 3600}, 0.6}},  {QStringLiteral("l"), {{360, 1000, 2600, 3600}, 0.6}},
         {QStringLiteral("g"), {{250, 1500, 2500, 3600}, 0.05}},
     };
     return table;
@@ -153,7 +144,8 @@ public:
             const double t = atSign < 0 ? 0.0 : number(item.mid(atSign + 1));
             auto it = vowelTable().find(v);
             if (it == vowelTable().end()) fail(QStringLiteral("unknown vowel \"%1\" in \"%2\"").arg(v, original));
-            if (!out.empty() && t < out.back().first) fail(QStringLiteral("\"%1\": times must not go back").arg(original));
+            if (!out.empty() && t < out.back().first)
+                fail(QStringLiteral("\"%1\": times must not go back").arg(original));
             out.emplace_back(t, it->second);
         }
         if (out.empty()) fail(QStringLiteral("empty vowel list"));
@@ -257,7 +249,8 @@ private:
             if (!kv.isEmpty()) fail(QStringLiteral("unknown setting \"%1\" for %2").arg(kv.keys().first(), kind));
             static const QStringList waves = {QStringLiteral("sine"), QStringLiteral("tri"), QStringLiteral("saw"),
                                               QStringLiteral("square"), QStringLiteral("pulse")};
-            static const QStringList colors = {QStringLiteral("white"), QStringLiteral("pink"), QStringLiteral("brown")};
+            static const QStringList colors = {QStringLiteral("white"), QStringLiteral("pink"),
+                                               QStringLiteral("brown")};
             if (!waves.contains(e.wave)) fail(QStringLiteral("unknown wave \"%1\"").arg(e.wave));
             if (!colors.contains(e.color)) fail(QStringLiteral("unknown noise colour \"%1\"").arg(e.color));
             if (e.dur <= 0 || e.at < 0 || e.repeat < 1 || e.repeat > 200 || e.every < 0 ||

@@ -10,7 +10,8 @@
 
 namespace mkmedia::snd {
 
-bool runAll(const std::vector<Job>& jobs, int parallel, QString* error, const std::function<void(size_t done)>& progress) {
+bool runAll(const std::vector<Job>& jobs, int parallel, QString* error,
+            const std::function<void(size_t done)>& progress) {
     std::deque<size_t> queue;
     for (size_t i = 0; i < jobs.size(); ++i) queue.push_back(i);
     std::vector<std::pair<size_t, std::unique_ptr<QProcess>>> running;
@@ -32,9 +33,10 @@ bool runAll(const std::vector<Job>& jobs, int parallel, QString* error, const st
         if (!started || proc->exitStatus() != QProcess::NormalExit || proc->exitCode() != 0 ||
             proc->error() == QProcess::FailedToStart) {
             const QString out = QString::fromLocal8Bit(proc->readAll()).trimmed();
-            *error = proc->error() == QProcess::FailedToStart
-                         ? QStringLiteral("cannot run %1").arg(jobs[index].first)
-                         : QStringLiteral("%1 %2 failed:\n%3").arg(jobs[index].first, jobs[index].second.join(u' '), out);
+            *error =
+                proc->error() == QProcess::FailedToStart
+                    ? QStringLiteral("cannot run %1").arg(jobs[index].first)
+                    : QStringLiteral("%1 %2 failed:\n%3").arg(jobs[index].first, jobs[index].second.join(u' '), out);
             ok = false;
         }
         running.erase(running.begin());
@@ -45,15 +47,15 @@ bool runAll(const std::vector<Job>& jobs, int parallel, QString* error, const st
     return ok;
 }
 
-
 QStringList soxToFloat(const QString& in, const QString& out, const QStringList& effects) {
     // -R: reproducible; -G: guard against clipping in the rate conversion
     // (the sound is levelled afterwards anyway).
-    return QStringList{QStringLiteral("-R"), QStringLiteral("-G"), in, QStringLiteral("-e"), QStringLiteral("floating-point"),
-                       QStringLiteral("-b"), QStringLiteral("32"), out}
-           + effects
-           + QStringList{QStringLiteral("channels"), QStringLiteral("1"), QStringLiteral("rate"), QStringLiteral("-v"),
-                         QString::number(kRate)};
+    return QStringList{
+               QStringLiteral("-R"), QStringLiteral("-G"), in, QStringLiteral("-e"), QStringLiteral("floating-point"),
+               QStringLiteral("-b"), QStringLiteral("32"), out} +
+           effects +
+           QStringList{QStringLiteral("channels"), QStringLiteral("1"), QStringLiteral("rate"), QStringLiteral("-v"),
+                       QString::number(kRate)};
 }
 
 Samples readWaveFile(const QString& path, int* rate) {

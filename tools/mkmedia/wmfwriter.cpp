@@ -125,8 +125,8 @@ void WmfWriter::fill(const QList<QList<QPoint>>& rings, QRgb colour, FillMode mo
 QByteArray WmfWriter::finish() const {
     QByteArray out;
     // Placeable header: the frame in metafile units and its units per inch.
-    const quint16 words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, quint16(frame_.width()), quint16(frame_.height()),
-                               quint16(unitsPerInch_), 0, 0};
+    const quint16 words[10] = {
+        0xCDD7, 0x9AC6, 0, 0, 0, quint16(frame_.width()), quint16(frame_.height()), quint16(unitsPerInch_), 0, 0};
     quint16 checksum = 0;
     for (quint16 w : words) {
         put16(out, w);

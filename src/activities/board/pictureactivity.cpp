@@ -20,7 +20,9 @@ constexpr int kSoundsLaterMs = 200;
 }  // namespace
 
 PictureActivity::PictureActivity(const Setup& setup)
-    : shell::ActivityWindow(Kind::FullScreen), mode(setup.mode ? *setup.mode : g_noMode), N(setup.cells),
+    : shell::ActivityWindow(Kind::FullScreen),
+      mode(setup.mode ? *setup.mode : g_noMode),
+      N(setup.cells),
       board_(setup.board) {
     setCaption(setup.caption);
     setHelpTopic(setup.helpTopic);
@@ -75,7 +77,8 @@ void PictureActivity::open() {
     showForm();
     shown();
     repaintNow();
-    new platform::AfterNextPaint(this, [this] { soundsNeeded(); }, kSoundsLaterMs);
+    new platform::AfterNextPaint(
+        this, [this] { soundsNeeded(); }, kSoundsLaterMs);
     if (board_ == Board::Dealt) deal();
     if (mode == 1) {
         setQuestionVisible(true);

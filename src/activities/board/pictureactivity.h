@@ -59,12 +59,12 @@ public:
     };
 
     struct Setup {
-        QString caption;   // "Plinkett - ..."
-        int helpTopic = 0; // F1 opens the help file here
+        QString caption;    // "Plinkett - ..."
+        int helpTopic = 0;  // F1 opens the help file here
         QColor backColor;
         int* mode = nullptr;  // the activity's mode field in shell::options()
         Board board = Board::Dealt;
-        int cells = 0;     // N: items on the board (a question asks for 1..N)
+        int cells = 0;  // N: items on the board (a question asks for 1..N)
     };
 
     explicit PictureActivity(const Setup& setup);
@@ -113,8 +113,8 @@ public:
     platform::Button3D* cmdExit = nullptr;    // Exit
     std::array<platform::Picture, 2> imgAsk;  // cmdAsk's picture: 0 browse, 1 quiz
 
-    int& mode;           // 0 browse, 1 quiz; kept in the option state
-    int target = 0;      // the item (fixed) or cell (dealt) asked for, 1..N
+    int& mode;               // 0 browse, 1 quiz; kept in the option state
+    int target = 0;          // the item (fixed) or cell (dealt) asked for, 1..N
     std::vector<int> order;  // dealt boards: cell p shows item order[p]
     platform::SoundData uhoh, tada;
     platform::Twips U = 0, V = 0;  // the 40 x 25 grid units, set by layoutFrame()

@@ -16,7 +16,8 @@ void drawXylophone(PictureBox& box) {
     box.box(0.1 * W, 0.2375 * H, 0.8 * W, 0.2625 * H, Qt::black, true);
     box.box(0.1 * W, 0.5375 * H, 0.8 * W, 0.5625 * H, Qt::black, true);
     for (int k = 0; k <= 5; ++k)
-        box.box((0.05 + 0.15 * k) * W, (0.05 + 0.025 * k) * H, (0.15 + 0.15 * k) * W, (0.725 - 0.025 * k) * H, Qt::black, true);
+        box.box((0.05 + 0.15 * k) * W, (0.05 + 0.025 * k) * H, (0.15 + 0.15 * k) * W, (0.725 - 0.025 * k) * H,
+                Qt::black, true);
     static const QColor bars[6] = {QColor(0x00FF00), QColor(0x0000FF), QColor(0xFF0000),
                                    QColor(0xFF00FF), QColor(0xFFFF00), QColor(0x00FFFF)};
     for (int k = 0; k <= 5; ++k)

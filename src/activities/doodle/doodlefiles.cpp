@@ -95,7 +95,8 @@ bool writeDrawing(const QImage& picture, int backIndex, QString* error) {
     }
     // The picture and its back colour are one drawing: both written out in
     // full before either replaces its old file.
-    return platform::writeFilesSafely({{bmp, platform::writeBitmap(picture)}, {ini, formatBackIndex(backIndex)}}, error);
+    return platform::writeFilesSafely({{bmp, platform::writeBitmap(picture)}, {ini, formatBackIndex(backIndex)}},
+                                      error);
 }
 
 }  // namespace activities::doodle

@@ -81,8 +81,10 @@ FrmDood::FrmDood() : shell::ActivityWindow(Kind::FullScreen) {
 
     picBoard = new platform::PictureBox(this);
     picBoard->setObjectName(QStringLiteral("picBoard"));
-    connect(picBoard, &platform::PictureBox::mouseDown, this, [this](int b, int, double x, double y) { strokeStart(b, x, y); });
-    connect(picBoard, &platform::PictureBox::mouseMove, this, [this](int, int, double x, double y) { strokeMove(x, y); });
+    connect(picBoard, &platform::PictureBox::mouseDown, this,
+            [this](int b, int, double x, double y) { strokeStart(b, x, y); });
+    connect(picBoard, &platform::PictureBox::mouseMove, this,
+            [this](int, int, double x, double y) { strokeMove(x, y); });
     connect(picBoard, &platform::PictureBox::mouseUp, this, [this](int b, int, double, double) { strokeEnd(b); });
     connect(picBoard, &platform::PictureBox::clicked, this, [this] {
         // A press and release that drew a stroke is not a click on the board.
@@ -149,7 +151,8 @@ int FrmDood::penWidth() const { return std::clamp(shell::options().doodPen, kMin
 void FrmDood::open() {
     // Every sound is read now, so a key never waits for the disk.
     ding = shell::readWhole(QStringLiteral("ding.wav"));
-    for (int i = 0; i < 26; ++i) charSound[size_t(i)] = shell::readWhole(QString(QChar('A' + i)) + QStringLiteral(".wav"));
+    for (int i = 0; i < 26; ++i)
+        charSound[size_t(i)] = shell::readWhole(QString(QChar('A' + i)) + QStringLiteral(".wav"));
     for (int d = 0; d < 10; ++d) charSound[size_t(26 + d)] = shell::readWhole(QStringLiteral("n%1.wav").arg(d));
     makeFullScreen();
     std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());

@@ -151,7 +151,8 @@ void FrmMusic::layout() {
         setTwipsGeometry(picButton[i], 10 * U * ((i - 1) % 4), 8 * V * ((i - 1) / 4), 10 * U, 8 * V);
 
     setTwipsGeometry(pnlControl, 0, 16 * V, 9 * U, 11 * V);
-    for (int k = 0; k < kInstruments; ++k) setTwipsGeometry(cmdSound[k], 0.75 * V, whole(0.25 * V) + 2 * V * k, 3 * U, 2 * V);
+    for (int k = 0; k < kInstruments; ++k)
+        setTwipsGeometry(cmdSound[k], 0.75 * V, whole(0.25 * V) + 2 * V * k, 3 * U, 2 * V);
     const platform::TRect sound0 = twipsGeometry(cmdSound[0]);
     setTwipsGeometry(cmdExit, sound0.left, 6.5 * V, 3 * U, 2.5 * V);
     setTwipsGeometry(imgCurrent, 5.25 * U, sound0.top, sound0.width, sound0.height);

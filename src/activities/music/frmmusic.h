@@ -71,13 +71,13 @@ public:
     // ---- Window state.
 
     std::array<platform::SoundData, music::kNotes> noteSound;
-    int instrument = -1;  // the window's loaded instrument; -1 before the first
+    int instrument = -1;                 // the window's loaded instrument; -1 before the first
     std::array<Song, kSongs + 1> songs;  // 1..8
-    QString song;        // the song being played
-    int position = 1;    // 1-based character of `song` the next tick plays
-    bool builtIn = false;    // set while a picture button starts its song
-    bool recording = false;  // between Record and Stop
-    bool playing = false;    // between Play and Stop
+    QString song;                        // the song being played
+    int position = 1;                    // 1-based character of `song` the next tick plays
+    bool builtIn = false;                // set while a picture button starts its song
+    bool recording = false;              // between Record and Stop
+    bool playing = false;                // between Play and Stop
     platform::Twips U = 0, V = 0;
 
 protected:

@@ -9,8 +9,8 @@
 
 namespace activities::music {
 
-constexpr int kNotes = 17;        // 0..9 white keys left to right, 10..16 black keys
-constexpr int kInstruments = 3;   // 0 piano, 1 drum, 2 funny voice
+constexpr int kNotes = 17;       // 0..9 white keys left to right, 10..16 black keys
+constexpr int kInstruments = 3;  // 0 piano, 1 drum, 2 funny voice
 constexpr int kNoNote = -1;
 constexpr double kBlackBottom = 666;  // the black keys' lower edge
 

@@ -40,18 +40,18 @@ public:
     void openWindow(int p);
 
     // Controls, indexed as the window indexes them (slot 0 unused).
-    std::array<platform::ImageBox*, kCells + 1> imgHidden{};     // the six cells, clicked
-    std::array<platform::Label*, kCells + 1> lblName{};          // names under the cells
-    std::array<platform::RectShape*, kCells + 1> shpBack{};      // blue frame round each cell
-    std::array<platform::RectShape*, kCells + 1> Shape1{};       // cyan ground of each cell (not a Shape)
-    std::array<platform::PictureBox*, kCells + 1> picWindow{};   // closed windows over the cells
-    std::array<platform::Picture, kCells + 1> imgChoice;         // the six items' pictures
-    platform::PictureBox* picDoor = nullptr;                     // the front door
-    platform::ImageBox* imgDisplay = nullptr;                    // the target's picture behind the door
-    platform::Label* lblDisplay = nullptr;                       // the target's name behind the door
-    platform::RectShape* shpDisplay = nullptr;                   // the frame behind the target
-    std::array<platform::ImageBox*, 2> imgWindow{};              // windows beside the door
-    platform::PictureBox* picXylo = nullptr;                     // where the xylophone is drawn
+    std::array<platform::ImageBox*, kCells + 1> imgHidden{};    // the six cells, clicked
+    std::array<platform::Label*, kCells + 1> lblName{};         // names under the cells
+    std::array<platform::RectShape*, kCells + 1> shpBack{};     // blue frame round each cell
+    std::array<platform::RectShape*, kCells + 1> Shape1{};      // cyan ground of each cell (not a Shape)
+    std::array<platform::PictureBox*, kCells + 1> picWindow{};  // closed windows over the cells
+    std::array<platform::Picture, kCells + 1> imgChoice;        // the six items' pictures
+    platform::PictureBox* picDoor = nullptr;                    // the front door
+    platform::ImageBox* imgDisplay = nullptr;                   // the target's picture behind the door
+    platform::Label* lblDisplay = nullptr;                      // the target's name behind the door
+    platform::RectShape* shpDisplay = nullptr;                  // the frame behind the target
+    std::array<platform::ImageBox*, 2> imgWindow{};             // windows beside the door
+    platform::PictureBox* picXylo = nullptr;                    // where the xylophone is drawn
 
     // Items 1..6, filled once at Open.
     struct Item {

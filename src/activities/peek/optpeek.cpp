@@ -60,7 +60,8 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     setCaption(caption());
     setBackColor(kBack);
 
-    fraPicture = platform::makeFrame(this, QStringLiteral("fraPicture"), QStringLiteral("Picture #1"), kFrame, kCaption);
+    fraPicture =
+        platform::makeFrame(this, QStringLiteral("fraPicture"), QStringLiteral("Picture #1"), kFrame, kCaption);
     hsbPeek = new QScrollBar(Qt::Horizontal, fraPicture);
     hsbPeek->setObjectName(QStringLiteral("hsbPeek"));
     hsbPeek->setRange(1, 6);
@@ -75,7 +76,8 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     txtChoice->setObjectName(QStringLiteral("txtChoice"));
     txtChoice->setMaxLength(kLongestWord);
     // The settings file cannot hold a double quote or a line break in a word.
-    txtChoice->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"\\r\\n]*")), txtChoice));
+    txtChoice->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"\\r\\n]*")), txtChoice));
     cmdPlay = platform::makeButton(fraPicture, "cmdPlay", QStringLiteral(":/activities/icons/play.svg"));
     cmdRecord = platform::makeButton(fraPicture, "cmdRecord", QStringLiteral(":/activities/icons/record.svg"));
     cmdStop = platform::makeButton(fraPicture, "cmdStop", QStringLiteral(":/activities/icons/stop_rec.svg"));
@@ -85,7 +87,8 @@ OptPeek::OptPeek() : platform::Dialog(0, 0, shell::kPeekEditorHelpTopic) {
     lblRecord = makeLabel(fraPicture, "lblRecord", kFrame, Qt::white);
     lblRecord->setText(QStringLiteral("Record"));
 
-    fraDisplay = platform::makeFrame(this, QStringLiteral("fraDisplay"), QStringLiteral("Available Pictures"), kFrame, kCaption);
+    fraDisplay =
+        platform::makeFrame(this, QStringLiteral("fraDisplay"), QStringLiteral("Available Pictures"), kFrame, kCaption);
     filDisplay = new QListWidget(fraDisplay);
     filDisplay->setObjectName(QStringLiteral("filDisplay"));
     Shape1[0] = new platform::RectShape(fraDisplay);
@@ -171,7 +174,8 @@ void OptPeek::layout() {
     const double scale = 0.9 * std::max(1, shell::runValues().scaleFactor);
     const FontSpec small{QStringLiteral("Arial"), 9.75 * scale, false};
     const FontSpec smallBold{QStringLiteral("Arial"), 9.75 * scale, true};
-    for (QGroupBox* f : {fraPicture, fraDisplay, fraChoice}) f->setFont(platform::makeFont(FontSpec{QStringLiteral("Arial"), 12 * scale, true}));
+    for (QGroupBox* f : {fraPicture, fraDisplay, fraChoice})
+        f->setFont(platform::makeFont(FontSpec{QStringLiteral("Arial"), 12 * scale, true}));
     lblChoice->setFont(small);
     txtChoice->setFont(platform::makeFont(small));
     lblPlay->setFont(smallBold);
@@ -208,7 +212,8 @@ void OptPeek::layout() {
     // The two buttons side by side in a frame centred under the picture list.
     const double bw = 4 * U, bh = 2 * V, gap = 0.5 * U;
     const double fw = 2 * bw + 3 * gap, fh = bh + 2 * gap;
-    setTwipsGeometry(fraChoice, display.left + 0.5 * (display.width - fw), display.top + display.height + 0.5 * V, fw, fh);
+    setTwipsGeometry(fraChoice, display.left + 0.5 * (display.width - fw), display.top + display.height + 0.5 * V, fw,
+                     fh);
     setTwipsGeometry(cmdHelp, gap, gap, bw, bh);
     setTwipsGeometry(cmdExit, 2 * gap + bw, gap, bw, bh);
 

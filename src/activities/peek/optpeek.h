@@ -76,7 +76,7 @@ public:
     platform::Button3D* cmdHelp = nullptr;
     platform::Button3D* cmdExit = nullptr;
     platform::Timer* Timer1 = nullptr;  // the take's five-second limit
-    platform::Twips U = 0, V = 0;  // grid units of the full-screen windows
+    platform::Twips U = 0, V = 0;       // grid units of the full-screen windows
 
 protected:
     void closeRequested() override;

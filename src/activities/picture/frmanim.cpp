@@ -19,9 +19,9 @@ using namespace subject;
 // Each table's items by their numbers, 1..16.
 const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kAnimals = subjectRows<FrmAnim::kItems>(
     {{Cat, Dog, Sheep, Horse, Cow, Rooster, Duck, Pig, Owl, Seal, Turkey, Lion, Frog, Monkey, Chick, Snake}});
-const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kSounds = subjectRows<FrmAnim::kItems>(
-    {{Phone, Car, FireTruck, Drum, Piano, Violin, Train, Clock, Whistle, Bell, Doll, Trumpet, Rocket, Radio, Flute,
-      Boat}});
+const std::array<FrmAnim::Item, FrmAnim::kItems + 1> kSounds =
+    subjectRows<FrmAnim::kItems>({{Phone, Car, FireTruck, Drum, Piano, Violin, Train, Clock, Whistle, Bell, Doll,
+                                   Trumpet, Rocket, Radio, Flute, Boat}});
 
 PictureActivity::Setup setupFor(FrmAnim::Activity a) {
     shell::OptionState& o = shell::options();
@@ -52,8 +52,7 @@ const std::array<FrmAnim::Item, FrmAnim::kItems + 1>& FrmAnim::table(Activity a)
     return a == Activity::Animals ? kAnimals : kSounds;
 }
 
-FrmAnim::FrmAnim(Activity activity)
-    : DealtBoard(setupFor(activity), optionsFor(activity)), activity_(activity) {
+FrmAnim::FrmAnim(Activity activity) : DealtBoard(setupFor(activity), optionsFor(activity)), activity_(activity) {
     const bool animals = activity == Activity::Animals;
     setObjectName(animals ? QStringLiteral("frmAnim") : QStringLiteral("frmSound"));
     // Created back to front: the pen and the border strips lie behind the board.
@@ -140,8 +139,8 @@ void FrmAnim::layoutAnimals() {
     const platform::TRect name1 = twipsGeometry(lblName[1]);
     const platform::TRect panel = twipsGeometry(fraOptions);
     lblDisplay->setFont(lblName[1]->fontSpec());
-    setTwipsGeometry(lblDisplay, (clientWidth() - name1.width) / 2.0,
-                     panel.top + (panel.height - name1.height) / 2.0, name1.width, name1.height);
+    setTwipsGeometry(lblDisplay, (clientWidth() - name1.width) / 2.0, panel.top + (panel.height - name1.height) / 2.0,
+                     name1.width, name1.height);
     const platform::TRect d = twipsGeometry(lblDisplay);
     setTwipsGeometry(shpDisplay, d.left - 0.1 * d.width, d.top - 0.3 * d.height, 1.2 * d.width, 1.6 * d.height);
     placeButton(cmdRepeat, d.left + d.width + 0.5 * (3 * U), panel.top + twipsGeometry(cmdExit).top);
@@ -154,8 +153,12 @@ void FrmAnim::layoutSounds() {
     setTwipsGeometry(imgBorder[1], clientW - borderWidth - U, 0, borderWidth, clientH);
     // Three to a row between the strips: columns at 5U, 15U and 25U round an
     // empty centre cell.
-    layoutRing({5.0 * U, double(whole(0.5 * V)), 10.0 * U, showNames() ? double(whole(6.5 * V)) : 8.0 * V,
-                kNameLabelPoints * shell::runValues().scaleFactor, {{5, nullptr}}});
+    layoutRing({5.0 * U,
+                double(whole(0.5 * V)),
+                10.0 * U,
+                showNames() ? double(whole(6.5 * V)) : 8.0 * V,
+                kNameLabelPoints * shell::runValues().scaleFactor,
+                {{5, nullptr}}});
     // Panel, repeat button and quiz word share the empty centre cell.
     const platform::TRect bottom = twipsGeometry(picHidden[7]);
     const double panelW = 8 * U, panelH = 3 * V;

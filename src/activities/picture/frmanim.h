@@ -20,8 +20,8 @@ public:
     // One row of an item table: its name, spoken name, call (the animal's
     // call, the object's sound) and picture.
     using Item = Subject;
-    static constexpr int kItems = 16;  // rows in each table
-    static constexpr int kCells = 8;   // pictures on the board
+    static constexpr int kItems = 16;                              // rows in each table
+    static constexpr int kCells = 8;                               // pictures on the board
     static const std::array<Item, kItems + 1>& table(Activity a);  // rows 1..16
 
     explicit FrmAnim(Activity activity);

@@ -110,7 +110,11 @@ void FrmColor::layout() {
     // Three to a row between the strips: columns at 5U, 15U and 25U, the
     // centre picture in the middle of the second row and the buttons' box in
     // the middle of the third.
-    layoutRing({5.0 * U, 10, 10.0 * U, cellHeight, 0.95 * shell::runValues().scaleFactor * kNameLabelPoints,
+    layoutRing({5.0 * U,
+                10,
+                10.0 * U,
+                cellHeight,
+                0.95 * shell::runValues().scaleFactor * kNameLabelPoints,
                 {{5, piccenter}, {8, shpCenter}}});
 
     // The sky box takes a cell's size; Deal moves it into the sky's cell.

@@ -28,10 +28,33 @@ struct Row {
 // alternate like a chessboard over the board's rows and columns.
 using namespace subject;
 const std::array<Row, FrmLet::kLetters + 1> kTable = {{
-    {},           {Apple, 0},   {Ball, 1},   {Cat, 0},     {Dog, 1},       {Elephant, 0}, {Fish, 1},
-    {Grapes, 0},  {House, 0},   {Igloo, 1},  {Jet, 0},     {Kite, 1},      {Lemon, 1},    {Monkey, 0},
-    {Nest, 1},    {Orange, 0},  {Piano, 0},  {Quarter, 1}, {Raccoon, 0},   {Sun, 1},      {Tree, 1},
-    {Umbrella, 0}, {Violin, 1}, {Wagon, 0},  {Xylophone, 1}, {Yoyo, 0},    {Zebra, 1},
+    {},
+    {Apple, 0},
+    {Ball, 1},
+    {Cat, 0},
+    {Dog, 1},
+    {Elephant, 0},
+    {Fish, 1},
+    {Grapes, 0},
+    {House, 0},
+    {Igloo, 1},
+    {Jet, 0},
+    {Kite, 1},
+    {Lemon, 1},
+    {Monkey, 0},
+    {Nest, 1},
+    {Orange, 0},
+    {Piano, 0},
+    {Quarter, 1},
+    {Raccoon, 0},
+    {Sun, 1},
+    {Tree, 1},
+    {Umbrella, 0},
+    {Violin, 1},
+    {Wagon, 0},
+    {Xylophone, 1},
+    {Yoyo, 0},
+    {Zebra, 1},
 }};
 
 const QColor kBack(0xFF8080);

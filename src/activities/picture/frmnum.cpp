@@ -147,8 +147,7 @@ void FrmNum::layout() {
     const double clientH = clientHeight();
     setTwipsGeometry(fraOptions, 0, 0, 8 * U, 3 * V);
     const TRect panel = twipsGeometry(fraOptions);
-    moveTwips(fraOptions, clientWidth() - 1.1 * panel.width,
-              4 * CH + 0.5 * (clientH - 4 * CH - panel.height));
+    moveTwips(fraOptions, clientWidth() - 1.1 * panel.width, 4 * CH + 0.5 * (clientH - 4 * CH - panel.height));
     placePanelButtons();
 
     // The written question ends on the centre line, the drawn one starts there.

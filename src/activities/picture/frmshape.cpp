@@ -68,8 +68,12 @@ void FrmShape::layout() {
     // Three to a row: columns at 2U, 14U and 26U, the centre picture in the
     // middle of the second row and the buttons' box in the middle of the third.
     const double cellHeight = showNames() ? whole(6.5 * V) : 8 * V;
-    layoutRing({2.0 * U, double(whole(0.5 * V)), 12.0 * U, cellHeight,
-                0.95 * shell::runValues().scaleFactor * kNameLabelPoints, {{5, piccenter}, {8, shpCenter}}});
+    layoutRing({2.0 * U,
+                double(whole(0.5 * V)),
+                12.0 * U,
+                cellHeight,
+                0.95 * shell::runValues().scaleFactor * kNameLabelPoints,
+                {{5, piccenter}, {8, shpCenter}}});
     // The shapes are drawn in pixels.
     for (int p = 1; p <= kCells; ++p) picHidden[p]->setScale(0, 0, picHidden[p]->width(), picHidden[p]->height());
     placeQuizControls(shpCenter, piccenter, 0.75);

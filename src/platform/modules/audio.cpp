@@ -122,7 +122,9 @@ public:
             // Opening the stream (the first time, connecting to the sound
             // server too) takes milliseconds that nobody waits for: the
             // window being shown paints first, the stream opens right after.
-            if (!pending_) new AfterNextPaint(&idle_, [this] { openPending(); }, 100);
+            if (!pending_)
+                new AfterNextPaint(
+                    &idle_, [this] { openPending(); }, 100);
             pending_ = std::move(pcm);
             return;
         }
@@ -310,8 +312,8 @@ private:
     std::unique_ptr<ServerReconnect> reconnect_;
     QAudioDevice device_;
     QElapsedTimer lastOpen_;
-    bool stale_ = false;    // the default output changed: replace the sink when quiet
-    bool reopen_ = false;   // a sink was set aside: the upkeep opens the next
+    bool stale_ = false;   // the default output changed: replace the sink when quiet
+    bool reopen_ = false;  // a sink was set aside: the upkeep opens the next
     bool upkeepDue_ = false;
     QTimer idle_;
     QTimer upkeep_;

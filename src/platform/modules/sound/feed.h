@@ -26,7 +26,6 @@ inline SampleFormat sampleFormat(QAudioFormat::SampleFormat f) {
 
 inline bool handled(QAudioFormat::SampleFormat f) { return sampleFormat(f) != SampleFormat::Unknown; }
 
-
 class Feed : public QIODevice {
 public:
     void configure(const QAudioFormat& f, const StreamTiming& timing) {

@@ -38,8 +38,10 @@ bool serverAnswers() {
     QByteArray path = qgetenv("PULSE_SERVER");
     if (!path.isEmpty()) {
         path = path.split(' ').value(0);
-        if (path.startsWith("unix:")) path = path.mid(5);
-        else if (!path.startsWith('/')) return true;
+        if (path.startsWith("unix:"))
+            path = path.mid(5);
+        else if (!path.startsWith('/'))
+            return true;
     } else {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (runtime.isEmpty()) return true;
@@ -74,12 +76,14 @@ bool ServerReconnect::tryAgain() {
     failed_.start();
     qCDebug(lcSound).noquote() << "reconnecting to the sound server";
     bool asked = false;
-    for (const QPointer<QObject>& e : engines_) asked |= QMetaObject::invokeMethod(e.data(), "prepare", Qt::DirectConnection);
+    for (const QPointer<QObject>& e : engines_)
+        asked |= QMetaObject::invokeMethod(e.data(), "prepare", Qt::DirectConnection);
     return asked;
 }
 
 bool ServerReconnect::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::MetaCall && o != this && std::strcmp(o->metaObject()->className(), "QPulseAudioEngine") == 0) {
+    if (e->type() == QEvent::MetaCall && o != this &&
+        std::strcmp(o->metaObject()->className(), "QPulseAudioEngine") == 0) {
         if (std::find(engines_.begin(), engines_.end(), o) == engines_.end()) engines_.emplace_back(o);
         failed_.start();
     }
