@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -146,6 +147,14 @@ bool HelpWindow::event(QEvent* e) {
     case QEvent::Enter: arrowPointer(true); break;
     case QEvent::Leave:
     case QEvent::Hide: arrowPointer(false); break;
+    case QEvent::KeyPress:
+        // Escape closes the help, as it does a dialog: a parent reading it
+        // needs no window manager's close button to get back.
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        break;
     default: break;
     }
     return QWidget::event(e);

@@ -322,4 +322,8 @@ TEST(HelpViewer, WorksFromAModalDialog) {
     // Through the window system's path, where modality is enforced.
     QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_EQ(help->currentTopic(), 3);
+    // Escape, wherever the keyboard is in it, closes the help and leaves the dialog.
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(help->isHidden());
+    EXPECT_TRUE(dialog.isVisible());
 }
