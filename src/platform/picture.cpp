@@ -24,6 +24,11 @@ Picture Picture::fromData(const QByteArray& data) {
         return p;
     }
     p.image_.loadFromData(data);
+    // A damaged bitmap can decode to an indexed image whose pixels name colours
+    // its table does not have; drawing it would read past the table. Every
+    // index gets a colour (the missing ones transparent).
+    const int needed = p.image_.format() == QImage::Format_Indexed8 ? 256 : p.image_.depth() == 1 ? 2 : 0;
+    if (p.image_.colorCount() < needed) p.image_.setColorCount(needed);
     return p;
 }
 

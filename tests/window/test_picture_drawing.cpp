@@ -149,3 +149,21 @@ TEST(PictureDrawing, ArtAndDrawingsAreMadeAtDevicePixels) {
             if (img.pixel(x, y) != img.pixel(x + 1, y) || img.pixel(x, y) != img.pixel(x, y + 1)) ++steps;
     EXPECT_GT(steps, 20);
 }
+
+// A damaged run-length bitmap decodes to 8-bit pixels naming colours past the
+// four its palette has: every index has a colour, so drawing reads no further
+// than the table (it once crashed inside the painter).
+TEST(PictureDrawing, ABitmapWhosePixelsNameColoursPastItsPaletteDrawsSafely) {
+    QFile f(QStringLiteral(PLINKETT_TEST_DATA "/../fuzz/corpus/picture/rle8-index-past-palette.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const Picture p = Picture::fromData(f.readAll());
+    ASSERT_EQ(p.image().format(), QImage::Format_Indexed8);
+    int highest = 0;
+    for (int y = 0; y < p.image().height(); ++y)
+        for (int x = 0; x < p.image().width(); ++x) highest = std::max(highest, p.image().pixelIndex(x, y));
+    EXPECT_GT(highest, 3);
+    EXPECT_EQ(p.image().colorCount(), 256);
+    QImage out(16, 16, QImage::Format_RGB32);
+    QPainter painter(&out);
+    p.draw(painter, QRectF(0, 0, 16, 16));
+}
