@@ -183,8 +183,8 @@ struct RecordedSource {
     bool ticks = false;
 };
 
-bool parseSource(const QString& spec, RecordedSource* out) {
-    const QStringList f = spec.split(u'|');
+bool parseSource(const QString& field, RecordedSource* out) {
+    const QStringList f = field.split(u'|');
     if (f.size() != 4 && !(f.size() == 5 && (f[4] == QLatin1String("ticks") || f[4] == QLatin1String("-"))))
         return false;
     out->ticks = f.size() == 5 && f[4] == QLatin1String("ticks");
