@@ -116,7 +116,9 @@ bool InputGate::eventFilter(QObject* o, QEvent* e) {
 }
 
 void InputGate::release() {
-    if (held_.empty() || releasing_ || Wait::active()) return;
+    if (releasing_ || Wait::active()) return;
+    emit WaitNotifier::instance().inputResumes();
+    if (held_.empty()) return;
     releasing_ = true;
     // What a handler's own waits hold meanwhile joins the end of the line.
     while (!held_.empty()) {

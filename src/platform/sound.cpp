@@ -1,6 +1,5 @@
 #include "platform/sound.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 #include "platform/wait.h"
@@ -30,13 +29,12 @@ SoundPlayer::~SoundPlayer() { QObject::disconnect(idle_); }
 
 void SoundPlayer::silenceLeftWindow() {
     stop();
-    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-    if (silenced_ || !d) return;
+    if (silenced_) return;
     silenced_ = true;
-    // The main loop about to wait for input, no wait of a window's running:
-    // the left window's code is over.
-    idle_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [this] {
-        if (Wait::active()) return;
+    // The left window's code is over once the program waits for input again;
+    // the silence ends before held input (a click on the menu meanwhile) is
+    // handled, so the window that click opens is heard.
+    idle_ = QObject::connect(&WaitNotifier::instance(), &WaitNotifier::inputResumes, [this] {
         silenced_ = false;
         QObject::disconnect(idle_);
     });

@@ -48,6 +48,10 @@ public:
     static WaitNotifier& instance();
 signals:
     void waitsEnded();
+    // The program is about to wait for input again, no wait running: the
+    // code of every handler has run to its end. Held input is delivered
+    // right after this.
+    void inputResumes();
 };
 
 template <typename Sender, typename Signal>

@@ -135,6 +135,9 @@ void play(const SoundData& data, PlayMode mode) {
 }
 
 void pause(double d) {
+    // A window left in the middle of its steps runs the rest of them at once:
+    // its pauses only paced sounds that are silent now.
+    if (auto* s = services().sound; s && s->silenced()) return;
     if (auto* c = services().clock) c->pause(d);
 }
 

@@ -1,9 +1,11 @@
 // What every picture activity shares: the quiz protocol on a fixed board,
 // silence without wave files, help, the finger pointer, and every way out
 // of the window leading back to the menu.
+#include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "activities/picture/frmshape.h"
 #include "activities/register.h"
 #include "platform/screen.h"
+#include "platform/wait.h"
 #include "shell/activity.h"
 #include "shell/frmmenu.h"
 #include "shell/media.h"
@@ -186,33 +189,50 @@ private:
     testing_support::Trace& trace_;
 };
 
-TEST_F(FrameworkTest, CloseDuringASoundFinishesTheAnswerThenLeaves) {
-    for (const char* f : {"cat.wav", "catsnd.wav", "uhoh.wav", "tada.wav"}) folder.write(f, "RIFF");
+// Leaving during an answer, by the window's Exit or the window manager's
+// close, goes back to the menu at once: the rest of the answer runs out
+// silent and without its pauses, and the window goes once its code is over.
+TEST_F(FrameworkTest, LeavingDuringASoundGoesAtOnceAndTheRestIsSilent) {
+    for (const char* f : {"b.wav", "ball.wav", "uhoh.wav", "tada.wav"}) folder.write(f, "RIFF");
     activities::registerAll();
     shell::FrmMenu menu;
     SoundWithEvent sound(fakes.trace);
     platform::services().sound = &sound;
-    shell::options().aniMode = 0;
-    shell::options().aniSound = 2;
-    // Slot 1 and cell 1 hold the cat.
-    fakes.random.scripted.assign(15 + 7, 0.999);
-    menu.openActivity(5);
-    QPointer<FrmAnim> w = qobject_cast<FrmAnim*>(menu.current());
-    ASSERT_TRUE(w);
-    sound.when = "CAT.wav";
-    bool aliveDuringAnswer = false;
-    sound.event = [&] {
-        w->close();
-        // A wait's event loop would delete a window whose Exit already ran.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        aliveDuringAnswer = !w.isNull();
-    };
-    click(w->picHidden[1]);
-    EXPECT_TRUE(aliveDuringAnswer);
-    // The call still played after the close, and only then did the window go.
-    EXPECT_EQ(fakes.trace.only({"play"}).join(" | ").toStdString(), "play CAT.wav | play catsnd.wav");
-    EXPECT_TRUE(menu.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
+    shell::options().letMode = 0;
+    shell::options().letPicture = 1;  // the letter, then its word
+    for (bool byWindowManager : {false, true}) {
+        SCOPED_TRACE(byWindowManager ? "closed" : "exit button");
+        fakes.trace.clear();
+        menu.openActivity(1);
+        QPointer<activities::FrmLet> w = qobject_cast<activities::FrmLet*>(menu.current());
+        ASSERT_TRUE(w);
+        // The letter's sound is waited for; the leaving comes during that wait.
+        sound.when = "B.wav";
+        bool menuDuringAnswer = false;
+        sound.event = [&] {
+            platform::Wait wait;
+            QTimer::singleShot(0, [&] {
+                if (byWindowManager)
+                    w->close();
+                else
+                    click(w->cmdExit);
+                menuDuringAnswer = menu.isVisible() && !menu.current();
+                wait.finish();
+            });
+            wait.run();
+        };
+        click(w->picLetter[2]);
+        EXPECT_TRUE(menuDuringAnswer);
+        // The word after the letter, and the pauses around it, never came.
+        EXPECT_EQ(fakes.trace.only({"play", "pause"}).join(" | ").toStdString(), "play B.wav");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
+        // Once the program waits for input again (an event loop that blocks),
+        // sounds are heard again.
+        QEventLoop idle;
+        QTimer::singleShot(20, &idle, &QEventLoop::quit);
+        idle.exec();
+        EXPECT_FALSE(sound.silenced());
+    }
 }
 
 }  // namespace

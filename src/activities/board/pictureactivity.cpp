@@ -43,27 +43,16 @@ PictureActivity::PictureActivity(const Setup& setup)
     imgAsk[1] = platform::Picture::fromResource(QStringLiteral(":/activities/icons/ask1.svg"));
 
     // Through lambdas, so an activity's own form of an operation is the one run.
-    connect(cmdAsk, &QAbstractButton::clicked, this, [this] {
-        Operation op(*this);
-        toggleMode();
-    });
+    connect(cmdAsk, &QAbstractButton::clicked, this, [this] { toggleMode(); });
     connect(cmdRepeat, &QAbstractButton::clicked, this, [this] { repeat(); });
     connect(cmdExit, &QAbstractButton::clicked, this, [this] { exit(); });
 }
 
 PictureActivity::~PictureActivity() = default;
 
-PictureActivity::Operation::~Operation() {
-    if (--w_.busy_ == 0 && w_.exitPending_) {
-        w_.exitPending_ = false;
-        w_.exit();
-    }
-}
-
 // ------------------------------------------------------------------ Open
 
 void PictureActivity::open() {
-    Operation op(*this);
     // A new random sequence for every visit.
     shell::seedRandom();
     // What the window shows is read now; the sounds once it is on the
@@ -133,7 +122,6 @@ void PictureActivity::deal() {
 
 void PictureActivity::choose(int p) {
     if (p < 1 || p > N) return;
-    Operation op(*this);
     soundsNeeded();
     if (mode != 1) {
         answer(p);
@@ -176,7 +164,6 @@ void PictureActivity::sayTarget(double d) {
 void PictureActivity::repeat() {
     // Asks the pending question again; never picks a new one.
     if (mode != 1) return;
-    Operation op(*this);
     sayTarget(0);
 }
 
@@ -209,13 +196,9 @@ void PictureActivity::showBig(int) {}
 // ------------------------------------------------------------------ Exit
 
 void PictureActivity::exit() {
+    // Left at once, also in the middle of an answer: the rest of the answer
+    // runs out silent and without its pauses (see shell::pause).
     if (exited_) return;
-    if (busy_ > 0) {
-        // The window manager closed the window while a sound or pause was
-        // running: finish the answer first, then leave.
-        exitPending_ = true;
-        return;
-    }
     exited_ = true;
     shell::ActivityWindow::exit();
 }

@@ -186,27 +186,12 @@ protected:
 
     int N = 0;
 
-    // Counts the running operations; the last one to end carries out a
-    // pending Exit. An activity's own operations hold one for their length.
-    class Operation {
-    public:
-        explicit Operation(PictureActivity& w) : w_(w) { ++w_.busy_; }
-        ~Operation();
-        Operation(const Operation&) = delete;
-        Operation& operator=(const Operation&) = delete;
-
-    private:
-        PictureActivity& w_;
-    };
-
 private:
     void repeat();
     void showRepeat();
 
     Board board_;
-    int busy_ = 0;
     bool soundsRead_ = false;
-    bool exitPending_ = false;
     bool exited_ = false;
     platform::Picture backdrop_;
 };

@@ -81,10 +81,7 @@ FrmPeek::FrmPeek() : PictureActivity(setup()) {
     imgDisplay->setObjectName(QStringLiteral("imgDisplay"));
     imgDisplay->hide();
     // The target behind the door, picture or name, says itself again.
-    const auto sayAgain = [this] {
-        Operation op(*this);
-        sayTarget(0);
-    };
+    const auto sayAgain = [this] { sayTarget(0); };
     connect(imgDisplay, &platform::ImageBox::clicked, this, sayAgain);
     lblDisplay = makeName(this, QStringLiteral("lblDisplay"));
     connect(lblDisplay, &platform::Label::clicked, this, sayAgain);
@@ -113,7 +110,6 @@ bool FrmPeek::hides() const { return on(shell::options().peekHide); }
 // ------------------------------------------------------------------- Open
 
 void FrmPeek::open() {
-    Operation op(*this);
     // A new random set of objects for every visit.
     shell::seedRandom();
     // Everything the window can play is read now, so a click never waits
@@ -274,7 +270,6 @@ void FrmPeek::closeWindow(int p) {
 
 void FrmPeek::openWindow(int p) {
     if (p < 1 || p > kCells) return;
-    Operation op(*this);
     picWindow[p]->hide();
     imgHidden[p]->repaint();
     choose(p);
@@ -285,7 +280,6 @@ void FrmPeek::openWindow(int p) {
 void FrmPeek::peek() {
     // In browse mode nobody is at the door.
     if (mode != 1 || target < 1 || target > kCells) return;
-    Operation op(*this);
     const shell::OptionState& o = shell::options();
     const Item& it = item[order[target]];
     imgDisplay->setPicture(imgChoice[order[target]]);
