@@ -337,7 +337,25 @@ void Label::applyStyle() {
 }
 
 void Label::paintEvent(QPaintEvent* e) {
-    QLabel::paintEvent(e);
+    const QRect box = contentsRect();
+    const QString t = text();
+    const int need = t.isEmpty() || wordWrap() ? 0 : fontMetrics().horizontalAdvance(t);
+    if (need <= box.width() || box.width() < 1) {
+        QLabel::paintEvent(e);
+    } else {
+        // A word wider than its box (a parent's long word, a wide name on a
+        // small screen) is drawn smaller, not cut off at both ends.
+        QFont f = font();
+        const double scale = double(box.width()) / need;
+        if (f.pixelSize() > 0)
+            f.setPixelSize(std::max(1, int(f.pixelSize() * scale)));
+        else
+            f.setPointSizeF(std::max(1.0, f.pointSizeF() * scale));
+        QPainter p(this);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(box, int(alignment()) | Qt::TextSingleLine, t);
+    }
     if (!border_) return;
     QPainter p(this);
     p.setPen(Qt::black);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
@@ -146,6 +147,39 @@ protected:
     }
 };
 }  // namespace
+
+// A word wider than its label is drawn smaller, whole and inside the box;
+// one that fits keeps its size.
+TEST(Label, AWordTooWideForItsBoxIsDrawnWholeInsideIt) {
+    // The columns of `image` holding dark pixels: first and last, or -1.
+    const auto inkColumns = [](const QImage& image) {
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    for (const char* word : {"HIPPOPOTAMUS", "CAT"}) {
+        SCOPED_TRACE(word);
+        platform::Label label(QString::fromLatin1(word));
+        label.setFont(platform::FontSpec{QStringLiteral("Arial"), 24, true});
+        label.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        label.resize(120, 40);
+        const QImage image = label.grab().toImage();
+        const auto [first, last] = inkColumns(image);
+        ASSERT_GE(first, 0) << "nothing drawn";
+        EXPECT_GT(first, 0);
+        EXPECT_LT(last, image.width() - 1);
+        if (QFontMetrics(label.font()).horizontalAdvance(label.text()) <= label.width()) {
+            // Kept at its own size: as wide as the font makes it.
+            EXPECT_GT(last - first, QFontMetrics(label.font()).horizontalAdvance(label.text()) / 2);
+        }
+    }
+}
 
 TEST(Wait, RepaintsWhileItWaits) {
     PaintCounter w;
