@@ -1,6 +1,9 @@
 """Where the windows put the controls the tests click, read from the program
 itself: BUILD_DIR/tests/layout_dump builds and opens every window offscreen
-at a screen size and lists each named control's rectangle in screen pixels.
+at a screen size, with the shipped media and settings, and lists each named
+control's rectangle in screen pixels. (A board whose names a test hides
+makes its cells taller, downwards: the centre of a cell with its name shown
+lies inside it either way.)
 The tests click controls by name; the only arithmetic left here is for
 points inside one control (a key of the keyboard, an arrow of a spin
 button). A name the dump does not have fails loudly (MissingControl), never
