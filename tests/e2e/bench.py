@@ -73,31 +73,6 @@ def title(index):
     return "Plinkett - " + ACTIVITIES[index]
 
 
-def exit_button(index, where):
-    """Screen pixel of activity `index`'s Exit button, from its layout
-    formulas, or None where the benchmark does not know it (that window is
-    left through the window manager's close)."""
-    U, V = where.U, where.V
-    w, h = harness.screen_size()
-    cw, ch = w * where.tpp, h * where.tpp
-    if index == LETTERS:
-        cw5, ch6 = 8 * U, harness.whole(25 * V / 6)
-        panel_w, panel_h = 0.6 * cw5, 6.5 * V
-        left = 2 * cw5 + 0.5 * (cw5 - panel_w)
-        top = 5 * ch6 - panel_h - 100
-        return where.centre(left + 0.5 * (panel_w - 3 * U), top + panel_h - harness.whole(2.5 * V) - 0.4 * V,
-                            3 * U, 2.5 * V)
-    if index == 2:  # Numbers: the panel at the right-hand end of the bottom strip
-        ch4 = 4 * harness.whole(19 * V / 4)
-        left, top = cw - 1.1 * 8 * U, ch4 + 0.5 * (ch - ch4 - 3 * V)
-        return where.centre(left + 4.5 * U, top + 0.25 * V, 3 * U, 2.5 * V)
-    if index == 5:
-        return where.picture_exit()
-    if index == MUSIC:
-        return where.music_exit()
-    return None
-
-
 class Screen:
     """An Xvfb screen of a given size of its own; DISPLAY names it while it is open."""
 
@@ -382,14 +357,13 @@ def program_switches(build, run_dir, env, screen, xt, order, pictures):
                 else:
                     r[visit] = t
                 time.sleep(0.3)
-                button = exit_button(i, where)
-                if button:
-                    t1 = xt.click(*button)[1]
-                    back = wait_shows(screen, app.menu, t1, 5)
-                    if back is not None:
-                        r["exit"].append(back)
-                        time.sleep(0.3)
-                        continue
+                t1 = xt.click(*where.exit(i))[1]
+                back = wait_shows(screen, app.menu, t1, 5)
+                if back is not None:
+                    r["exit"].append(back)
+                    time.sleep(0.3)
+                    continue
+                # An Exit that did not bring the menu back is not timed.
                 xt.close(title(i))
                 wait_shows(screen, app.menu, time.monotonic(), 10)
                 time.sleep(0.3)
@@ -486,7 +460,7 @@ def letters_click_to_sound(build, run_dir, env, rounds, clicks):
     """A click on Letters' first picture: it speaks "A" (its answer ends a
     second after the word, when it takes the next click)."""
     def picture(where):
-        return where.centre(0.4 * 8 * where.U, 0, 0.6 * 8 * where.U, harness.whole(25 * where.V / 6))
+        return where.letters_picture(1)
 
     return click_to_sound(build, run_dir, env, LETTERS, picture, "A.wav", rounds, clicks, answer_s=1.3)
 
@@ -526,10 +500,8 @@ def memory_and_idle(build, run_dir, env):
                     idle[ACTIVITIES[i]] = idle_cpu(pid)
                 else:
                     time.sleep(0.3)
-                button = exit_button(i, where)
-                if button:
-                    xt.click(*button)
-                if not button or not harness.wait_window(harness.MENU_TITLE, 3):
+                xt.click(*where.exit(i))
+                if not harness.wait_window(harness.MENU_TITLE, 3):
                     xt.close(title(i))
                 if not harness.wait_window(harness.MENU_TITLE, 10):
                     return "the menu did not come back from %s" % ACTIVITIES[i]
@@ -730,7 +702,7 @@ def main():
     sizes = SIZES
     if os.environ.get("BENCH_SIZES"):
         sizes = [tuple(int(n) for n in s.split("x")) for s in os.environ["BENCH_SIZES"].split(",")]
-    harness.BUILD_DIR = build
+    harness.common.BUILD_DIR = build
     root = tempfile.mkdtemp(prefix="plinkett-bench-")
     try:
         run_dir = os.path.join(root, "run")

@@ -26,6 +26,8 @@ import os
 import random
 import re
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -195,19 +197,19 @@ class X:
 
 
 def windows_of(pid):
-    out = harness.subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                                  capture_output=True, text=True, timeout=10).stdout
     return [int(w) for w in out.split()]
 
 
 def window_name(w):
-    out = harness.subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True, text=True, timeout=10)
+    out = subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True, text=True, timeout=10)
     return out.stdout.strip()
 
 
 def window_origin(w):
     """The screen pixel of a window's top left corner."""
-    out = harness.subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(w)], capture_output=True, text=True,
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(w)], capture_output=True, text=True,
                                  timeout=10).stdout
     fields = dict(l.split("=", 1) for l in out.split() if "=" in l)
     return int(fields.get("X", 0)), int(fields.get("Y", 0)), int(fields.get("WIDTH", 0)), int(fields.get("HEIGHT", 0))
@@ -290,7 +292,7 @@ class Monkey:
         print("FAIL after %d events, %d starts: %s" % (self.events, self.starts, why))
         if self.app and self.app.running() and shutil.which("gdb"):
             # Where a hung program is stuck.
-            out = harness.subprocess.run(["gdb", "-q", "-batch", "-p", str(self.app.proc.pid), "-ex",
+            out = subprocess.run(["gdb", "-q", "-batch", "-p", str(self.app.proc.pid), "-ex",
                                           "thread apply all bt 60"], capture_output=True, text=True, timeout=120)
             print("\n".join(l for l in out.stdout.splitlines() if l.startswith(("#", "Thread"))))
         if self.app:
@@ -323,38 +325,46 @@ class Monkey:
         return (named[0] if named else (None, None))
 
     def hot_spots(self, name):
-        """(weight, left, top, width, height) in twips from the window's corner:
-        the controls of the dialogs, where most of the driver's clicks go."""
-        U, V = self.layout.U, self.layout.V
+        """(weight, left, top, width, height, control) in pixels from the
+        window's corner: the controls of the dialogs, where most of the
+        driver's clicks go."""
+        dialogs = {OPTIONS: harness.OPTIONS, SOUND_EDITOR: harness.SOUND_EDITOR, PEEK_EDITOR: harness.PEEK_EDITOR}
+        dialog = dialogs.get(name)
+        if dialog is None:
+            return []
+        wx, wy, ww, wh = self.layout.window_rect(dialog)
+
+        def spot(weight, control):
+            x, y, w, h = self.layout.rect(dialog, control)
+            return weight, x - wx, y - wy, w, h, control
+
         if name == OPTIONS:
-            return [(12, 840, 5640 + 600, 1815, 375),      # Pictures/Names
-                    (4, 1920, 5640 + 240, 300, 255),       # Custom Pictures
-                    (12, 360 + 1200, 3240 + 240, 855, 615),  # the sound editor
-                    (10, 0, 0, 9465, 5640),                # every other frame's boxes
-                    (3, 1560, 4320, 1095, 495)]            # Exit
+            pictures = spot(12, "cmdEditNames")
+            return [pictures,                                     # Pictures/Names
+                    spot(4, "chkPeekUser"),                       # Custom Pictures
+                    spot(12, "cmdSound"),                         # the sound editor
+                    (10, 0, 0, ww, self.layout.rect(dialog, "Frame9")[1] - wy, None),  # every other frame's boxes
+                    spot(3, "cmdExit")]
         if name == SOUND_EDITOR:
-            return [(10, 120, 360, 4695, 3030),            # the list of sounds
-                    (8, 6000, 360, 600, 600),              # Play
-                    (8, 6000, 1080, 600, 600),             # Record / Stop
-                    (2, 5040 + 120, 1920 + 780, 1095, 495)]  # Exit
-        if name == PEEK_EDITOR:
-            return [(8, 2 * U, 2 * V, 8 * U, V),           # the picture's scroll bar
-                    (8, 2.75 * U, 14 * V, 2.5 * U, 2 * V),  # Play
-                    (8, 6.75 * U, 14 * V, 2.5 * U, 2 * V),  # Record / Stop
-                    (4, 2 * U, 12 * V, 8 * U, 1.25 * V),   # the word
-                    (6, 13 * U, 2 * V, 8 * U, 11 * V),     # the list of pictures
-                    (4, 22 * U, 11 * V, 8 * U, 2 * V),     # Use This Picture
-                    (2, 21.75 * U, 17 * V + 0.5 * U, 4 * U, 2 * V)]  # Exit
-        return []
+            return [spot(10, "lstFiles"),                         # the list of sounds
+                    spot(8, "cmdPlay"),
+                    spot(8, "cmdRecord"),                         # Record / Stop
+                    spot(2, "cmdExit")]
+        return [spot(8, "hsbPeek"),                               # the picture's scroll bar
+                spot(8, "cmdPlay"),
+                spot(8, "cmdRecord"),                             # Record / Stop
+                spot(4, "txtChoice"),                             # the word
+                spot(6, "filDisplay"),                            # the list of pictures
+                spot(4, "cmdUse"),                                # Use This Picture
+                spot(2, "cmdExit")]
 
     def in_window(self, w, spot=None):
-        """A point of window w: inside the spot (twips from its corner), else anywhere in it."""
+        """A point of window w: inside the spot (pixels from its corner), else anywhere in it."""
         x, y, width, height = window_origin(w)
-        tpp = self.layout.tpp
         if spot:
-            _, left, top, sw, sh = spot
-            return (x + (left + self.rng.uniform(0.2, 0.8) * sw) / tpp,
-                    y + (top + self.rng.uniform(0.2, 0.8) * sh) / tpp)
+            left, top, sw, sh = spot[1:5]
+            return (x + left + self.rng.uniform(0.2, 0.8) * sw,
+                    y + top + self.rng.uniform(0.2, 0.8) * sh)
         return x + self.rng.randrange(max(1, width)), y + self.rng.randrange(max(1, height))
 
     def target(self):
@@ -383,7 +393,7 @@ class Monkey:
             if r < 0.82:
                 # The panel's other buttons, left of its exit.
                 x, y = self.layout.picture_exit()
-                return x - self.rng.randint(1, 3) * 3 * self.layout.U / self.layout.tpp, y
+                return x - self.rng.randint(1, 3) * self.layout.rect(harness.activity("ANIMALS"), "cmdExit")[2], y
         elif w is not None and r < 0.8:
             # A message box: its buttons are inside it.
             return self.in_window(w)
@@ -394,11 +404,10 @@ class Monkey:
         name, w = self.top_window()
         if name not in (SOUND_EDITOR, PEEK_EDITOR):
             return False
-        spots = {s[1:3]: s for s in self.hot_spots(name)}
-        U, V = self.layout.U, self.layout.V
-        record, play = ((6000, 1080), (6000, 360)) if name == SOUND_EDITOR else ((6.75 * U, 14 * V), (2.75 * U, 14 * V))
+        spots = {s[5]: s for s in self.hot_spots(name)}
+        record, play = "cmdRecord", "cmdPlay"
         if name == SOUND_EDITOR:
-            self.click(*self.in_window(w, spots[(120, 360)]), button=1)  # a word to record
+            self.click(*self.in_window(w, spots["lstFiles"]), button=1)  # a word to record
         x, y = self.in_window(w, spots[record])
         self.click(x, y, button=1)
         time.sleep(self.rng.uniform(0.1, 2.5))
@@ -517,7 +526,7 @@ class Monkey:
                     self.x.close_window(w)
             if self.app.wait_exit(20) is None:
                 # Something modal may hold the close back; the signal ends it as Exit does.
-                self.app.signal(harness.signal.SIGTERM)
+                self.app.signal(signal.SIGTERM)
         self.check_ended()
 
     def cleanup(self):

@@ -18,44 +18,9 @@ LETTERS, SHAPES, DOODLE, MUSIC = 1, 4, 8, 9
 MODE_FIRST = range(1, 7)
 
 
-class Places(harness.Layout):
-    """Where the Letters and Shapes boards put their cells and buttons."""
-
-    # Letters: five columns of 8U and six rows of 25V/6 over the screen; rows
-    # 2 to 5 leave the middle column free.
-    def letters_cell(self, i):
-        cw, ch = harness.whole(40 * self.U / 5), harness.whole(25 * self.V / 6)
-        x = y = 0
-        for k in range(1, 27):
-            if k == i:
-                return self.centre(x, y, cw, ch)
-            x += cw
-            if 5 < k < 21 and x == 2 * cw:
-                x += cw
-            if x > 38 * self.U:
-                x, y = 0, y + ch
-        raise ValueError(i)
-
-    # Shapes with names shown: three to a row from (2U, 0.5V), cells 12U x 6.5V
-    # with a 1.5V name under each; the panel in the bottom centre place.
-    def shapes_row_top(self, row):
-        return harness.whole(0.5 * self.V + row * (harness.whole(6.5 * self.V) + 1.5 * self.V))
-
-    def shapes_cell(self, p):
-        places = [(0, 0), (0, 1), (0, 2), (1, 0), (1, 2), (2, 0), (2, 2)]
-        row, col = places[p - 1]
-        return self.centre(2 * self.U + 12 * self.U * col, self.shapes_row_top(row), 12 * self.U, 6.5 * self.V)
-
-    def shapes_panel_button(self, which):
-        top = self.shapes_row_top(2) + 8 * self.V - 3 * self.V - 100
-        left = 14 * self.U + 0.5 * (12 * self.U - 8 * self.U)
-        dx, dy = (0.5 * self.U, 0.2 * self.V) if which == "mode" else (4.5 * self.U, 0.25 * self.V)
-        return self.centre(left + dx, top + dy, 3 * self.U, 2.5 * self.V)
-
-
 class ChildInput(harness.TestCase):
     def open_activity(self, app, index):
-        harness.click(*Places(*harness.screen_size()).menu_button(index))
+        harness.click(*harness.layout().menu_button(index))
         self.assertTrue(harness.wait_window(ACTIVITIES[index], 20), "%s did not open" % ACTIVITIES[index])
         self.assertTrue(harness.wait_window_gone(harness.MENU_TITLE, 10))
         time.sleep(0.3)
@@ -102,7 +67,7 @@ class ChildInput(harness.TestCase):
 
     def test_right_and_middle_clicks_act_as_left_clicks(self):
         app = self.plinkett(settings=harness.settings_line(SHAPES, [0, 1]))
-        where = Places(*harness.screen_size())
+        where = harness.layout()
         first = len(app.sounds())
         x, y = where.menu_button(SHAPES)
         harness.xdo("mousemove", "--sync", x, y, "click", 3)  # right
@@ -126,7 +91,7 @@ class ChildInput(harness.TestCase):
         self.assertTrue(m, "no question was asked: %s" % app.sounds())
         self.quiet_sounds(app, 1.2)  # the question's word too
         start = len(app.sounds())
-        x, y = Places(*harness.screen_size()).letters_cell(ord(m.group(1)) - 64)
+        x, y = harness.layout().letters_cell(ord(m.group(1)) - 64)
         harness.xdo("mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 60, 1)
         self.assertTrue(app.wait_sound(r"play tada\.wav wait", start=start, timeout=15), app.sounds()[start:])
         # The next question, and then long enough for a held second click to be answered.
@@ -152,7 +117,7 @@ class ChildInput(harness.TestCase):
     def test_a_tap_on_the_enlarged_cell_plays_nothing_else(self):
         app = self.plinkett(settings=harness.settings_line(LETTERS, [0, 2]))
         self.open_activity(app, LETTERS)
-        where = Places(*harness.screen_size())
+        where = harness.layout()
         start = len(app.sounds())
         harness.click(*where.letters_cell(1))  # A: its big cell covers B, F and G
         self.assertTrue(app.wait_sound(r"play A\.wav wait", start=start, timeout=10))
@@ -164,7 +129,7 @@ class ChildInput(harness.TestCase):
     def test_clicks_made_before_leaving_during_a_sound_are_dropped(self):
         app = self.plinkett(settings=harness.settings_line(SHAPES, [0, 1]))  # browse, names shown
         self.open_activity(app, SHAPES)
-        where = Places(*harness.screen_size())
+        where = harness.layout()
         xt = harness.XTest()
         try:
             start = len(app.sounds())

@@ -153,8 +153,8 @@ class ChildLock(harness.TestCase):
         with self.subTest("an activity's message box keeps the keyboard"):
             harness.click(*where.menu_button(DOODLE))
             self.assertTrue(harness.wait_window(DOODLE_TITLE, 20), "Doodle did not open")
-            harness.click(*where.centre(10 * where.U, 20 * where.V, 0, 0))  # hides the back colours
-            harness.click(*where.centre(34.5 * where.U, 16 * where.V, 3 * where.U, 2.5 * where.V))  # print
+            harness.click(*where.doodle_board_point(0.3, 0.8))  # hides the back colours
+            harness.click(*where.doodle_button("print"))
             box = harness.wait_window(PRINT_TITLE, 10)
             self.assertTrue(box, "the print button asked nothing: %s" % window_names())
             xdo("key", "super+d")
@@ -170,8 +170,7 @@ class ChildLock(harness.TestCase):
             self.assertTrue(harness.wait_window_gone(PRINT_TITLE, 10), "Cancel did not close the question")
             xdo("key", "super+d")
             self.assert_in_front(app, "Super+D after the print question", DOODLE_TITLE)
-            height = harness.screen_size()[1] * harness.TWIPS_PER_PIXEL
-            harness.click(*where.centre(37.75 * where.U, height - 1.5 * where.V - 100, 0, 0))  # its door
+            harness.click(*where.doodle_button("exit"))
             self.assertTrue(harness.wait_window_gone(DOODLE_TITLE), "Doodle did not close")
 
         with self.subTest("the grown-up's windows give the keyboard back"):
@@ -179,7 +178,7 @@ class ChildLock(harness.TestCase):
             self.assertTrue(harness.wait_window(harness.OPTIONS_TITLE, 10), "Options did not open")
             # Where the window manager put it, under its title bar.
             origin = window_origin(harness.find_windows(harness.OPTIONS_TITLE)[0])
-            harness.click(*harness.dialog_point(origin, 1560, 4320, 1095, 495))
+            harness.click(*where.options("cmdExit", origin=origin))
             self.assertTrue(harness.wait_window_gone(harness.OPTIONS_TITLE), "Options did not close")
             xdo("key", "super+d")
             self.assert_in_front(app, "Super+D after Options")

@@ -207,50 +207,6 @@ def pdf_of(job_file, path):
     return path
 
 
-# ---------------------------------------------------------------- the window
-
-class DoodleLayout(harness.Layout):
-    """Screen places of the Doodle window's controls (its 40 x 25 grid)."""
-
-    def board(self):
-        """(left, top, width, height) in pixels, edges rounded as the program places them."""
-        left, top = harness.whole(0.5 * self.U / self.tpp), harness.whole(0.5 * self.V / self.tpp)
-        right, bottom = harness.whole(31.5 * self.U / self.tpp), harness.whole(24.5 * self.V / self.tpp)
-        return left, top, right - left, bottom - top
-
-    def back_swatch(self, i, width_px, height_px):
-        # The 7U x 11V panel is centred in the window; swatch i is 2U x 2V at
-        # column U or 4U and rows from V, 2.5V apart (rounded as they are laid out).
-        left = 0.5 * (width_px * self.tpp - 7 * self.U)
-        top = 0.5 * (height_px * self.tpp - 11 * self.V)
-        y = self.V
-        for _ in range(i // 2):
-            y = harness.whole(y + 2.5 * self.V)
-        x = self.U if i % 2 == 0 else 4 * self.U
-        return self.centre(left + x, top + y, 2 * self.U, 2 * self.V)
-
-    def print_button(self):
-        return self.centre(34.5 * self.U, 16 * self.V, 3 * self.U, 2.5 * self.V)
-
-    def line_swatch(self, i):
-        # Inside the 7U x 11V frame at (32.5U, 4.5V), laid out like the back swatches.
-        y = self.V
-        for _ in range(i // 2):
-            y = harness.whole(y + 2.5 * self.V)
-        x = self.U if i % 2 == 0 else 4 * self.U
-        return self.centre(32.5 * self.U + x, 4.5 * self.V + y, 2 * self.U, 2 * self.V)
-
-    def spin(self, up):
-        # The spin button at (5U, 0.5V) in the 7U x 3V panel at (32.5U, 0.5V); U x 2V, two arrows.
-        return self.centre(37.5 * self.U, (1 if up else 2) * self.V, self.U, self.V)
-
-    def file_button(self, name, height_px):
-        # The 7U x 6V panel: left 36U - 3.5U, top = client height - 6V - 100.
-        left, top = 32.5 * self.U, height_px * self.tpp - 6 * self.V - 100
-        x, y = {"open": (0.5, 0.5), "save": (3.75, 0.5), "erase": (0.5, 3.25), "exit": (3.75, 3.25)}[name]
-        return self.centre(left + x * self.U, top + y * self.V, 3 * self.U, 2.5 * self.V)
-
-
 def click(x, y):
     """A real left click; unlike harness.click it also works where the pointer already is."""
     harness.xdo("mousemove", int(x), int(y))
@@ -295,15 +251,14 @@ class Doodle(harness.TestCase):
 
     def open_doodle(self, cups=None):
         app = self.plinkett(extra_env={"CUPS_SERVER": cups.server} if cups else None)
-        w, h = harness.screen_size()
-        where = DoodleLayout(w, h)
+        where = harness.layout()
         harness.click(*where.menu_button(DOODLE))
         self.assertTrue(harness.wait_window(TITLE, 20), "Doodle did not appear")
         time.sleep(0.5)
         # White back colour: the panel goes, the board is cleared.
-        click(*where.back_swatch(7, w, h))
+        click(*where.doodle_back_swatch(7))
         time.sleep(0.3)
-        return app, where, w, h
+        return app, where
 
     def draw_circle(self, cx, cy, r, button=1):
         harness.xdo("mousemove", "--sync", cx + r, cy)
@@ -317,7 +272,7 @@ class Doodle(harness.TestCase):
         """Prints the board; returns the path of the job's PDF."""
         before = set(cups.completed_jobs())
         cups.lpadmin("-p", "PDF", "-v", cups.next_file())
-        click(*where.print_button())
+        click(*where.doodle_button("print"))
         self.assertTrue(answer("Print Doodle"), "the printer question did not come or go")
         done = harness.wait_for(lambda: set(cups.completed_jobs()) - before, 60, 0.2)
         self.assertTrue(done, "no job completed; pending: %s\n%s" % (cups.pending(), cups.log()))
@@ -359,8 +314,8 @@ class Doodle(harness.TestCase):
             with self.subTest(paper=paper):
                 # The program takes the printer's paper when it starts.
                 cups.lpadmin("-p", "PDF", "-o", "PageSize=" + paper)
-                app, where, w, h = self.open_doodle(cups)
-                bx, by, bw, bh = where.board()
+                app, where = self.open_doodle(cups)
+                bx, by, bw, bh = where.doodle_board()
                 cx, cy, r = bx + bw // 2, by + bh // 2, bh // 4
                 self.draw_circle(cx, cy, r)
                 if paper == "A4":
@@ -384,13 +339,13 @@ class Doodle(harness.TestCase):
                 if case == "the queue refuses jobs":
                     r = cups.run(["cupsreject", "PDF"])
                     self.assertEqual(r.returncode, 0, r.stderr)
-                app, where, w, h = self.open_doodle(cups)
-                bx, by, bw, bh = where.board()
+                app, where = self.open_doodle(cups)
+                bx, by, bw, bh = where.doodle_board()
                 cx, cy, r = bx + bw // 2, by + bh // 2, bh // 4
                 self.draw_circle(cx, cy, r)
                 time.sleep(0.3)
                 before = screen_image(self.root, "before")
-                click(*where.print_button())
+                click(*where.doodle_button("print"))
                 self.assertTrue(answer("Print Doodle"), "the printer question did not come or go")
                 self.assertTrue(answer("Error Printing Doodle"), "no message that nothing could be printed")
                 time.sleep(0.3)
@@ -401,7 +356,7 @@ class Doodle(harness.TestCase):
                 app.stop()
 
     def test_keys_speak_once_and_a_burst_of_clicks_with_every_button_is_harmless(self):
-        app, where, w, h = self.open_doodle()
+        app, where = self.open_doodle()
         start = len(app.sounds())
         harness.xdo("type", "--delay", "80", "a7+")
         self.assertTrue(app.wait_sound(r"play n7\.wav wait", start=start, timeout=15), app.sounds()[start:])
@@ -418,9 +373,9 @@ class Doodle(harness.TestCase):
 
         # Every control, fast, with each button; Save comes before Open, so
         # Open finds a drawing and no message box is left up.
-        controls = [where.line_swatch(i) for i in range(8)] + [where.spin(True), where.spin(False)]
-        controls += [where.file_button("save", h), where.file_button("open", h), where.file_button("erase", h),
-                     where.back_swatch(3, w, h)]
+        controls = [where.doodle_line_swatch(i) for i in range(8)] + [where.doodle_spin(True), where.doodle_spin(False)]
+        controls += [where.doodle_button("save"), where.doodle_button("open"), where.doodle_button("erase"),
+                     where.doodle_back_swatch(3)]
         for button in (1, 3, 2):
             for x, y in controls:
                 harness.xdo("mousemove", int(x), int(y), "click", button)
@@ -434,12 +389,12 @@ class Doodle(harness.TestCase):
         self.assertTrue(saved, "Save wrote no doodle.bmp")
         with open(os.path.join(saved[0], "doodle.ini"), "rb") as f:
             self.assertRegex(f.read(), rb"^[0-7]\r\n$")
-        click(*where.file_button("exit", h))
+        click(*where.doodle_button("exit"))
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "the menu did not come back")
 
     def test_a_stroke_that_starts_on_the_second_press_of_a_double_click_draws(self):
-        app, where, w, h = self.open_doodle()
-        bx, by, bw, bh = where.board()
+        app, where = self.open_doodle()
+        bx, by, bw, bh = where.doodle_board()
         x, y = bx + bw // 4, by + bh // 2
         harness.xdo("mousemove", "--sync", x, y)
         # A tap, then at once a press at the same spot that drags: the window

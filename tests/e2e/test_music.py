@@ -7,6 +7,7 @@ ends it, and the exit button brings the menu back."""
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -24,7 +25,7 @@ def open_music(test, monitor=None):
     harness.click(*where.menu_button(MUSIC))
     test.assertTrue(harness.wait_window(TITLE, 20), "Music did not appear")
     test.assertFalse(harness.find_windows(harness.MENU_TITLE), "the menu stayed up under Music")
-    harness.time.sleep(0.3)
+    time.sleep(0.3)
     return app, where
 
 
@@ -51,7 +52,7 @@ class Music(harness.TestCase):
         harness.click(*where.music_key(9), repeat=2)
         self.assertTrue(harness.wait_for(lambda: len(notes(app, start)) >= 5, 10),
                         "not every press played: %s" % notes(app, start))
-        harness.time.sleep(0.5)
+        time.sleep(0.5)
         self.assertEqual([n for _, n in notes(app, start)], [4, 12, 0, 9, 9])
 
         # The funny voice plays each note to its end; keys pressed meanwhile
@@ -61,7 +62,7 @@ class Music(harness.TestCase):
         for n in (0, 11, 2, 3):
             harness.click(*where.music_key(n))
         self.assertTrue(harness.wait_for(lambda: len(notes(app, start)) >= 4, 20), notes(app, start))
-        harness.time.sleep(0.5)
+        time.sleep(0.5)
         self.assertEqual([n for _, n in notes(app, start)], [34, 45, 36, 37])
         self.assertTrue(all(l.endswith(" wait") for l in app.sounds()[-4:]), app.sounds()[-4:])
 
@@ -73,7 +74,7 @@ class Music(harness.TestCase):
         played = harness.wait_for(lambda: len(notes(app, start)) >= 12 and notes(app, start), 15)
         self.assertTrue(played, "the song did not play: %s" % app.sounds())
         harness.click(*where.music_play())  # Stop shares Play's place
-        harness.time.sleep(1.0)
+        time.sleep(1.0)
         got = notes(app, start)
         # Stopped after about a dozen notes: nothing comes afterwards.
         self.assertLess(len(got), 16, "the song went on after Stop")

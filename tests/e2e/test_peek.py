@@ -32,49 +32,37 @@ class PeekABoo(harness.TestCase):
 
     def open_editor(self):
         """Starts the program (custom pictures on) and opens the editor
-        through Options; returns the program, Options' origin and the
-        editor's origin."""
+        through Options; returns the program."""
         app = self.plinkett(settings=CUSTOM_BROWSE, extra_env={"XDG_DATA_HOME": os.path.join(self.root, "data")})
         harness.click(*harness.layout().menu_options())
         self.assertTrue(harness.wait_window(harness.OPTIONS_TITLE, 10), "the Options window did not open")
-        options = harness.dialog_origin(9465, 6660)
-        # The Peek-a-Boo frame (0, 5640) holds "Pictures/Names" at (840, 600).
-        harness.click(*harness.dialog_point(options, 840, 5640 + 600, 1815, 375))
+        harness.click(*harness.layout().options("cmdEditNames"))
         self.assertTrue(harness.wait_window(EDITOR, 10), "the Peek-a-Boo editor did not open")
         time.sleep(0.3)
-        where = harness.layout()
-        return app, options, harness.dialog_origin(32 * where.U, 22 * where.V)
-
-    @staticmethod
-    def record_button(editor):
-        # The item's frame lies at (U, V); its Record button at (5.75U, 13V) within it.
-        U, V = harness.layout().U, harness.layout().V
-        return harness.dialog_point(editor, U + 5.75 * U, V + 13 * V, 2.5 * U, 2 * V)
+        return app
 
     def test_a_recorded_custom_word_is_heard_in_the_game(self):
-        app, options, editor = self.open_editor()
+        app = self.open_editor()
         where = harness.layout()
-        U, V = where.U, where.V
-        monitor = self.record_tone(app, self.record_button(editor), "peek1.wav")
+        monitor = self.record_tone(app, where.peek_editor("cmdRecord"), "peek1.wav")
 
-        # The item's word box lies at (U, 11V) within its frame.
-        harness.click(*harness.dialog_point(editor, U + U, V + 11 * V, 8 * U, 1.25 * V))
+        # The item's word box.
+        harness.click(*where.peek_editor("txtChoice"))
         subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=10)
         subprocess.run(["xdotool", "type", "--delay", "30", WORD], check=True, timeout=10)
-        harness.leave_editor_and_options(self, EDITOR, options)
+        harness.leave_editor_and_options(self, EDITOR)
 
         monitor.wait_silence(0.3)
         harness.click(*where.menu_button(7))
         self.assertTrue(harness.wait_window(GAME, 20), "Peek-a-Boo did not open")
         time.sleep(0.5)
 
-        # The six cells: four along the top, two at the lower corners, 8U x 8V.
-        cells = [(U, V), (11 * U, V), (21 * U, V), (31 * U, V), (U, 13.5 * V), (31 * U, 13.5 * V)]
+        # The six cells: four along the top, two at the lower corners.
         heard = None
-        for left, top in cells:
+        for cell in range(1, 7):
             start = len(app.sounds())
             clicked = harness.now()
-            harness.click(*where.centre(left, top, 8 * U, 8 * V))
+            harness.click(*where.peek_cell(cell))
             m = app.wait_sound(r"play (peek\d\.wav) wait", start=start, timeout=10)
             self.assertTrue(m, "a custom cell played nothing: %s" % app.sounds()[start:])
             if m.group(1) == "peek1.wav":
@@ -88,7 +76,7 @@ class PeekABoo(harness.TestCase):
         self.assertIsNotNone(heard, "no cell played the recording, or it was silent")
         self.assertAlmostEqual(heard, harness.TONE_HZ, delta=harness.TONE_HZ * 0.03)
 
-        harness.click(*where.centre(26.5 * U, 22 * V, 3 * U, 2.5 * V))
+        harness.click(*where.exit(harness.activity("PEEK-A-BOO")))
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 20), "the menu did not come back")
         harness.click(*where.menu_exit())
         self.assertEqual(app.wait_exit(20), 0)
@@ -96,9 +84,9 @@ class PeekABoo(harness.TestCase):
             self.assertIn(WORD.encode(), f.read(), "the typed word was not kept")
 
     def test_the_sound_server_killed_during_a_take_then_back(self):
-        app, options, editor = self.open_editor()
-        self.take_through_server_crash(app, EDITOR, self.record_button(editor), "peek1.wav", pulse)
-        harness.leave_editor_and_options(self, EDITOR, options)
+        app = self.open_editor()
+        self.take_through_server_crash(app, EDITOR, harness.layout().peek_editor("cmdRecord"), "peek1.wav", pulse)
+        harness.leave_editor_and_options(self, EDITOR)
 
 
 if __name__ == "__main__":

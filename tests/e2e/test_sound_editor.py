@@ -40,33 +40,30 @@ class SoundEditor(harness.TestCase):
 
     def open_editor(self):
         """Starts the program and opens the editor through Options; returns
-        the program, Options' origin and the centre of Record. The first
+        the program and the centre of Record. The first
         entry, "Letter A", is selected on opening."""
         app = self.plinkett(settings=harness.settings_line(1, [0]),
                             extra_env={"XDG_DATA_HOME": os.path.join(self.root, "data")})
         harness.click(*harness.layout().menu_options())
         self.assertTrue(harness.wait_window(harness.OPTIONS_TITLE, 10), "the Options window did not open")
         self.assertFalse(harness.find_windows(harness.MENU_TITLE), "the menu stayed up under Options")
-        options = harness.dialog_origin(9465, 6660)
-        # Frame1 (360, 3240) holds the Sound Editor button at (1200, 240).
-        harness.click(*harness.dialog_point(options, 360 + 1200, 3240 + 240, 855, 615))
+        harness.click(*harness.layout().options("cmdSound"))
         self.assertTrue(harness.wait_window(EDITOR, 10), "the sound editor did not open")
         time.sleep(0.3)
-        record = harness.dialog_point(harness.dialog_origin(6690, 3510), 6000, 1080, 600, 600)
-        return app, options, record
+        return app, harness.layout().sound_editor("cmdRecord")
 
     def assert_old_sound_kept(self, app):
         self.assertIsNone(harness.find_file(app.user_dir, "A.wav"), "a take that came to nothing replaced A.wav")
 
     def test_record_a_tone_and_hear_it_in_letters(self):
-        app, options, record = self.open_editor()
+        app, record = self.open_editor()
         monitor = self.record_tone(app, record, "A.wav")
         with wave.open(harness.find_file(app.user_dir, "A.wav"), "rb") as w:
             self.assertEqual((w.getframerate(), w.getsampwidth(), w.getnchannels()), (22050, 2, 1))
 
         # The adult's keyboard works in the dialogs: Alt+X is the editor's "E&xit".
         # Then Options' Exit button: the menu is back.
-        harness.leave_editor_and_options(self, EDITOR, options)
+        harness.leave_editor_and_options(self, EDITOR)
 
         # Letters plays the new recording for the letter A.
         monitor.wait_silence(0.3)
@@ -87,14 +84,14 @@ class SoundEditor(harness.TestCase):
         self.assertAlmostEqual(heard, harness.TONE_HZ, delta=harness.TONE_HZ * 0.03)
 
     def test_a_double_click_on_record_keeps_the_old_sound(self):
-        app, _, record = self.open_editor()
+        app, record = self.open_editor()
         start = len(app.err)
         harness.click(*record, repeat=2)
         self.take_ended(app, EDITOR, "nothing", start)
         self.assert_old_sound_kept(app)
 
     def test_a_suspended_microphone_is_no_microphone_within_seconds_and_the_next_take_records(self):
-        app, _, record = self.open_editor()
+        app, record = self.open_editor()
         suspend_microphone(True)
         start = len(app.err)
         harness.click(*record)
@@ -105,7 +102,7 @@ class SoundEditor(harness.TestCase):
         self.record_tone(app, record, "A.wav")
 
     def test_the_sound_server_killed_during_a_take_then_back(self):
-        app, _, record = self.open_editor()
+        app, record = self.open_editor()
         self.take_through_server_crash(app, EDITOR, record, "A.wav", pulse)
 
 

@@ -4,6 +4,7 @@ one that is not there at all is said so, and the program ends without a
 crash."""
 
 import os
+import signal
 import socket
 import sys
 import threading
@@ -92,7 +93,7 @@ class Start(harness.TestCase):
         app = self.plinkett(extra_env=dict(flaky.ENV, DISPLAY=flaky.display), wait=False)
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 30), "the menu did not appear: %s" % app.transcript())
         self.assertGreaterEqual(flaky.accepted, 3)
-        app.signal(harness.signal.SIGTERM)
+        app.signal(signal.SIGTERM)
         self.assertEqual(app.wait_exit(20), 0, app.transcript())
 
     def test_without_a_display_the_program_says_why_and_ends(self):

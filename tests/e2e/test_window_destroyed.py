@@ -54,8 +54,7 @@ class WindowDestroyed(harness.TestCase):
         where = harness.layout()
         harness.click(*where.menu_options())
         self.assertTrue(harness.wait_window(harness.OPTIONS_TITLE, 10), "the Options window did not open")
-        options = harness.dialog_origin(9465, 6660)
-        harness.click(*harness.dialog_point(options, 840, 5640 + 600, 1815, 375))
+        harness.click(*where.options("cmdEditNames"))
         ids = harness.wait_window(EDITOR, 10)
         self.assertTrue(ids, "the Peek-a-Boo editor did not open")
         time.sleep(0.3)
@@ -63,7 +62,7 @@ class WindowDestroyed(harness.TestCase):
         self.assertTrue(harness.wait_window_gone(EDITOR, 10))
         time.sleep(0.5)
         # Options' own Exit answers: the menu is back.
-        harness.click(*harness.dialog_point(options, 1560, 4320, 1095, 495))
+        harness.click(*where.options("cmdExit"))
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 10), "Options did not answer its Exit")
         harness.click(*where.menu_exit())
         self.assertEqual(app.wait_exit(20), 0)

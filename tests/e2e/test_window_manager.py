@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from test_doodle import DoodleLayout, answer, click  # noqa: E402
+from test_doodle import answer, click  # noqa: E402
 
 EDITOR = "Plinkett Sound Editor"
 DOODLE = 8
@@ -86,8 +86,7 @@ class WindowManager(harness.TestCase):
         self.assertIn("_NET_WM_STATE_MODAL", prop(options, "_NET_WM_STATE"))
         self.assert_owned(options, menu, "Options")
         ox, oy, ow, oh = origin(options)
-        # Frame1 (360, 3240) holds the Sound Editor button at (1200, 240).
-        harness.click(*harness.dialog_point((ox, oy), 360 + 1200, 3240 + 240, 855, 615))
+        harness.click(*harness.layout().options("cmdSound", origin=(ox, oy)))
         self.assertTrue(harness.wait_window(EDITOR, 10), "the sound editor did not open")
         editor = int(harness.find_windows(EDITOR)[0])
         self.assert_owned(editor, options, "the sound editor")
@@ -115,15 +114,14 @@ class WindowManager(harness.TestCase):
 
     def test_a_message_box_is_transient_for_the_window_that_shows_it(self):
         self.plinkett()
-        w, h = harness.screen_size()
-        where = DoodleLayout(w, h)
+        where = harness.layout()
         harness.click(*where.menu_button(DOODLE))
         self.assertTrue(harness.wait_window("Plinkett - Doodle", 20), "Doodle did not appear")
         doodle = int(harness.find_windows("Plinkett - Doodle")[0])
         time.sleep(0.5)
-        click(*where.back_swatch(7, w, h))  # a back colour first: the panel goes
+        click(*where.doodle_back_swatch(7))  # a back colour first: the panel goes
         time.sleep(0.3)
-        click(*where.print_button())
+        click(*where.doodle_button("print"))
         self.assertTrue(harness.wait_window("Print Doodle", 10), "the printer question did not come")
         box = int(harness.find_windows("Print Doodle")[0])
         self.assert_owned(box, doodle, "the message box")

@@ -77,7 +77,7 @@ class WindowSwitch(harness.TestCase):
     def test_no_frame_shows_the_bare_screen_between_menu_and_activity(self):
         where = harness.layout()
         # A corner of the first picture button, a few pixels in.
-        sampler = Sampler(int(10 * where.U / where.tpp) + 4, 4)
+        sampler = Sampler(where.rect(harness.MENU, "picButton1")[0] + 4, 4)
         try:
             root = sampler.sample()  # the bare screen, before any window
             self.assertIsNotNone(root)
