@@ -204,9 +204,12 @@ void Form::unloadBehind(Form* cover, std::function<void()> then) {
     unloading_ = true;
     unloaded_ = true;
     // Left during a wait (its close, its Exit let through the wait): the sound
-    // it waits for ends now rather than hold the program for its length.
-    if (Wait::active())
+    // it waits for ends now rather than hold the program for its length, and
+    // the clicks and keys made at it meanwhile go nowhere.
+    if (Wait::active()) {
         if (SoundPlayer* s = services().sound) s->silenceLeftWindow();
+        InputGate::instance().dropUntilWaitsEnd();
+    }
     // With no other window to wait for, it is hidden at once.
     hideWhenCovered(cover == this ? nullptr : cover, std::move(then));
     emit unloaded();

@@ -107,6 +107,10 @@ bool InputGate::eventFilter(QObject* o, QEvent* e) {
     // A window's Exit is the way out of a long sound: its click is not held,
     // and leaving the window ends the sound.
     if (isWindowExit(w, e)) return false;
+    if (dropping_) {
+        e->accept();
+        return true;
+    }
     // Held for later, as it is now: already given to the widget Qt chose for
     // it, in the widget's own coordinates.
     held_.push_back(Held{QPointer<QWidget>(w), std::unique_ptr<QEvent>(e->clone())});
@@ -115,8 +119,14 @@ bool InputGate::eventFilter(QObject* o, QEvent* e) {
     return true;
 }
 
+void InputGate::dropUntilWaitsEnd() {
+    held_.clear();
+    dropping_ = true;
+}
+
 void InputGate::release() {
     if (releasing_ || Wait::active()) return;
+    dropping_ = false;
     emit WaitNotifier::instance().inputResumes();
     if (held_.empty()) return;
     releasing_ = true;

@@ -62,6 +62,10 @@ public:
     void takeFront();
     // Held events not yet handled.
     int heldCount() const { return int(held_.size()); }
+    // A window has been left during a wait: the input held so far, and what
+    // comes until the waits are over, was made at that window (the next one
+    // is barely on the screen) and is dropped.
+    void dropUntilWaitsEnd();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -90,6 +94,7 @@ private:
     quint32 releasedCode_ = 0;
     quint64 releasedAt_ = 0;
     bool releasing_ = false;
+    bool dropping_ = false;
 };
 
 }  // namespace platform

@@ -133,10 +133,13 @@ class ChildInput(harness.TestCase):
         xt = harness.XTest()
         try:
             start = len(app.sounds())
+            # During the first cell's name, the mode button and a second cell
+            # (both held for after the sound), then the door: the window goes
+            # at once, and what was held for it goes nowhere.
             xt.click(*where.shapes_cell(1))
-            xt.click(*where.shapes_panel_button("exit"))
             xt.click(*where.shapes_panel_button("mode"))
             xt.click(*where.shapes_cell(2))
+            xt.click(*where.shapes_panel_button("exit"))
         finally:
             xt.close()
         self.assertTrue(harness.wait_window(harness.MENU_TITLE, 10), "the exit was lost")

@@ -191,7 +191,8 @@ private:
 
 // Leaving during an answer, by the window's Exit or the window manager's
 // close, goes back to the menu at once: the rest of the answer runs out
-// silent and without its pauses, and the window goes once its code is over.
+// silent and without its pauses, and the window goes once its code is over;
+// what is clicked meanwhile goes nowhere.
 TEST_F(FrameworkTest, LeavingDuringASoundGoesAtOnceAndTheRestIsSilent) {
     for (const char* f : {"b.wav", "ball.wav", "uhoh.wav", "tada.wav"}) folder.write(f, "RIFF");
     activities::registerAll();
@@ -217,6 +218,9 @@ TEST_F(FrameworkTest, LeavingDuringASoundGoesAtOnceAndTheRestIsSilent) {
                 else
                     click(w->cmdExit);
                 menuDuringAnswer = menu.isVisible() && !menu.current();
+                // A click that reaches the menu before the left window's steps
+                // are over was made at that window: it opens nothing.
+                click(menu.picButton[2]);
                 wait.finish();
             });
             wait.run();
@@ -232,6 +236,7 @@ TEST_F(FrameworkTest, LeavingDuringASoundGoesAtOnceAndTheRestIsSilent) {
         QTimer::singleShot(20, &idle, &QEventLoop::quit);
         idle.exec();
         EXPECT_FALSE(sound.silenced());
+        EXPECT_EQ(menu.current(), nullptr);
     }
 }
 
