@@ -35,6 +35,40 @@ QByteArray waveOfOneSecond() {
     return w;
 }
 
+// The screen of the benchmark's arguments (width and height in pixels).
+void useScreen(const benchmark::State& state) {
+    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+}
+
+// The scale factor the menu works out for the screen: 3 from 1080 lines, else 2.
+int scaleFor(const benchmark::State& state) { return state.range(1) >= 1080 ? 3 : 2; }
+
+// Times one new window W(args...) opened for each iteration, from its
+// construction to its Open ended (the window shown and repainted) and its
+// destruction; the services' trace is cleared between them, untimed.
+template <class W, class... Args>
+void openEach(benchmark::State& state, testing_support::FakeServices& fakes, const Args&... args) {
+    for (auto _ : state) {
+        W w(args...);
+        w.open();
+        benchmark::DoNotOptimize(w.target);
+        state.PauseTiming();
+        fakes.trace.clear();
+        state.ResumeTiming();
+    }
+}
+
+// Both common screens, in milliseconds.
+void onCommonScreens(benchmark::internal::Benchmark* b) {
+    b->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+}
+
+// The same, as the median of 20 single openings.
+void medianOfTwenty(benchmark::internal::Benchmark* b) {
+    onCommonScreens(b);
+    b->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true);
+}
+
 void openActivity(benchmark::State& state, FrmAnim::Activity a) {
     testing_support::RunFolder folder;
     testing_support::FakeServices fakes;
@@ -50,24 +84,17 @@ void openActivity(benchmark::State& state, FrmAnim::Activity a) {
     }
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
-    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    useScreen(state);
     shell::runValues().scaleFactor = 2;
     shell::options().aniMode = shell::options().souMode = 1;  // quiz: Open also asks
-    for (auto _ : state) {
-        FrmAnim w(a);
-        w.open();  // ends with the window shown and repainted
-        benchmark::DoNotOptimize(w.target);
-        state.PauseTiming();
-        fakes.trace.clear();
-        state.ResumeTiming();
-    }
+    openEach<FrmAnim>(state, fakes, a);
 }
 
 void BM_OpenAnimals(benchmark::State& state) { openActivity(state, FrmAnim::Activity::Animals); }
 void BM_OpenSounds(benchmark::State& state) { openActivity(state, FrmAnim::Activity::Sounds); }
 
-BENCHMARK(BM_OpenAnimals)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenSounds)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAnimals)->Apply(onCommonScreens);
+BENCHMARK(BM_OpenSounds)->Apply(onCommonScreens);
 
 // Letters reads 54 wave files and 25 metafiles (target under 50 ms), Numbers
 // up to 36 wave files and draws its shapes (target under 30 ms); both in quiz
@@ -90,20 +117,13 @@ void BM_OpenLetters(benchmark::State& state) {
     }
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
-    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    useScreen(state);
     shell::OptionState& o = shell::options();
-    shell::runValues().scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    shell::runValues().scaleFactor = scaleFor(state);
     o.letMode = 1;
     o.letPicture = 2;
     o.letShowQuiz = 1;
-    for (auto _ : state) {
-        activities::FrmLet w;
-        w.open();
-        benchmark::DoNotOptimize(w.target);
-        state.PauseTiming();
-        fakes.trace.clear();
-        state.ResumeTiming();
-    }
+    openEach<activities::FrmLet>(state, fakes);
 }
 
 void BM_OpenNumbers(benchmark::State& state) {
@@ -117,36 +137,17 @@ void BM_OpenNumbers(benchmark::State& state) {
         folder.write(QString::fromLatin1(f) + ".wav", wave);
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
-    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    useScreen(state);
     shell::OptionState& o = shell::options();
-    shell::runValues().scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    shell::runValues().scaleFactor = scaleFor(state);
     o.numMode = 1;
     o.numLargest = 20;
     o.numShowObjects = o.numShowNumQuiz = o.numShowObjQuiz = o.numSayObjects = 1;
-    for (auto _ : state) {
-        activities::FrmNum w;
-        w.open();
-        benchmark::DoNotOptimize(w.target);
-        state.PauseTiming();
-        fakes.trace.clear();
-        state.ResumeTiming();
-    }
+    openEach<activities::FrmNum>(state, fakes);
 }
 
-BENCHMARK(BM_OpenLetters)
-    ->Args({1024, 768})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenNumbers)
-    ->Args({1024, 768})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenLetters)->Apply(medianOfTwenty);
+BENCHMARK(BM_OpenNumbers)->Apply(medianOfTwenty);
 
 // Shapes reads 9 wave files and draws its seven shapes; Colors reads 16 and
 // shows its compiled-in pictures. Both in quiz mode with names shown.
@@ -158,18 +159,11 @@ void BM_OpenShapes(benchmark::State& state) {
         folder.write(QString::fromLatin1(activities::shapeName(activities::FrmShape::shapeOf(k)).sound), wave);
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
-    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    useScreen(state);
     shell::OptionState& o = shell::options();
-    shell::runValues().scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    shell::runValues().scaleFactor = scaleFor(state);
     o.shaMode = o.shaShowNames = o.shaShowQuiz = 1;
-    for (auto _ : state) {
-        activities::FrmShape w;
-        w.open();
-        benchmark::DoNotOptimize(w.target);
-        state.PauseTiming();
-        fakes.trace.clear();
-        state.ResumeTiming();
-    }
+    openEach<activities::FrmShape>(state, fakes);
 }
 
 void BM_OpenColors(benchmark::State& state) {
@@ -182,34 +176,15 @@ void BM_OpenColors(benchmark::State& state) {
     }
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
-    platform::Screen::instance().setPixelSize(int(state.range(0)), int(state.range(1)));
+    useScreen(state);
     shell::OptionState& o = shell::options();
-    shell::runValues().scaleFactor = state.range(1) >= 1080 ? 3 : 2;
+    shell::runValues().scaleFactor = scaleFor(state);
     o.colMode = o.colShowNames = o.colShowQuiz = 1;
-    for (auto _ : state) {
-        activities::FrmColor w;
-        w.open();
-        benchmark::DoNotOptimize(w.target);
-        state.PauseTiming();
-        fakes.trace.clear();
-        state.ResumeTiming();
-    }
+    openEach<activities::FrmColor>(state, fakes);
 }
 
-BENCHMARK(BM_OpenShapes)
-    ->Args({1024, 768})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenColors)
-    ->Args({1024, 768})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenShapes)->Apply(medianOfTwenty);
+BENCHMARK(BM_OpenColors)->Apply(medianOfTwenty);
 
 }  // namespace
 
