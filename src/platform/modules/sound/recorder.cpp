@@ -20,8 +20,9 @@
 namespace platform::sound {
 
 namespace {
-// A recording longer than this is not kept in memory.
-constexpr int kMaxRecordSeconds = 60;
+// A recording longer than the longest sound the program plays is not kept in
+// memory: it could never be played back.
+constexpr int kMaxRecordSeconds = int(kLongestSound);
 // A take's microphone must have been heard within this long, or it has none
 // (a suspended one delivers nothing).
 constexpr int kOpenLimitMs = 2000;
