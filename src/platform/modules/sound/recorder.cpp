@@ -87,7 +87,8 @@ public:
         pa_threaded_mainloop_unlock(loop_);
         return t;
     }
-    // Whether the take can no longer be had, or has not been heard yet.
+    // Whether the take has failed (the connection or the stream broke), and
+    // whether the microphone has delivered anything yet.
     std::pair<bool, bool> state() {
         pa_threaded_mainloop_lock(loop_);
         const std::pair<bool, bool> s{failed_, heard_};
