@@ -8,8 +8,8 @@
 
 #include "platform/cursorfile.h"
 #include "platform/files.h"
-#include "platform/safefile.h"
 #include "platform/form.h"
+#include "platform/safefile.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/options.h"
