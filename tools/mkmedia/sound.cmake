@@ -126,12 +126,19 @@ foreach(line IN LISTS speech_lines)
     list(APPEND SPEECH_FILES ${RUN_DIR}/${CMAKE_MATCH_1})
   endif()
 endforeach()
+# The stand-ins are named to the speech command as decided here, so the
+# command writes each file where the build expects it.
+set(SPEECH_STAND_INS "")
+if(SPEECH_FALLBACKS)
+  string(REPLACE ";" "," names "${SPEECH_FALLBACKS}")
+  set(SPEECH_STAND_INS --stand-ins ${names} --fallback ${SPEECH_FALLBACK_DIR})
+endif()
 add_custom_command(
   OUTPUT ${SOUND_WORK_DIR}/speech.stamp
   BYPRODUCTS ${SPEECH_FILES}
   COMMAND ${MKMEDIA_TOOL} speech ${SPEECH_LIST} ${RUN_DIR} ${SOUND_WORK_DIR}/speech
           --festival ${FESTIVAL_EXECUTABLE} --sox ${SOX_EXECUTABLE} --stamp ${SOUND_WORK_DIR}/speech.stamp
-          --recorded ${RECORDED_LIST} --fallback ${SPEECH_FALLBACK_DIR}
+          ${SPEECH_STAND_INS}
   DEPENDS ${SPEECH_LIST} ${RECORDED_LIST} mkmedia
   COMMENT "Speech from media/speech.tsv"
   USES_TERMINAL
