@@ -13,11 +13,13 @@
 
 #include <cstdio>
 
+#include "activities/board/subjects.h"
 #include "activities/picture/frmanim.h"
 #include "activities/picture/frmcolor.h"
 #include "activities/picture/frmlet.h"
 #include "activities/picture/frmnum.h"
 #include "activities/picture/frmshape.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/options.h"
 #include "shell/session.h"
@@ -99,21 +101,29 @@ BENCHMARK(BM_OpenSounds)->Apply(onCommonScreens);
 // Letters reads 54 wave files and 25 metafiles (target under 50 ms), Numbers
 // up to 36 wave files and draws its shapes (target under 30 ms); both in quiz
 // mode with everything shown, the median of 20 openings.
-const char* const kLetterWords[] = {"APPLE",  "BALL",  "CAT",       "DOG",     "ELEPHANT", "FISH",   "GRAPES",
-                                    "HOUSE",  "IGLOO", "JET",       "KITE",    "LEMON",    "MONKEY", "NEST",
-                                    "ORANGE", "PIANO", "QUARTER",   "RACCOON", "SUN",      "TREE",   "UMBRELLA",
-                                    "VIOLIN", "WAGON", "XYLOPHONE", "YOYO",    "ZEBRA"};
+// The subjects of the letters A to Z, as the Letters board shows them.
+constexpr activities::subject::Id kLetterSubjects[] = {
+    activities::subject::Apple,  activities::subject::Ball,     activities::subject::Cat,
+    activities::subject::Dog,    activities::subject::Elephant, activities::subject::Fish,
+    activities::subject::Grapes, activities::subject::House,    activities::subject::Igloo,
+    activities::subject::Jet,    activities::subject::Kite,     activities::subject::Lemon,
+    activities::subject::Monkey, activities::subject::Nest,     activities::subject::Orange,
+    activities::subject::Piano,  activities::subject::Quarter,  activities::subject::Raccoon,
+    activities::subject::Sun,    activities::subject::Tree,     activities::subject::Umbrella,
+    activities::subject::Violin, activities::subject::Wagon,    activities::subject::Xylophone,
+    activities::subject::Yoyo,   activities::subject::Zebra};
 
 void BM_OpenLetters(benchmark::State& state) {
     testing_support::RunFolder folder;
     testing_support::FakeServices fakes;
     const QByteArray wave = waveOfOneSecond();
-    const QDir run(QCoreApplication::applicationDirPath() + QStringLiteral("/../run"));
+    const QString run = QCoreApplication::applicationDirPath() + QStringLiteral("/../run");
     for (int i = 0; i < 26; ++i) {
-        const QString word = QString::fromLatin1(kLetterWords[i]);
+        const activities::Subject& subject = activities::subjects()[kLetterSubjects[i]];
         folder.write(QString(QChar('A' + i)) + ".wav", wave);
-        folder.write(i == 23 ? QStringLiteral("xylo.wav") : word + ".wav", wave);
-        if (i != 23) QFile::copy(run.filePath(word.toLower() + ".wmf"), folder.path(word + ".wmf"));
+        folder.write(QString::fromLatin1(subject.nameSound), wave);
+        const QString picture = QString::fromLatin1(subject.picture);
+        if (!picture.isEmpty()) QFile::copy(platform::findFile(run, picture), folder.path(picture));
     }
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
@@ -131,10 +141,11 @@ void BM_OpenNumbers(benchmark::State& state) {
     testing_support::FakeServices fakes;
     const QByteArray wave = waveOfOneSecond();
     for (int k = 1; k <= 20; ++k) folder.write(QStringLiteral("N%1.wav").arg(k), wave);
-    for (const char* f : {"SQUARE", "reCTANG", "CIRCLE", "OVAL", "TRIANGLE", "DIAMOND", "STAR"})
-        folder.write(QString::fromLatin1(f) + ".wav", wave);
-    for (const char* f : {"SQUAREs", "reCTANGs", "CIRCLEs", "OVALs", "TRIANGs", "DIAMONDs", "STARs"})
-        folder.write(QString::fromLatin1(f) + ".wav", wave);
+    for (int s = 0; s < activities::kShapeCount; ++s) {
+        const activities::ShapeName& name = activities::shapeName(activities::Shape(s));
+        folder.write(QString::fromLatin1(name.sound), wave);
+        folder.write(QString::fromLatin1(name.pluralSound), wave);
+    }
     folder.write("uhoh.wav", wave);
     folder.write("tada.wav", wave);
     useScreen(state);
