@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: installs what is missing,
 # builds the program, its data files and the tests, starts the test servers
-# (Xvfb, a PulseAudio null sink with a test microphone), runs the unit, window
-# and end-to-end tests, the unit and window tests and the program's exit again
-# under sanitizers, then a bounded fuzz run of every parser; first it checks
-# that the C++ is laid out as .clang-format says.
+# (Xvfb, a private sound server with a null sink and a test microphone), runs
+# the unit, window and end-to-end tests, the unit and window tests and the
+# program's exit again under sanitizers, then a bounded fuzz run of every
+# parser; first it checks that the C++ is laid out as .clang-format says.
 #   FUZZ_SECONDS=N  seconds per fuzz target (default 20; 0 skips fuzzing)
 #   PLINKETT_MONKEY_SECONDS=N  how long the random-input driver runs (default 60)
 #   MONKEY_SANITIZED=0  skips the random-input driver over the sanitizer build

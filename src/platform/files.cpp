@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
 #include "platform/wave.h"
 
 namespace platform {

@@ -119,8 +119,9 @@ private:
     }
 
     static constexpr int kAttempts = 50;
-    // A plain widget pointer: it is read while a window is being destroyed,
-    // when it is no longer a form.
+    // Held as a QWidget, not as a Form: it is read while the window is being
+    // destroyed, when the object is no longer a Form, and reading a Form
+    // pointer to it then would be undefined (the sanitizer's vptr check).
     QPointer<QWidget> holder_;
     QTimer retry_;
     int attempts_ = 0;

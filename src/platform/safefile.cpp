@@ -15,7 +15,8 @@ namespace platform {
 
 namespace {
 
-// The six characters mkstemp puts in place of its X's.
+// The end of a temporary file's name: a dot and the six X's mkstemp replaces
+// with letters and digits (isTemporaryFileName() knows the result by them).
 constexpr const char* kTemplateTail = ".XXXXXX";
 
 QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }

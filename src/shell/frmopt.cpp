@@ -161,9 +161,7 @@ void FrmOpt::createControls() {
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTwipsGeometry(Label1, 120, 240, 1050, 615);
-    cmdSound = new platform::Button3D(Frame[1]);
-    cmdSound->setObjectName(QStringLiteral("cmdSound"));
-    cmdSound->setPicture(platform::Picture::fromResource(QStringLiteral(":/shell/icons/soundedit.svg")));
+    cmdSound = platform::makeButton(Frame[1], "cmdSound", QStringLiteral(":/shell/icons/soundedit.svg"));
     setTwipsGeometry(cmdSound, 1200, 240, 855, 615);
     connect(cmdSound, &QAbstractButton::clicked, this, &FrmOpt::soundEditor);
 

@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <utility>
-
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/activity.h"
@@ -159,11 +157,8 @@ void FrmSEdit::record() {
     if (recording() || selectedEntry < 0 || selectedEntry >= int(entries.size())) return;
     // The take is kept aside and replaces the file the activities play only
     // when it holds a real take, so a failure never costs the old sound.
-    recordingEntry_ = selectedEntry;
-    if (!take_->start(entries[size_t(recordingEntry_)].file)) {
-        recordingEntry_ = -1;
-        return;
-    }
+    // While it runs the selection stays (select() and the list are off).
+    if (!take_->start(entries[size_t(selectedEntry)].file)) return;
     lblPlay->hide();
     cmdPlay->hide();
     cmdRecord->hide();
@@ -173,7 +168,7 @@ void FrmSEdit::record() {
 
 void FrmSEdit::stop() {
     if (!recording()) return;
-    const int entry = std::exchange(recordingEntry_, -1);
+    const int entry = selectedEntry;
     // Hidden before the microphone closes: that may deliver held clicks,
     // which must find nothing to stop twice.
     cmdStop->hide();
@@ -200,10 +195,7 @@ void FrmSEdit::setRecordingControls(bool on) {
     setHelpTopic(on ? 0 : kSoundEditorHelpTopic);
 }
 
-void FrmSEdit::dropTake() {
-    recordingEntry_ = -1;
-    take_->cancel();
-}
+void FrmSEdit::dropTake() { take_->cancel(); }
 
 void FrmSEdit::exit() {
     dropTake();

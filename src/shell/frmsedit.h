@@ -72,7 +72,6 @@ private:
     void setRecordingControls(bool on);
     void dropTake();
     RecordingTake* take_ = nullptr;
-    int recordingEntry_ = -1;  // the entry a running recording replaces
 };
 
 }  // namespace shell

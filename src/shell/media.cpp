@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QPixmap>
 
+#include <array>
+
 #include "platform/cursorfile.h"
 #include "platform/files.h"
-#include "platform/safefile.h"
 #include "platform/form.h"
+#include "platform/safefile.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/options.h"
@@ -94,11 +96,15 @@ namespace {
 QString findIn(const QString& folder, const QString& name) {
     return folder.isEmpty() ? QString() : platform::findFile(folder, name);
 }
+
+// Where data is looked up, in order: the user's own file first.
+std::array<QString, 2> dataFolders() { return {userFolder(), shippedFolder()}; }
 }  // namespace
 
 QString findData(const QString& name) {
-    const QString inUser = findIn(userFolder(), name);
-    return inUser.isEmpty() ? findIn(shippedFolder(), name) : inUser;
+    for (const QString& folder : dataFolders())
+        if (QString path = findIn(folder, name); !path.isEmpty()) return path;
+    return {};
 }
 
 QString userFilePath(const QString& name) {
@@ -113,7 +119,7 @@ SoundData readWhole(const QString& name) {
     d.name = name;
     // A sound longer than any the program plays is taken for a damaged one:
     // the shipped sound plays in its place, or nothing. It is never read whole.
-    for (const QString& folder : {userFolder(), shippedFolder()}) {
+    for (const QString& folder : dataFolders()) {
         const QString path = findIn(folder, name);
         if (path.isEmpty()) continue;
         if (const std::optional<QByteArray> bytes = platform::readShortWave(path)) {

@@ -31,6 +31,8 @@ struct Field {
     int maxLength = -1;
 
     bool isText() const { return !number; }
+    // A text as the line keeps it: no longer than its length.
+    QString fit(const QString& v) const { return maxLength < 0 ? v : v.left(maxLength); }
     template <typename S>  // SavedOptions, const or not
     auto& text(S& s) const {
         return string ? s.*string : (s.*list)[slot];
@@ -169,10 +171,7 @@ QStringList splitLines(const QByteArray& text) {
 QByteArray quoted(const QString& s) { return '"' + clean(s).toUtf8() + '"'; }
 
 // A text field as read: no control characters, no more than its length.
-QString readText(const Field& f, const Token& t) {
-    const QString v = withoutControls(t.text);
-    return f.maxLength < 0 ? v : v.left(f.maxLength);
-}
+QString readText(const Field& f, const Token& t) { return f.fit(withoutControls(t.text)); }
 
 LoadResult parseInto(const QByteArray& text, SavedOptions& s) {
     LoadResult r;
@@ -235,8 +234,7 @@ QByteArray formatSettings(const OptionState& s) {
             if (f) out += ',';
             const Field& field = fields[f];
             if (field.isText()) {
-                const QString& v = field.text(s);
-                out += quoted(field.maxLength < 0 ? v : v.left(field.maxLength));
+                out += quoted(field.fit(field.text(s)));
             } else {
                 out += QByteArray::number(s.*(field.number));
             }

@@ -2,8 +2,7 @@
 
 #include <QWidget>
 
-#include <algorithm>
-
+#include "platform/files.h"
 #include "platform/services.h"
 #include "platform/timer.h"
 #include "shell/media.h"
@@ -33,10 +32,8 @@ RecordResult logged(RecordResult result) {
 }  // namespace
 
 bool recordableName(const QString& name) {
-    if (name.size() <= 4 || name.startsWith(u'.') || !name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
-        return false;
-    if (name.contains(u'/') || name.contains(u'\\') || name.compare(kTemplate, Qt::CaseInsensitive) == 0) return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+    return name.size() > 4 && !name.startsWith(u'.') && name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) &&
+           platform::isBareFileName(name) && name.compare(kTemplate, Qt::CaseInsensitive) != 0;
 }
 
 RecordingTake::RecordingTake(QWidget* window)

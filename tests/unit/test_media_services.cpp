@@ -16,6 +16,7 @@
 #include "shell/options.h"
 #include "shell/session.h"
 #include "support/doubles.h"
+#include "support/readonlyfolder.h"
 #include "support/tempdir.h"
 
 using platform::intFloor;
@@ -162,10 +163,11 @@ TEST(ReadWhole, TheWholeFileOrNothing) {
 
     run.write("locked.wav", "secret");
     QFile::setPermissions(run.path("locked.wav"), QFileDevice::Permissions());
-    const bool readable = QFile(run.path("locked.wav")).open(QIODevice::ReadOnly);
-    if (!readable) {
+    {
+        const testing_support::WithoutModeOverride asUser;
         EXPECT_TRUE(shell::readWhole("locked.wav").isEmpty());
     }
+    QFile::setPermissions(run.path("locked.wav"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST(Play, EmptyDataPlaysAndStopsNothing) {

@@ -4,15 +4,13 @@
 #include <QDir>
 #include <QFile>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "platform/safefile.h"
 #include "support/filelimit.h"
+#include "support/readonlyfolder.h"
 #include "support/tempdir.h"
 
 using testing_support::FileSizeLimit;
+using testing_support::ReadOnlyFolder;
 
 TEST(SafeFile, WritesAndReplaces) {
     testing_support::RunFolder run;
@@ -48,35 +46,6 @@ TEST(SafeFile, ADirectoryOrAMissingFolderIsRefused) {
     EXPECT_TRUE(QFileInfo(run.path("plinkett4.ini")).isDir());
     EXPECT_FALSE(platform::writeFileSafely(run.path("no/such/folder/a.ini"), "x", &why));
 }
-
-namespace {
-// Makes the folder refuse new files for as long as it lives. Root writes into
-// any folder: its power to override file modes is set aside meanwhile (for
-// this thread, which is the one that writes).
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& dir) : dir_(dir) {
-        QFile::setPermissions(dir_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        __user_cap_header_struct h{_LINUX_CAPABILITY_VERSION_3, 0};
-        if (::syscall(SYS_capget, &h, saved_) != 0) return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        restore_ = ::syscall(SYS_capset, &h, lowered) == 0;
-    }
-    ~ReadOnlyFolder() {
-        if (restore_) {
-            __user_cap_header_struct h{_LINUX_CAPABILITY_VERSION_3, 0};
-            ::syscall(SYS_capset, &h, saved_);
-        }
-        QFile::setPermissions(dir_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-private:
-    QString dir_;
-    __user_cap_data_struct saved_[2]{};
-    bool restore_ = false;
-};
-}  // namespace
 
 TEST(SafeFile, AFolderThatRefusesNewFilesFailsTheSaveAndKeepsTheFile) {
     testing_support::RunFolder run;

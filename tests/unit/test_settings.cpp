@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/options.h"
+#include "support/readonlyfolder.h"
 #include "support/tempdir.h"
 
 using shell::OptionState;
@@ -85,32 +86,30 @@ TEST(Settings, MissingFileGivesDefaultsAndSaveWritesACompleteFileAtomically) {
     EXPECT_EQ(QDir(run.base()).entryList(QDir::Files), QStringList{"plinkett4.ini"});
 }
 
-TEST(Settings, AFailedSaveLeavesTheOldFileAndSaysWhy) {
-    testing_support::RunFolder run;
-    run.write("plinkett4.ini", kSaved);
-    OptionState s;
-    // Neither the folder nor the file can be written: the save fails and the old file stays.
-    QFile::setPermissions(run.path("plinkett4.ini"), QFile::ReadOwner);
-    QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::ExeOwner);
-    QString why;
-    const bool saved = shell::saveSettings(run.path("plinkett4.ini"), s, &why);
-    QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(run.path("plinkett4.ini"), QFile::ReadOwner | QFile::WriteOwner);
-    if (saved) GTEST_SKIP() << "running as a user that can write anywhere";
-    EXPECT_EQ(run.read("plinkett4.ini"), kSaved);
-    EXPECT_TRUE(why.contains(QStringLiteral("plinkett4.ini"))) << why.toStdString();
-}
-
-TEST(Settings, AReadOnlyFolderWithAWritableFileIsSavedInPlace) {
-    testing_support::RunFolder run;
-    run.write("plinkett4.ini", kSaved);
-    OptionState s;
-    s.letMode = 1;
-    QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool saved = shell::saveSettings(run.path("plinkett4.ini"), s);
-    QFile::setPermissions(run.base(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(run.read("plinkett4.ini"), shell::formatSettings(s));
+TEST(Settings, AFolderThatRefusesNewFilesFailsTheSaveKeepsTheOldFileAndSaysWhy) {
+    // The file is only ever replaced by a new one written beside it, so a
+    // folder that takes no new file fails the save however writable the old
+    // file itself is.
+    for (const bool fileWritable : {false, true}) {
+        SCOPED_TRACE(fileWritable ? "the file writable" : "the file read-only");
+        testing_support::RunFolder run;
+        run.write("plinkett4.ini", kSaved);
+        OptionState s;
+        s.letMode = 0;
+        QFile::setPermissions(run.path("plinkett4.ini"),
+                              fileWritable ? QFile::ReadOwner | QFile::WriteOwner : QFile::ReadOwner);
+        QString why;
+        bool saved = true;
+        {
+            testing_support::ReadOnlyFolder lock(run.base());
+            saved = shell::saveSettings(run.path("plinkett4.ini"), s, &why);
+        }
+        QFile::setPermissions(run.path("plinkett4.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(run.read("plinkett4.ini"), kSaved);
+        EXPECT_TRUE(why.contains(QStringLiteral("plinkett4.ini"))) << why.toStdString();
+        EXPECT_EQ(QDir(run.base()).entryList(QDir::Files | QDir::Hidden), QStringList{"plinkett4.ini"});
+    }
 }
 
 TEST(Settings, TheBuiltInDefaultsAreTheShippedFirstRunFile) {

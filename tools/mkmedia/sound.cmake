@@ -77,53 +77,11 @@ set(SPEECH_LIST ${MEDIA_DIR}/speech.tsv)
 set(RECORDED_LIST ${MEDIA_DIR}/recorded.tsv)
 set(SPEECH_FALLBACK_DIR ${SOUND_WORK_DIR}/speech/fallback)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SPEECH_LIST} ${RECORDED_LIST})
+# media/recorded.tsv, read once: the wave files it makes (in order, each
+# once), each file's sources and packages, and the files to take out of each
+# package.
 file(STRINGS ${RECORDED_LIST} recorded_lines ENCODING UTF-8)
 set(RECORDED_WAVES "")
-foreach(line IN LISTS recorded_lines)
-  if(line MATCHES "^([A-Za-z0-9_]+\\.wav)\t")
-    list(APPEND RECORDED_WAVES ${CMAKE_MATCH_1})
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES RECORDED_WAVES)
-file(STRINGS ${SPEECH_LIST} speech_lines ENCODING UTF-8)
-set(SPEECH_FILES "")
-set(SPEECH_FALLBACKS "")
-foreach(line IN LISTS speech_lines)
-  if(line MATCHES "^[ \t]*#" OR line MATCHES "^[ \t]*$")
-    continue()
-  endif()
-  if(NOT line MATCHES "^([^\t]+\\.wav)\t")
-    message(FATAL_ERROR "media/speech.tsv: cannot read the line '${line}'")
-  endif()
-  if(CMAKE_MATCH_1 IN_LIST RECORDED_WAVES)
-    list(APPEND SPEECH_FALLBACKS ${CMAKE_MATCH_1})
-    list(APPEND SPEECH_FILES ${SPEECH_FALLBACK_DIR}/${CMAKE_MATCH_1})
-  else()
-    list(APPEND SPEECH_FILES ${RUN_DIR}/${CMAKE_MATCH_1})
-  endif()
-endforeach()
-add_custom_command(
-  OUTPUT ${SOUND_WORK_DIR}/speech.stamp
-  BYPRODUCTS ${SPEECH_FILES}
-  COMMAND ${MKMEDIA_TOOL} speech ${SPEECH_LIST} ${RUN_DIR} ${SOUND_WORK_DIR}/speech
-          --festival ${FESTIVAL_EXECUTABLE} --sox ${SOX_EXECUTABLE} --stamp ${SOUND_WORK_DIR}/speech.stamp
-          --recorded ${RECORDED_LIST} --fallback ${SPEECH_FALLBACK_DIR}
-  DEPENDS ${SPEECH_LIST} ${RECORDED_LIST} mkmedia
-  COMMENT "Speech from media/speech.tsv"
-  USES_TERMINAL
-  VERBATIM)
-list(APPEND SOUND_FILES ${SOUND_WORK_DIR}/speech.stamp)
-foreach(f IN LISTS SPEECH_FILES)
-  if(f MATCHES "^${RUN_DIR}/")
-    list(APPEND SOUND_FILES ${f})
-  endif()
-endforeach()
-
-# Recorded sounds: media/recorded.tsv names, for each wave file, a recording
-# in a Debian package and the stretch of it to keep; a file listed more than
-# once takes the first recording whose package could be had, and a spoken
-# file falls back on the voice. A package every one of whose recordings has
-# such a stand-in may be missing; the others are needed.
 set(RECORDED_PACKAGES "")
 set(NEEDED_PACKAGES "")
 foreach(line IN LISTS recorded_lines)
@@ -146,9 +104,57 @@ foreach(line IN LISTS recorded_lines)
   if(NOT file_in_package IN_LIST package_files_${package})
     list(APPEND package_files_${package} ${file_in_package})
   endif()
+  list(APPEND RECORDED_WAVES ${wav})
   list(APPEND sources_${wav} "${source}")
   list(APPEND packages_${wav} ${package})
 endforeach()
+list(REMOVE_DUPLICATES RECORDED_WAVES)
+file(STRINGS ${SPEECH_LIST} speech_lines ENCODING UTF-8)
+set(SPEECH_FILES "")
+set(SPEECH_FALLBACKS "")
+foreach(line IN LISTS speech_lines)
+  if(line MATCHES "^[ \t]*#" OR line MATCHES "^[ \t]*$")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([^\t]+\\.wav)\t")
+    message(FATAL_ERROR "media/speech.tsv: cannot read the line '${line}'")
+  endif()
+  if(CMAKE_MATCH_1 IN_LIST RECORDED_WAVES)
+    list(APPEND SPEECH_FALLBACKS ${CMAKE_MATCH_1})
+    list(APPEND SPEECH_FILES ${SPEECH_FALLBACK_DIR}/${CMAKE_MATCH_1})
+  else()
+    list(APPEND SPEECH_FILES ${RUN_DIR}/${CMAKE_MATCH_1})
+  endif()
+endforeach()
+# The stand-ins are named to the speech command as decided here, so the
+# command writes each file where the build expects it.
+set(SPEECH_STAND_INS "")
+if(SPEECH_FALLBACKS)
+  string(REPLACE ";" "," names "${SPEECH_FALLBACKS}")
+  set(SPEECH_STAND_INS --stand-ins ${names} --fallback ${SPEECH_FALLBACK_DIR})
+endif()
+add_custom_command(
+  OUTPUT ${SOUND_WORK_DIR}/speech.stamp
+  BYPRODUCTS ${SPEECH_FILES}
+  COMMAND ${MKMEDIA_TOOL} speech ${SPEECH_LIST} ${RUN_DIR} ${SOUND_WORK_DIR}/speech
+          --festival ${FESTIVAL_EXECUTABLE} --sox ${SOX_EXECUTABLE} --stamp ${SOUND_WORK_DIR}/speech.stamp
+          ${SPEECH_STAND_INS}
+  DEPENDS ${SPEECH_LIST} ${RECORDED_LIST} mkmedia
+  COMMENT "Speech from media/speech.tsv"
+  USES_TERMINAL
+  VERBATIM)
+list(APPEND SOUND_FILES ${SOUND_WORK_DIR}/speech.stamp)
+foreach(f IN LISTS SPEECH_FILES)
+  if(f MATCHES "^${RUN_DIR}/")
+    list(APPEND SOUND_FILES ${f})
+  endif()
+endforeach()
+
+# Recorded sounds: media/recorded.tsv names, for each wave file, a recording
+# in a Debian package and the stretch of it to keep; a file listed more than
+# once takes the first recording whose package could be had, and a spoken
+# file falls back on the voice. A package every one of whose recordings has
+# such a stand-in may be missing; the others are needed.
 foreach(wav IN LISTS RECORDED_WAVES)
   set(depends "")
   foreach(package IN LISTS packages_${wav})

@@ -37,12 +37,12 @@ bool readText(const QString& path, QString* text) {
 }
 
 int speech(const QStringList& a) {
-    // speech LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--recorded LIST --fallback DIR]:
-    // the files a recording is taken for (the first column of the recorded
-    // list) go to the fallback folder, to stand in when it cannot be had.
+    // speech LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--stand-ins NAMES --fallback DIR]:
+    // the files named in NAMES (comma-separated: those a recording is taken
+    // for) go to the fallback folder, to stand in when it cannot be had.
     if (a.size() < 3) return complain("speech", QStringLiteral("needs LIST OUTDIR WORKDIR"));
     SpeechTools tools;
-    QString stamp, recordedList, fallbackDir;
+    QString stamp, standIns, fallbackDir;
     for (int i = 3; i + 1 < a.size(); i += 2) {
         if (a[i] == QLatin1String("--festival"))
             tools.festival = a[i + 1];
@@ -50,27 +50,20 @@ int speech(const QStringList& a) {
             tools.sox = a[i + 1];
         else if (a[i] == QLatin1String("--stamp"))
             stamp = a[i + 1];
-        else if (a[i] == QLatin1String("--recorded"))
-            recordedList = a[i + 1];
+        else if (a[i] == QLatin1String("--stand-ins"))
+            standIns = a[i + 1];
         else if (a[i] == QLatin1String("--fallback"))
             fallbackDir = a[i + 1];
         else
             return complain("speech", QStringLiteral("unknown option %1").arg(a[i]));
     }
-    if (recordedList.isEmpty() != fallbackDir.isEmpty())
-        return complain("speech", QStringLiteral("--recorded and --fallback go together"));
+    if (standIns.isEmpty() != fallbackDir.isEmpty())
+        return complain("speech", QStringLiteral("--stand-ins and --fallback go together"));
     std::vector<SpeechEntry> list;
     QString error;
     if (!readSpeechList(a[0], &list, &error)) return complain("speech", error);
     QSet<QString> recordedNames;
-    if (!recordedList.isEmpty()) {
-        QString text;
-        if (!readText(recordedList, &text))
-            return complain("speech", QStringLiteral("cannot read %1").arg(recordedList));
-        for (const QString& line : text.split(u'\n'))
-            if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(u'#'))
-                recordedNames.insert(line.section(u'\t', 0, 0).trimmed().toLower());
-    }
+    for (const QString& name : standIns.split(u',', Qt::SkipEmptyParts)) recordedNames.insert(name.trimmed().toLower());
     if (const int rc = makeSpeech(list, a[1], a[2], tools, recordedNames, fallbackDir)) return rc;
     if (!stamp.isEmpty()) {
         // Rewritten every time: the build compares its time with the inputs'.
@@ -335,7 +328,8 @@ int helpFile(const QStringList& a) {
 
 const QList<Command>& soundCommands() {
     static const QList<Command> commands = {
-        {"speech", "LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--recorded LIST --fallback DIR]",
+        {"speech",
+         "LIST OUTDIR WORKDIR [--festival PATH] [--sox PATH] [--stamp FILE] [--stand-ins NAMES --fallback DIR]",
          speech},
         {"synth", "RECIPE OUT.wav [--fluidsynth PATH] [--soundfont SF] [--work DIR]", synth},
         {"notes", "RECIPE FIRST OUTDIR [--fluidsynth PATH] [--soundfont SF] [--work DIR]", notes},

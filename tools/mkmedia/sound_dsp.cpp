@@ -51,6 +51,13 @@ Biquad highPass(double hz, int rate) {
     return Biquad{1.0 / a0, -2.0 / a0, 1.0 / a0, 2.0 * (K * K - 1.0) / a0, (1.0 - K / Q + K * K) / a0};
 }
 
+// `s` through a second-order high pass at `hz`; as it is for 0.
+void highPassed(Samples& s, double hz, int rate) {
+    if (hz <= 0) return;
+    Biquad hp = highPass(hz, rate);
+    for (float& v : s) v = float(hp.run(v));
+}
+
 // The mean power of a signal's 100 ms blocks (half overlapping) that lie
 // within 10 dB of its loudest one, in dB plus `offset`: how loud a short
 // sound's loud part is.
@@ -366,10 +373,7 @@ Samples finishSound(Samples s, double levelDb) {
     Samples out;
     for (double cut : {0.0, 80.0, 120.0, 160.0, 220.0}) {
         out = s;
-        if (cut > 0) {
-            Biquad hp = highPass(cut, kRate);
-            for (float& v : out) v = float(hp.run(v));
-        }
+        highPassed(out, cut, kRate);
         const double base = kTargetLufs + levelDb;
         const double now = loudness(out, kRate), heard = heardLoudness(out, kRate);
         if (now <= -199.0 || heard <= -199.0) break;
@@ -384,10 +388,6 @@ Samples finishSound(Samples s, double levelDb) {
     fadeEnds(out, kRate, 0.003, 0.03);
     return out;
 }
-
-}  // namespace mkmedia::snd
-
-namespace mkmedia::snd {
 
 namespace {
 
@@ -426,10 +426,7 @@ Samples finishSpeech(Samples s, int rate, bool recorded) {
     Samples out;
     for (double cut : {0.0, 120.0, 160.0, 200.0, 240.0}) {
         out = s;
-        if (cut > 0) {
-            Biquad hp = highPass(cut, rate);
-            for (float& v : out) v = float(hp.run(v));
-        }
+        highPassed(out, cut, rate);
         normalise(out, rate, kTargetLufs, kCeiling);
         const double short_ = kSpeechHeardFloorDb - heardWordLevel(out, rate);
         if (short_ <= 0) break;

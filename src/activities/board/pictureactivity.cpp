@@ -30,14 +30,9 @@ PictureActivity::PictureActivity(const Setup& setup)
 
     fraOptions = new platform::Panel3D(this);
     fraOptions->setObjectName(QStringLiteral("fraOptions"));
-    cmdAsk = new platform::Button3D(fraOptions);
-    cmdAsk->setObjectName(QStringLiteral("cmdAsk"));
-    cmdExit = new platform::Button3D(fraOptions);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdExit->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/icons/exit.svg")));
-    cmdRepeat = new platform::Button3D(this);
-    cmdRepeat->setObjectName(QStringLiteral("cmdRepeat"));
-    cmdRepeat->setPicture(platform::Picture::fromResource(QStringLiteral(":/activities/icons/repeat.svg")));
+    cmdAsk = platform::makeButton(fraOptions, "cmdAsk");
+    cmdExit = platform::makeButton(fraOptions, "cmdExit", QStringLiteral(":/activities/icons/exit.svg"));
+    cmdRepeat = platform::makeButton(this, "cmdRepeat", QStringLiteral(":/activities/icons/repeat.svg"));
     cmdRepeat->hide();
     imgAsk[0] = platform::Picture::fromResource(QStringLiteral(":/activities/icons/ask0.svg"));
     imgAsk[1] = platform::Picture::fromResource(QStringLiteral(":/activities/icons/ask1.svg"));

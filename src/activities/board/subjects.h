@@ -12,7 +12,7 @@ struct Subject {
     const char* name;       // "FIRE TRUCK": written under its picture and in a quiz
     const char* nameSound;  // "fire.wav": its spoken name
     const char* callSound;  // "firesnd.wav": the sound it makes; "" for a subject that makes none
-    const char* picture;    // "fire.wmf", a metafile beside the program; "" where the program draws it
+    const char* picture;    // "fire.wmf", a metafile of the data folders; "" where the program draws it
 };
 
 // The subjects' numbers, which are also Peek-a-Boo's object numbers.

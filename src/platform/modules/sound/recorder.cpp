@@ -20,8 +20,9 @@
 namespace platform::sound {
 
 namespace {
-// A recording longer than this is not kept in memory.
-constexpr int kMaxRecordSeconds = 60;
+// A recording longer than the longest sound the program plays is not kept in
+// memory: it could never be played back.
+constexpr int kMaxRecordSeconds = int(kLongestSound);
 // A take's microphone must have been heard within this long, or it has none
 // (a suspended one delivers nothing).
 constexpr int kOpenLimitMs = 2000;
@@ -86,7 +87,8 @@ public:
         pa_threaded_mainloop_unlock(loop_);
         return t;
     }
-    // Whether the take can no longer be had, or has not been heard yet.
+    // Whether the take has failed (the connection or the stream broke), and
+    // whether the microphone has delivered anything yet.
     std::pair<bool, bool> state() {
         pa_threaded_mainloop_lock(loop_);
         const std::pair<bool, bool> s{failed_, heard_};
