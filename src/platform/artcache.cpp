@@ -237,6 +237,10 @@ std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cac
         if (bytes[i].isEmpty() || sane[i].size.isEmpty()) return;
         out[i] = rasterize({{Picture::fromResource(sane[i].resource), sane[i].size}}, dpr).front();
     });
+    // A picture that could not be drawn (the SVG module missing, say) is not
+    // cached: a later run that can draw it would find it blank.
+    for (size_t i = 0; i < sane.size(); ++i)
+        if (!bytes[i].isEmpty() && !sane[i].size.isEmpty() && out[i].isNull()) return out;
     if (cacheFile.isEmpty()) return out;
     if (when == CacheWrite::AfterPaint && QCoreApplication::instance()) {
         // Lost if the program ends first: the next start draws again.
