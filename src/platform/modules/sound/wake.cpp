@@ -27,7 +27,8 @@ std::unique_ptr<QAudioSink> SinkWake::open(const QAudioDevice& device, const QAu
         step_ = step;
     }
 #endif
-    for (QObject* o : holder.children()) o->setParent(nullptr);
+    const QObjectList children = holder.children();  // a copy: setParent() changes the list
+    for (QObject* o : children) o->setParent(nullptr);
     sink_ = sink.get();
     periodBytes_ = format.bytesForDuration(kPeriodUs);
     return sink;
