@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "platform/afterpaint.h"
@@ -22,10 +23,14 @@ namespace platform {
 
 namespace {
 
-constexpr char kMagic[8] = {'P', 'L', 'K', 'A', 'R', 'T', '2', '\n'};
+constexpr char kMagic[8] = {'P', 'L', 'K', 'A', 'R', 'T', '3', '\n'};
 constexpr int kMaxSide = 8192;
-constexpr qint64 kHeadBytes = 8 + 8 + 4;
-constexpr qint64 kImageHeadBytes = 1 + 8;  // present, checksum
+// Magic, key, image count, padding; each image: present, padding, checksum,
+// then its pixels. The sizes keep every image's pixels on a 4-byte boundary,
+// so an image can use them where the file is mapped.
+constexpr qint64 kHeadBytes = 8 + 8 + 4 + 4;
+constexpr qint64 kImageHeadBytes = 1 + 7 + 8;
+constexpr qint64 kChecksumAt = 8;
 // A cache write put off until the window is shown waits at most this long.
 constexpr int kWriteLimitMs = 1000;
 // Reading the cache takes one more thread for every this many bytes.
@@ -101,21 +106,26 @@ void onAllCores(size_t n, const Work& work, size_t most = SIZE_MAX) {
     for (std::thread& t : pool) t.join();
 }
 
-// Reads the cached images straight into their buffers; false when the file
-// is not exactly what these jobs would write, or any image's pixels no
-// longer match their checksum (a damaged disk, a half-copied file). The
-// images are read and checked on all cores at once: at a large screen the
-// file holds tens of megabytes, and one thread reading and checking them
-// all would cost more than drawing them anew.
+// The cache file mapped into memory. The images use their pixels where they
+// lie: no copy, and no fresh memory to fault in page by page (at a large
+// screen the file holds tens of megabytes). The file is only ever replaced
+// by a rename, never rewritten in place, so the mapped pages stay as read.
+struct Mapping {
+    const char* data = nullptr;
+    size_t size = 0;
+    ~Mapping() {
+        if (data) ::munmap(const_cast<char*>(data), size);
+    }
+};
+
+// The cached images; false when the file is not exactly what these jobs
+// would write, or any image's pixels no longer match their checksum (a
+// damaged disk, a half-copied file). The checksums are computed on several
+// cores at once.
 bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs, double dpr,
                std::vector<Picture>& out) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    char head[kHeadBytes];
-    if (f.read(head, sizeof head) != qint64(sizeof head) || std::memcmp(head, kMagic, 8) != 0) return false;
-    if (qFromLittleEndian<quint64>(head + 8) != key || qFromLittleEndian<quint32>(head + 16) != jobs.size())
-        return false;
-    // Where each image's head starts in the file.
+    // Where each image's head starts in the file, and the file's size: known
+    // from the jobs alone, so a file of another size is never read at all.
     std::vector<qint64> at(jobs.size());
     qint64 expected = kHeadBytes;
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -123,46 +133,48 @@ bool readCache(const QString& file, quint64 key, const std::vector<ArtJob>& jobs
         at[i] = expected;
         expected += kImageHeadBytes + (s.isEmpty() ? 0 : qint64(s.width()) * s.height() * 4);
     }
-    if (f.size() != expected) return false;
-    // A thread costs about as much to start as reading a few megabytes.
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != expected || f.handle() < 0) return false;
+    // Populated at once: one call maps every page instead of a fault each.
+    void* at0 = ::mmap(nullptr, size_t(expected), PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.handle(), 0);
+    if (at0 == MAP_FAILED) return false;
+    auto map = std::make_shared<Mapping>();
+    map->data = static_cast<const char*>(at0);
+    map->size = size_t(expected);
+    const char* head = map->data;
+    if (std::memcmp(head, kMagic, 8) != 0 || qFromLittleEndian<quint64>(head + 8) != key ||
+        qFromLittleEndian<quint32>(head + 16) != jobs.size())
+        return false;
+    // A thread costs about as much to start as checking a few megabytes.
     const size_t threads = size_t(1 + expected / kBytesPerThread);
-    const int fd = f.handle();
-    // Reads exactly n bytes at offset `from` (pread leaves the file's own
-    // position alone, so the threads share the one open file).
-    auto readAt = [fd](char* to, qint64 n, qint64 from) {
-        while (n > 0) {
-            const ssize_t got = ::pread(fd, to, size_t(n), off_t(from));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            to += got;
-            n -= got;
-            from += got;
-        }
-        return true;
-    };
     out.assign(jobs.size(), Picture());
-    std::atomic<bool> good{fd >= 0};
+    std::atomic<bool> good{true};
     onAllCores(
         jobs.size(),
         [&](size_t i) {
-            if (!good) return;
-            char imageHead[kImageHeadBytes];
-            if (!readAt(imageHead, kImageHeadBytes, at[i])) {
+            const QSize s = storedSize(jobs[i], dpr);
+            if (!good || s.isEmpty()) return;
+            const char* imageHead = head + at[i];
+            const char* bits = imageHead + kImageHeadBytes;
+            const qint64 n = qint64(s.width()) * s.height() * 4;
+            if (pixelChecksum(bits, n) != qFromLittleEndian<quint64>(imageHead + kChecksumAt)) {
                 good = false;
                 return;
             }
-            const QSize s = storedSize(jobs[i], dpr);
-            if (s.isEmpty()) return;
-            QImage img(s, QImage::Format_ARGB32_Premultiplied);
-            const qint64 n = qint64(img.width()) * img.height() * 4;
-            char* bits = reinterpret_cast<char*>(img.bits());
-            if (!bits || img.bytesPerLine() != img.width() * 4 || !readAt(bits, n, at[i] + kImageHeadBytes) ||
-                pixelChecksum(bits, n) != qFromLittleEndian<quint64>(imageHead + 1)) {
+            if (!imageHead[0]) return;
+            // Each image keeps the mapping while it (or a copy of it) lives.
+            auto* keep = new std::shared_ptr<Mapping>(map);
+            QImage img(
+                reinterpret_cast<const uchar*>(bits), s.width(), s.height(), qsizetype(s.width()) * 4,
+                QImage::Format_ARGB32_Premultiplied, [](void* k) { delete static_cast<std::shared_ptr<Mapping>*>(k); },
+                keep);
+            if (img.isNull()) {
+                delete keep;
                 good = false;
                 return;
             }
             img.setDevicePixelRatio(dpr);
-            if (imageHead[0]) out[i] = Picture::fromImage(img);
+            out[i] = Picture::fromImage(img);
         },
         threads);
     return good;
@@ -175,6 +187,7 @@ void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& job
     std::memcpy(head, kMagic, 8);
     qToLittleEndian<quint64>(key, head + 8);
     qToLittleEndian<quint32>(quint32(jobs.size()), head + 16);
+    qToLittleEndian<quint32>(0, head + 20);
     data.append(head, sizeof head);
     for (size_t i = 0; i < jobs.size(); ++i) {
         const bool present = !pics[i].isNull();
@@ -193,7 +206,7 @@ void writeCache(const QString& file, quint64 key, const std::vector<ArtJob>& job
         for (int y = 0; y < img.height(); ++y)
             data.append(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
         qToLittleEndian<quint64>(pixelChecksum(data.constData() + pixelsAt, data.size() - pixelsAt),
-                                 data.data() + headAt + 1);
+                                 data.data() + headAt + kChecksumAt);
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
     // A failure leaves the old file or none, and the next start draws again.
@@ -224,6 +237,10 @@ std::vector<Picture> drawArt(const std::vector<ArtJob>& jobs, const QString& cac
         if (bytes[i].isEmpty() || sane[i].size.isEmpty()) return;
         out[i] = rasterize({{Picture::fromResource(sane[i].resource), sane[i].size}}, dpr).front();
     });
+    // A picture that could not be drawn (the SVG module missing, say) is not
+    // cached: a later run that can draw it would find it blank.
+    for (size_t i = 0; i < sane.size(); ++i)
+        if (!bytes[i].isEmpty() && !sane[i].size.isEmpty() && out[i].isNull()) return out;
     if (cacheFile.isEmpty()) return out;
     if (when == CacheWrite::AfterPaint && QCoreApplication::instance()) {
         // Lost if the program ends first: the next start draws again.

@@ -19,6 +19,20 @@ using platform::whole;
 
 namespace {
 FrmMenu* g_menu = nullptr;
+
+// Rows `top`.. of `whole`, `size` pixels, sharing its pixels (no copy: at a
+// large screen a banded button's picture is megabytes); a copy where the
+// rows run past its end.
+QImage rowsOf(const QImage& whole, int top, QSize size) {
+    if (top < 0 || size.width() > whole.width() || top + size.height() > whole.height())
+        return whole.copy(0, top, size.width(), size.height());
+    auto* keep = new QImage(whole);
+    QImage rows(
+        keep->constScanLine(top), size.width(), size.height(), keep->bytesPerLine(), keep->format(),
+        [](void* k) { delete static_cast<QImage*>(k); }, keep);
+    if (rows.isNull()) delete keep;
+    return rows;
+}
 }  // namespace
 
 FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
@@ -225,7 +239,7 @@ void FrmMenu::drawPictures() {
                 bands[k]->setPicture(p);
                 continue;
             }
-            QImage slice = p.image().copy(0, int(k) * bandPx.height(), bandPx.width(), bandPx.height());
+            QImage slice = rowsOf(p.image(), int(k) * bandPx.height(), bandPx);
             slice.setDevicePixelRatio(dpr);
             bands[k]->setPicture(platform::Picture::fromImage(slice));
         }

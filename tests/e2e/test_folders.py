@@ -12,6 +12,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -156,7 +157,21 @@ class Folders(harness.TestCase):
     def test_a_copy_without_its_modules_runs_silent_and_ends_cleanly(self):
         prefix = self.install()
         shutil.rmtree(os.path.join(prefix, "lib", "plinkett"))
-        app = self.plinkett(program=os.path.join(prefix, "bin", "plinkett"))
+        alone = os.path.join(prefix, "bin", "plinkett")
+        # Without the SVG module the menu's pictures can come from its art
+        # cache alone (a cache folder of the test's own). What it cannot draw
+        # it does not cache: a later run with the module would find it blank.
+        cache = {"XDG_CACHE_HOME": os.path.join(self.root, "cache")}
+        art = os.path.join(cache["XDG_CACHE_HOME"], "plinkett", "menu.art")
+        blank = self.plinkett(program=alone, extra_env=cache)
+        time.sleep(1.5)  # a cache write waits at most a second after the first paint
+        blank.stop()
+        self.assertFalse(os.path.exists(art), "pictures it could not draw were cached")
+        full = self.plinkett(extra_env=cache)
+        self.assertTrue(harness.wait_for(lambda: os.path.exists(art), 10, 0.1), "the art cache was not written")
+        full.stop()
+
+        app = self.plinkett(program=alone, extra_env=cache)
         self.assertTrue(app.wait_sound(r"play opening\.wav nowait", timeout=10), "the program did not start")
         self.assertTrue(app.wait_line(r"plinkett_sound\.so unavailable", stream="err", timeout=10),
                         "the missing module was not told on the log")

@@ -85,8 +85,27 @@ TEST(ArtCache, CachedPicturesMatchFreshlyDrawnOnesAndBadFilesAreRedrawn) {
         EXPECT_TRUE(QFile::exists(file)) << c.what;
     }
     // Other sizes are other art: the file is replaced, not misread.
+    const std::vector<platform::Picture> before = platform::drawArt(kJobs, file);
     std::vector<platform::ArtJob> bigger = kJobs;
     bigger[0].size = QSize(128, 96);
     const std::vector<platform::Picture> got = platform::drawArt(bigger, file);
     EXPECT_EQ(got[0].image().size(), QSize(128, 96));
+    // A picture that could not be drawn leaves no cache behind: a later run
+    // able to draw it must not find it blank.
+    const QString broken = dir.filePath(QStringLiteral("broken.svg"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    const QString brokenCache = dir.filePath(QStringLiteral("broken.art"));
+    std::vector<platform::ArtJob> withBroken = kJobs;
+    withBroken.push_back({broken, QSize(16, 16)});
+    EXPECT_TRUE(platform::drawArt(withBroken, brokenCache).back().isNull());
+    EXPECT_FALSE(QFile::exists(brokenCache));
+    // Pictures read from the old file keep their pixels once it is replaced
+    // and gone (they may use the file's pages where it was mapped).
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(drawn(before[0], kJobs[0].size), reference);
+    EXPECT_EQ(drawn(before[2], kJobs[2].size), lastReference);
 }

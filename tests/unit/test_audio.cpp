@@ -18,6 +18,8 @@
 #include <memory>
 
 #include "platform/audio.h"
+#include "platform/modules/sound/feed.h"
+#include "platform/modules/sound/wake.h"
 #include "platform/wait.h"
 #include "platform/wave.h"
 #include "support/tempdir.h"
@@ -195,6 +197,46 @@ TEST_F(AudioDevice, ASuspendedMicrophoneNeverHoldsTheProgram) {
     platform::Wait::forMs(2500);
     EXPECT_FALSE(recorder->broken());
     recorder->cancel();
+}
+
+// The sink pulls on a timer of its own; a sound queued into a stream that ran
+// dry, or was suspended, must reach the server before the program goes back to
+// its event loop (there a paint may come first), not at the timer's next turn.
+TEST_F(AudioDevice, AQueuedSoundIsHandedToTheServerAtOnce) {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    QAudioFormat format;
+    format.setSampleRate(48000);
+    format.setChannelCount(2);
+    format.setSampleFormat(QAudioFormat::Int16);
+    ASSERT_TRUE(device.isFormatSupported(format));
+    auto settle = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    for (const bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "suspended" : "ran dry");
+        platform::sound::Feed feed;
+        platform::sound::SinkWake wake;
+        std::unique_ptr<QAudioSink> sink = wake.open(device, format);
+        sink->setBufferSize(format.bytesForDuration(80000));
+        feed.configure(format, {6, 140, 5});
+        feed.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        sink->start(&feed);
+        settle(300);  // the empty source: the sink goes idle and stops pulling
+        ASSERT_EQ(sink->state(), QAudio::IdleState);
+        if (suspended) sink->suspend();
+        const qsizetype room = suspended ? sink->bufferSize() : sink->bytesFree();
+
+        feed.play(std::make_shared<const platform::Pcm>(platform::parseWave(tone(0.3).bytes)));
+        if (suspended) sink->resume();
+        wake.now([&] { return !feed.drained(); });
+        // No event has run since the sound was queued: the server's buffer
+        // is full already.
+        EXPECT_LT(sink->bytesFree(), room);
+        EXPECT_LE(sink->bytesFree(), format.bytesForDuration(20000));
+        sink->stop();
+    }
 }
 
 TEST(AudioNoDevice, SilentButKeepsTheRhythm) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "activities/register.h"
+#include "platform/artcache.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include "shell/activity.h"
@@ -207,6 +208,16 @@ TEST_F(MenuTest, LayoutForCommonScreens) {
             EXPECT_EQ(str(twipsGeometry(menu.picBand[4][k])), str(e.shape[k])) << "band " << k;
             EXPECT_EQ(menu.picBand[4][k]->parentWidget(), menu.picButton[4]);
         }
+        // Each band shows its own rows of the one picture drawn over all three.
+        const QSize bandPx = menu.picBand[4][0]->size();
+        const QImage whole =
+            platform::drawArt({{shell::menuButtons()[3].picture, QSize(bandPx.width(), 3 * bandPx.height())}},
+                              QString())[0]
+                .image();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(menu.picBand[4][k]->picture().image(),
+                      whole.copy(0, k * bandPx.height(), bandPx.width(), bandPx.height()))
+                << "band " << k;
         EXPECT_EQ(str(twipsGeometry(menu.cmdParent)), str(e.parent));
         EXPECT_EQ(str(twipsGeometry(menu.cmdExit)), str(e.exit));
         for (int i = 1; i <= 9; ++i) {

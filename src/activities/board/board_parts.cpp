@@ -46,7 +46,8 @@ void showQuizWord(bool quiz, bool option, const std::vector<QWidget*>& parts) {
 void writeQuizWord(platform::Label* display, const QString& text, bool option) {
     if (!option) return;
     display->setText(text);
-    display->repaint();
+    // Painted by the question's pause or sound, which come right after.
+    display->update();
 }
 
 }  // namespace activities

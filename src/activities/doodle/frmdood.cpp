@@ -339,7 +339,9 @@ void FrmDood::typeCharacter(QChar k) {
     picBoard->currentX = x + width;
     picBoard->currentY = y;
     if (picBoard->currentX >= boardW) newLine();
-    picBoard->repaint();
+    // Painted by the letter's sound once it has started (or when the key is
+    // handled, with no sound): heard first, then seen.
+    picBoard->update();
     if (shell::options().doodSay == 1) {
         if (k >= QLatin1Char('A') && k <= QLatin1Char('Z'))
             shell::play(charSound[size_t(k.unicode() - 'A')], platform::PlayMode::Wait);

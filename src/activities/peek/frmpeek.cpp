@@ -271,7 +271,9 @@ void FrmPeek::closeWindow(int p) {
 void FrmPeek::openWindow(int p) {
     if (p < 1 || p > kCells) return;
     picWindow[p]->hide();
-    imgHidden[p]->repaint();
+    // Painted by the answer's sound, once it has started: a click is heard
+    // first, then seen.
+    imgHidden[p]->update();
     choose(p);
 }
 
@@ -286,8 +288,9 @@ void FrmPeek::peek() {
     if (on(o.peekShowQuiz)) lblDisplay->setText(it.word);
     // The picture and its name are seen through the open door.
     picDoor->hide();
-    imgDisplay->repaint();
-    if (on(o.peekShowQuiz)) lblDisplay->repaint();
+    // Painted by the sound's wait, once the sound has started.
+    imgDisplay->update();
+    if (on(o.peekShowQuiz)) lblDisplay->update();
     shell::play(peekSound);
     if (on(o.peekSayQuiz)) shell::play(it.name);
     // The door closes again.

@@ -282,7 +282,8 @@ void FrmLet::writeQuestion() {
     if (shell::options().letShowQuiz != 1 || target < 1 || target > kLetters) return;
     picDisplay->cls();
     drawFramedLetter(*picDisplay, item[target].letter, Qt::black);
-    picDisplay->repaint();
+    // Painted by the question's pause or sound, which come right after.
+    picDisplay->update();
 }
 
 void FrmLet::speakQuestion() {

@@ -253,7 +253,8 @@ void FrmNum::writeQuestion() {
     if (o.numShowNumQuiz == 1) {
         picdisplay->cls();
         drawFramedNumber(*picdisplay, QString::number(target));
-        picdisplay->repaint();
+        // Painted by the question's pause or sound, which come right after.
+        picdisplay->update();
     }
 }
 

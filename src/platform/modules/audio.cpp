@@ -26,6 +26,7 @@
 #include "platform/modules/sound/live.h"
 #include "platform/modules/sound/reconnect.h"
 #include "platform/modules/sound/recorder.h"
+#include "platform/modules/sound/wake.h"
 #include "platform/wave.h"
 
 namespace platform::sound {
@@ -141,6 +142,7 @@ public:
         idle_.stop();
         const std::uint64_t serial = feed_.play(std::move(pcm));
         if (sink_->state() == QAudio::SuspendedState) sink_->resume();
+        handOver();
         if (mode == PlayMode::Wait) waitFor(serial, lengthMs);
     }
 
@@ -167,6 +169,12 @@ private:
         if (!working()) return;
         idle_.stop();
         feed_.play(std::move(pcm));
+        handOver();
+    }
+
+    // The sound goes to the server now, not at the sink's next pull.
+    void handOver() {
+        wake_.now([this] { return !feed_.drained(); });
     }
 
     bool sinkFailed() const {
@@ -227,7 +235,7 @@ private:
         device_ = device;
         stale_ = false;
         lastOpen_.start();
-        sink_ = std::make_unique<QAudioSink>(device, format);
+        sink_ = wake_.open(device, format);
         live().opened = true;
         sink_->setBufferSize(format.bytesForDuration(qint64(kSinkBufferMs) * 1000));
         QAudioSink* sink = sink_.get();
@@ -306,6 +314,7 @@ private:
     }
 
     Feed feed_;
+    SinkWake wake_;
     std::shared_ptr<const Pcm> pending_;  // waiting for the stream to open
     std::unique_ptr<QAudioSink> sink_;
     std::unique_ptr<QMediaDevices> devices_;
