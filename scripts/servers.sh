@@ -6,9 +6,9 @@
 # into and whose monitor the tests listen to, and a microphone "plinkett_mic"
 # of its own, the monitor of a second null sink "plinkett_tone" into which only
 # the tests play their tone), PLINKETT_TEST_SINK / PLINKETT_TEST_MIC /
-# PLINKETT_TEST_TONE_SINK, and XDG_DATA_HOME (a fresh folder: the program under
-# test keeps its user folder there, never in the family's). stop_servers
-# removes them all.
+# PLINKETT_TEST_TONE_SINK, XDG_DATA_HOME (a fresh folder: the program under
+# test keeps its user folder there, never in the family's) and XDG_CACHE_HOME
+# (likewise for its art cache). stop_servers removes them all.
 #
 # The sound server is of the kind the machine has (PLINKETT_SOUND_SERVER
 # chooses): a PulseAudio daemon, or where PipeWire is the desktop's sound
@@ -22,6 +22,10 @@ start_servers() {
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
   export XDG_DATA_HOME=$SERVERS_DIR/data
   mkdir -p "$XDG_DATA_HOME"
+  # The program's art cache too: a test run never reads or replaces the one
+  # in the user's own cache folder (nor another run's).
+  export XDG_CACHE_HOME=$SERVERS_DIR/cache
+  mkdir -p "$XDG_CACHE_HOME"
 
   # Xvfb picks a free display itself and names it once it takes connections:
   # two test runs starting at once never share one screen (a display chosen
