@@ -26,6 +26,9 @@ FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
     setCaption(QStringLiteral("Plinkett, Version " PLINKETT_VERSION));
     setBackColor(QColor(0xC0, 0xC0, 0xFF));
     setMouseTracking(true);
+    // Nothing on the menu changes while an activity or Options covers it:
+    // back on the screen, it shows the picture it had.
+    setKeepsPicture(true);
     createControls();
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "platform/wait.h"
 #include "shell/activity.h"
 #include "shell/frmmenu.h"
+#include "shell/frmopt.h"
 #include "shell/media.h"
 #include "shell/options.h"
 #include "shell/session.h"
@@ -432,6 +434,47 @@ TEST_F(MenuTest, TheNextWindowIsShownBeforeThePreviousOneHides) {
     ASSERT_TRUE(QTest::qWaitFor([] { return FakeActivity::live == nullptr; }));
     EXPECT_EQ(order.seen, (QStringList{"menu shown", "activity hidden"}));
     qApp->removeEventFilter(&order);
+}
+
+// Back on the screen, the menu shows what a full paint of it shows: the
+// tip that was up when the activity opened has gone from the picture, and
+// what changes once it is back (a new tip) is painted.
+TEST_F(MenuTest, TheMenuBackFromAnActivityShowsItsCurrentPicture) {
+    FrmMenu menu;
+    shell::Session session(menu);
+    session.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    // What the window system shows of the menu: its backing store.
+    const auto onScreen = [&] { return menu.screen()->grabWindow(menu.winId()).toImage(); };
+    const auto painted = [&] { return menu.grab().toImage().convertToFormat(onScreen().format()); };
+    moveOver(menu.picButton[3]);
+    emit menu.Timer1->tick();
+    ASSERT_TRUE(menu.lblTip[3]->isVisible());
+    QTest::qWait(50);
+    for (int visit = 0; visit < 2; ++visit) {
+        menu.openActivity(3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
+        FakeActivity::live->exit();
+        ASSERT_TRUE(QTest::qWaitFor([] { return FakeActivity::live == nullptr; }));
+        EXPECT_FALSE(menu.lblTip[3]->isVisible());
+        EXPECT_EQ(onScreen(), painted()) << "visit " << visit;
+    }
+    // Options hides the menu at once, with the tip's removal not yet painted.
+    moveOver(menu.picButton[5]);
+    emit menu.Timer1->tick();
+    QTest::qWait(50);
+    menu.openOptions();
+    auto* options = menu.findChild<shell::FrmOpt*>();
+    ASSERT_NE(options, nullptr);
+    QTest::mouseClick(options->cmdExit, Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(onScreen(), painted());
+    moveOver(menu.picButton[7]);
+    emit menu.Timer1->tick();
+    QTest::qWait(50);
+    EXPECT_TRUE(menu.lblTip[7]->isVisible());
+    EXPECT_EQ(onScreen(), painted());
 }
 
 // The tip with the program's real timer: a hand that moves over one button
