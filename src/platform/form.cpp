@@ -212,6 +212,18 @@ void Form::showForm() {
     activateWindow();
 }
 
+void Form::prepareToShow() {
+    winId();
+    QBackingStore* store = backingStore();
+    if (!store || isVisible()) return;
+    store->resize(size());
+    // Filled as the window's own paint begins; the show paints it anew.
+    const QRect all(QPoint(0, 0), size());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) QPainter(device).fillRect(all, back_);
+    store->endPaint();
+}
+
 void Form::repaintNow() { repaint(); }
 
 void Form::unload() { unloadBehind(nullptr); }

@@ -31,6 +31,11 @@ public:
     using platform::Form::Form;
     // The window's Open step; it shows the window itself.
     virtual void open() = 0;
+    // Built ahead of its visit (the menu builds the next visit's window once
+    // it is back on the screen): the steps of Open before the window is
+    // shown that depend on nothing a visit changes, then the window made
+    // ready to show at the screen's size. Open leaves out what was done.
+    virtual void prepare();
     // The window's Exit: unload and show the menu again.
     virtual void exit();
 

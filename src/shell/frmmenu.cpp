@@ -1,14 +1,17 @@
 #include "shell/frmmenu.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/artcache.h"
 #include "platform/screen.h"
 #include "shell/activity.h"
 #include "shell/childlock.h"
 #include "shell/media.h"
+#include "shell/options.h"
 #include "shell/session.h"
 
 namespace shell {
@@ -30,9 +33,17 @@ FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
     // back on the screen, it shows the picture it had.
     setKeepsPicture(true);
     createControls();
+    // The windows for the next visits are built once the menu is on the
+    // screen (its paint, or its kept picture put back), never before it.
+    connect(this, &platform::Form::painted, this, [this] {
+        if (!buildsAhead_ || aheadScheduled_) return;
+        aheadScheduled_ = true;
+        QTimer::singleShot(0, this, &FrmMenu::buildAhead);
+    });
 }
 
 FrmMenu::~FrmMenu() {
+    for (ActivityWindow* w : ahead_) delete w;
     if (g_menu == this) g_menu = nullptr;
 }
 
@@ -298,6 +309,9 @@ void FrmMenu::openOptions() {
     // One Options window at a time.
     if (current_ || dialogOpen() || !hasDialog(WindowId::Options)) return;
     hideTip();
+    // The parent may change what the activities read (settings, recordings,
+    // pictures): the windows built ahead are built again afterwards.
+    dropBuiltAhead();
     hide();
     platform::Dialog* d = openDialog(WindowId::Options, this);
     if (!d) {
@@ -324,8 +338,52 @@ void FrmMenu::askParent(std::function<void()> then) {
     gate->openOver(this, platform::TRect{});
 }
 
+void FrmMenu::setBuildsAhead(bool on) {
+    buildsAhead_ = on;
+    if (!on) dropBuiltAhead();
+}
+
+void FrmMenu::buildAhead() {
+    aheadScheduled_ = false;
+    if (!buildsAhead_ || shutDown_ || current_ || dialogOpen() || !isVisible()) return;
+    if (const QByteArray now = formatSettings(options()); now != aheadSettings_) {
+        dropBuiltAhead();
+        aheadSettings_ = now;
+    }
+    ahead_.resize(size_t(buttonCount() + 1), nullptr);
+    for (int i = 1; i <= buttonCount(); ++i) {
+        if (ahead_[size_t(i)] || !hasActivity(i)) continue;
+        ActivityWindow* w = createActivity(i);
+        if (!w) continue;
+        w->prepare();
+        ahead_[size_t(i)] = w;
+        // One window a turn of the event loop: a click meanwhile waits for
+        // one window's building at most.
+        aheadScheduled_ = true;
+        QTimer::singleShot(0, this, &FrmMenu::buildAhead);
+        return;
+    }
+}
+
+void FrmMenu::dropBuiltAhead() {
+    for (ActivityWindow*& w : ahead_) {
+        if (w) w->deleteLater();
+        w = nullptr;
+    }
+}
+
+ActivityWindow* FrmMenu::takeBuiltAhead(int index) {
+    if (index < 1 || index >= int(ahead_.size()) || !ahead_[size_t(index)]) return nullptr;
+    if (formatSettings(options()) != aheadSettings_) {
+        dropBuiltAhead();
+        return nullptr;
+    }
+    return std::exchange(ahead_[size_t(index)], nullptr);
+}
+
 void FrmMenu::openWindow(int index) {
-    current_ = createActivity(index);
+    current_ = takeBuiltAhead(index);
+    if (!current_) current_ = createActivity(index);
     if (!current_) {
         showMenu();
         return;

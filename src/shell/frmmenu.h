@@ -42,6 +42,11 @@ public:
     void showMenu();
     // Every time the menu becomes the active window: the finger pointer.
     void activate();
+    // Builds each activity's window ahead of its visit, one window at a time
+    // once the menu is on the screen, so that a click shows a window that is
+    // ready; each window serves one visit, as a window built on the click
+    // does. Windows built with other settings than the visit's are not used.
+    void setBuildsAhead(bool on);
 
     // Hover tips.
     void buttonMouseMove(int i);
@@ -94,6 +99,15 @@ private:
     void drawPictures();
     // Opens the registered activity window; the menu hides once the window covers it.
     void openWindow(int index);
+    // The windows built ahead, by button (slot 0 unused), and the settings
+    // they were built with.
+    void buildAhead();
+    void dropBuiltAhead();
+    ActivityWindow* takeBuiltAhead(int index);
+    std::vector<ActivityWindow*> ahead_;
+    QByteArray aheadSettings_;
+    bool buildsAhead_ = false;
+    bool aheadScheduled_ = false;
     ActivityWindow* current_ = nullptr;
     bool shutDown_ = false;
 };

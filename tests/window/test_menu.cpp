@@ -37,9 +37,17 @@ namespace {
 // and ends its opening with the finger pointer as every activity does.
 class FakeActivity : public shell::ActivityWindow {
 public:
-    explicit FakeActivity(int index) : shell::ActivityWindow(Kind::FullScreen), index(index) { live = this; }
+    explicit FakeActivity(int index) : shell::ActivityWindow(Kind::FullScreen), index(index) {
+        live = this;
+        ++alive;
+    }
     ~FakeActivity() override {
         if (live == this) live = nullptr;
+        --alive;
+    }
+    void prepare() override {
+        prepared = true;
+        shell::ActivityWindow::prepare();
     }
     void open() override {
         opened.push_back(index);
@@ -50,7 +58,9 @@ public:
         shell::setFingerPointer();
     }
     int index;
+    bool prepared = false;
     static inline FakeActivity* live = nullptr;
+    static inline int alive = 0;
     static inline std::vector<int> opened;
     static inline Screen::Pointer pointerAtOpen = Screen::Pointer::Default;
     static inline bool menuShownAtOpen = false;
@@ -434,6 +444,57 @@ TEST_F(MenuTest, TheNextWindowIsShownBeforeThePreviousOneHides) {
     ASSERT_TRUE(QTest::qWaitFor([] { return FakeActivity::live == nullptr; }));
     EXPECT_EQ(order.seen, (QStringList{"menu shown", "activity hidden"}));
     qApp->removeEventFilter(&order);
+}
+
+// Built ahead, each activity's window waits for its visit, serves that one
+// visit and is built again once the menu is back; a window built with other
+// settings than the visit's, or before Options, is never shown.
+TEST_F(MenuTest, WindowsBuiltAheadServeOneVisitEachWithTheVisitsSettings) {
+    FrmMenu menu;
+    menu.setBuildsAhead(true);
+    shell::Session session(menu);
+    session.start();
+    // Every button but the one without an activity.
+    const int activities = menu.buttonCount() - 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    EXPECT_TRUE(FakeActivity::opened.empty());
+    for (int visit = 0; visit < 2; ++visit) {
+        menu.openActivity(2);
+        auto* w = static_cast<FakeActivity*>(menu.current());
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->prepared);
+        EXPECT_EQ(w->index, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
+        // Nothing is built while the activity is up.
+        QTest::qWait(20);
+        EXPECT_EQ(FakeActivity::alive, activities);
+        const QPointer<FakeActivity> left(w);
+        w->exit();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return left.isNull() && FakeActivity::alive == activities; }));
+    }
+    EXPECT_EQ(FakeActivity::opened, (std::vector<int>{2, 2}));
+
+    // Settings changed since the windows were built: built on the click.
+    shell::options().numLargest += 1;
+    menu.openActivity(3);
+    ASSERT_NE(menu.current(), nullptr);
+    EXPECT_FALSE(static_cast<FakeActivity*>(menu.current())->prepared);
+    menu.current()->exit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    menu.openActivity(3);
+    ASSERT_NE(menu.current(), nullptr);
+    EXPECT_TRUE(static_cast<FakeActivity*>(menu.current())->prepared);
+    menu.current()->exit();
+
+    // Options drops them: the parent may change what they read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    menu.openOptions();
+    auto* options = menu.findChild<shell::FrmOpt*>();
+    ASSERT_NE(options, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FakeActivity::alive, 0);
+    QTest::mouseClick(options->cmdExit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
 }
 
 // Back on the screen, the menu shows what a full paint of it shows: the

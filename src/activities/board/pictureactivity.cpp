@@ -66,13 +66,10 @@ void PictureActivity::open() {
     Operation op(*this);
     // A new random sequence for every visit.
     shell::seedRandom();
-    // What the window shows is read now; the sounds once it is on the
-    // screen (or at its first sound, if that comes first).
-    loadItems();
-    layout();
-    // The common buttons stay in front of the board.
-    fraOptions->raise();
-    cmdRepeat->raise();
+    // What the window shows is read now (unless it was, ahead of the visit);
+    // the sounds once it is on the screen (or at its first sound, if that
+    // comes first).
+    readAndLayOut();
     cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
     showForm();
     shown();
@@ -90,6 +87,21 @@ void PictureActivity::open() {
         cmdRepeat->hide();
     }
     shell::setFingerPointer();
+}
+
+void PictureActivity::prepare() {
+    shell::seedRandom();
+    readAndLayOut();
+    shell::ActivityWindow::prepare();
+}
+
+void PictureActivity::readAndLayOut() {
+    if (!laysOutNow()) return;
+    loadItems();
+    layout();
+    // The common buttons stay in front of the board.
+    fraOptions->raise();
+    cmdRepeat->raise();
 }
 
 void PictureActivity::layoutFrame() {

@@ -116,10 +116,9 @@ void FrmPeek::open() {
     Operation op(*this);
     // A new random set of objects for every visit.
     shell::seedRandom();
-    // Everything the window can play is read now, so a click never waits
-    // for the disk.
-    loadItems();
-    layout();
+    // Everything the window can play is read now (unless it was, ahead of
+    // the visit), so a click never waits for the disk.
+    readAndLayOut();
     showForm();
     // The xylophone is drawn only once the window is up.
     shown();
@@ -133,6 +132,12 @@ void FrmPeek::open() {
         lblDisplay->hide();
     }
     shell::setFingerPointer();
+}
+
+void FrmPeek::readAndLayOut() {
+    if (!laysOutNow()) return;
+    loadItems();
+    layout();
 }
 
 void FrmPeek::loadItems() {
