@@ -217,11 +217,8 @@ void Form::prepareToShow() {
     QBackingStore* store = backingStore();
     if (!store || isVisible()) return;
     store->resize(size());
-    // Filled as the window's own paint begins; the show paints it anew.
-    const QRect all(QPoint(0, 0), size());
-    store->beginPaint(all);
-    if (QPaintDevice* device = store->paintDevice()) QPainter(device).fillRect(all, back_);
-    store->endPaint();
+    // Its pages are left untouched: they take no memory until the show
+    // paints them.
 }
 
 void Form::repaintNow() { repaint(); }

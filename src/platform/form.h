@@ -34,9 +34,9 @@ public:
 
     // Shows the window as the real desktop expects for its kind.
     void showForm();
-    // Makes the window's native window and its backing store at the size the
-    // window has now, before it is first shown, and touches every page of the
-    // store: its first show then costs little more than its paint.
+    // Makes the window's native window and its backing store (its shared
+    // memory with the window system, not yet touched) at the size the window
+    // has now, before it is first shown.
     void prepareToShow();
     // Repaints now (the window's "refresh").
     void repaintNow();

@@ -22,6 +22,8 @@ using platform::whole;
 
 namespace {
 FrmMenu* g_menu = nullptr;
+// How long after the menu is back on the screen the windows are built ahead.
+constexpr int kBuildAheadAfterMs = 100;
 }  // namespace
 
 FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
@@ -33,12 +35,13 @@ FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
     // back on the screen, it shows the picture it had.
     setKeepsPicture(true);
     createControls();
-    // The windows for the next visits are built once the menu is on the
-    // screen (its paint, or its kept picture put back), never before it.
+    // The windows for the next visits are built a moment after the menu is
+    // on the screen (its paint, or its kept picture put back): never before
+    // it, nor before the window it covers has gone.
     connect(this, &platform::Form::painted, this, [this] {
         if (!buildsAhead_ || aheadScheduled_) return;
         aheadScheduled_ = true;
-        QTimer::singleShot(0, this, &FrmMenu::buildAhead);
+        QTimer::singleShot(kBuildAheadAfterMs, this, &FrmMenu::buildAhead);
     });
 }
 

@@ -34,6 +34,8 @@ public:
     // ---- Operations, each in the order of its steps.
 
     void open() override;
+    // Open's reading and layout, ahead of the visit.
+    void prepare() override;
     void layout();
     // Shows the back-colour panel in the middle of the window.
     void erase();
@@ -84,6 +86,9 @@ protected:
 
 private:
     bool stroked_ = false;  // the pointer moved while the left button was down
+    // Open's steps before the show, done once (ahead of the visit or at Open).
+    void setUp();
+    bool setUp_ = false;
     void penSampleUpdate();
     // The back, line and pen settings, brought into range.
     int backIndex() const;

@@ -36,6 +36,8 @@ public:
     // ---- Operations, each in the order of its steps.
 
     void open() override;
+    // Open's steps before the window is shown, ahead of the visit.
+    void prepare() override;
     void layout();
     // Loads instrument k's notes (nothing happens when k is already loaded).
     void selectInstrument(int k);
@@ -94,6 +96,9 @@ private:
     template <class Step>
     void holdTimer(Step step);
     bool exited_ = false;
+    // Open's steps before the show, done once (ahead of the visit or at Open).
+    void setUp();
+    bool setUp_ = false;
 };
 
 }  // namespace activities
