@@ -21,6 +21,7 @@ std::map<WindowId, DialogFactory>& dialogs() {
 }  // namespace
 
 void ActivityWindow::prepare() {
+    setUpOnce();
     makeFullScreen();
     prepareToShow();
 }

@@ -69,7 +69,7 @@ void PictureActivity::open() {
     // What the window shows is read now (unless it was, ahead of the visit);
     // the sounds once it is on the screen (or at its first sound, if that
     // comes first).
-    readAndLayOut();
+    setUpOnce();
     cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
     showForm();
     shown();
@@ -89,14 +89,7 @@ void PictureActivity::open() {
     shell::setFingerPointer();
 }
 
-void PictureActivity::prepare() {
-    shell::seedRandom();
-    readAndLayOut();
-    shell::ActivityWindow::prepare();
-}
-
-void PictureActivity::readAndLayOut() {
-    if (!laysOutNow()) return;
+void PictureActivity::setUp() {
     loadItems();
     layout();
     // The common buttons stay in front of the board.

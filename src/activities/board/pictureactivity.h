@@ -40,7 +40,6 @@
 #include <QString>
 
 #include <array>
-#include <utility>
 #include <vector>
 
 #include "platform/controls.h"
@@ -79,8 +78,6 @@ public:
     // finger pointer. loadSounds() runs once the window is on the screen, or
     // before the first sound the window plays, whichever comes first.
     void open() override;
-    // Open's reading and layout, ahead of the visit.
-    void prepare() override;
     // Places every control for the screen. Start with layoutFrame().
     virtual void layout() = 0;
     // Dealt boards: order[1..N] := a random permutation, then drawCell(p) for
@@ -178,10 +175,8 @@ protected:
     }
     void readQuizSounds();
     // Open's steps before the window is shown: what it shows read, every
-    // control placed; done once, at prepare() or at Open.
-    virtual void readAndLayOut();
-    // True the first time it is asked: the steps readAndLayOut() runs once.
-    bool laysOutNow() { return !std::exchange(laidOut_, true); }
+    // control placed.
+    void setUp() override;
     // Calls choose(p) when w is clicked (picture boxes, labels, images).
     void chooseOnClick(platform::PictureBox* w, int p);
     void chooseOnClick(platform::Label* w, int p);
@@ -214,7 +209,6 @@ private:
     Board board_;
     int busy_ = 0;
     bool soundsRead_ = false;
-    bool laidOut_ = false;
     bool exitPending_ = false;
     bool exited_ = false;
     platform::Picture backdrop_;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <utility>
 
 #include "activities/doodle/doodlefiles.h"
 #include "platform/printer.h"
@@ -150,7 +149,7 @@ int FrmDood::penWidth() const { return std::clamp(shell::options().doodPen, kMin
 // ------------------------------------------------------------------ Open
 
 void FrmDood::open() {
-    setUp();
+    setUpOnce();
     drawing = false;
     picChoice->setBackColor(swatch(backIndex()));
     picBoard->setBackColor(swatch(backIndex()));
@@ -163,13 +162,7 @@ void FrmDood::open() {
     shell::setFingerPointer();
 }
 
-void FrmDood::prepare() {
-    setUp();
-    shell::ActivityWindow::prepare();
-}
-
 void FrmDood::setUp() {
-    if (std::exchange(setUp_, true)) return;
     // Every sound is read now, so a key never waits for the disk.
     ding = shell::readWhole(QStringLiteral("ding.wav"));
     for (int i = 0; i < 26; ++i)

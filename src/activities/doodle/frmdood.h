@@ -34,8 +34,6 @@ public:
     // ---- Operations, each in the order of its steps.
 
     void open() override;
-    // Open's reading and layout, ahead of the visit.
-    void prepare() override;
     void layout();
     // Shows the back-colour panel in the middle of the window.
     void erase();
@@ -81,14 +79,13 @@ public:
     std::array<platform::SoundData, 36> charSound;  // A..Z, then 0..9
 
 protected:
+    // Open's steps before the show: every sound read, the layout.
+    void setUp() override;
     bool keyPress(QChar k) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
     bool stroked_ = false;  // the pointer moved while the left button was down
-    // Open's steps before the show, done once (ahead of the visit or at Open).
-    void setUp();
-    bool setUp_ = false;
     void penSampleUpdate();
     // The back, line and pen settings, brought into range.
     int backIndex() const;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 
 #include "activities/music/keymap.h"
 #include "platform/screen.h"
@@ -113,7 +112,7 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
 // ------------------------------------------------------------------ Open
 
 void FrmMusic::open() {
-    setUp();
+    setUpOnce();
     // The Peek-a-Boo editor takes its grid from the full-screen size.
     shell::RunValues& run = shell::runValues();
     run.clientWidth = clientWidth();
@@ -123,13 +122,7 @@ void FrmMusic::open() {
     shell::setFingerPointer();
 }
 
-void FrmMusic::prepare() {
-    setUp();
-    shell::ActivityWindow::prepare();
-}
-
 void FrmMusic::setUp() {
-    if (std::exchange(setUp_, true)) return;
     instrument = -1;
     songs = {{
         {},

@@ -36,8 +36,6 @@ public:
     // ---- Operations, each in the order of its steps.
 
     void open() override;
-    // Open's steps before the window is shown, ahead of the visit.
-    void prepare() override;
     void layout();
     // Loads instrument k's notes (nothing happens when k is already loaded).
     void selectInstrument(int k);
@@ -83,6 +81,9 @@ public:
     platform::Twips U = 0, V = 0;
 
 protected:
+    // Open's steps before the show: the songs and their pictures, the layout,
+    // the instrument's sounds and the keyboard drawn.
+    void setUp() override;
     // The window gives no typed key a meaning (F1 is help): keys press nothing.
     bool keyPress(QChar) override { return true; }
 
@@ -96,9 +97,6 @@ private:
     template <class Step>
     void holdTimer(Step step);
     bool exited_ = false;
-    // Open's steps before the show, done once (ahead of the visit or at Open).
-    void setUp();
-    bool setUp_ = false;
 };
 
 }  // namespace activities

@@ -118,7 +118,7 @@ void FrmPeek::open() {
     shell::seedRandom();
     // Everything the window can play is read now (unless it was, ahead of
     // the visit), so a click never waits for the disk.
-    readAndLayOut();
+    setUpOnce();
     showForm();
     // The xylophone is drawn only once the window is up.
     shown();
@@ -134,8 +134,9 @@ void FrmPeek::open() {
     shell::setFingerPointer();
 }
 
-void FrmPeek::readAndLayOut() {
-    if (!laysOutNow()) return;
+void FrmPeek::setUp() {
+    // Its own random set of objects, when built ahead of the visit.
+    shell::seedRandom();
     loadItems();
     layout();
 }
