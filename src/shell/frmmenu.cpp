@@ -1,5 +1,6 @@
 #include "shell/frmmenu.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -346,12 +347,22 @@ void FrmMenu::setBuildsAhead(bool on) {
     if (!on) dropBuiltAhead();
 }
 
+QByteArray FrmMenu::aheadKey() {
+    // A window reads its files when it is built: a file added, removed or
+    // replaced in either folder since (which changes the folder's time) has
+    // the next visit's window built anew, as do other settings.
+    QByteArray key = formatSettings(options());
+    for (const QString& folder : {userFolder(), shippedFolder()})
+        if (!folder.isEmpty()) key += QByteArray::number(QFileInfo(folder).lastModified().toMSecsSinceEpoch()) + ' ';
+    return key;
+}
+
 void FrmMenu::buildAhead() {
     aheadScheduled_ = false;
     if (!buildsAhead_ || shutDown_ || current_ || dialogOpen() || !isVisible()) return;
-    if (const QByteArray now = formatSettings(options()); now != aheadSettings_) {
+    if (const QByteArray now = aheadKey(); now != aheadKey_) {
         dropBuiltAhead();
-        aheadSettings_ = now;
+        aheadKey_ = now;
     }
     ahead_.resize(size_t(buttonCount() + 1), nullptr);
     for (int i = 1; i <= buttonCount(); ++i) {
@@ -377,7 +388,7 @@ void FrmMenu::dropBuiltAhead() {
 
 ActivityWindow* FrmMenu::takeBuiltAhead(int index) {
     if (index < 1 || index >= int(ahead_.size()) || !ahead_[size_t(index)]) return nullptr;
-    if (formatSettings(options()) != aheadSettings_) {
+    if (aheadKey() != aheadKey_) {
         dropBuiltAhead();
         return nullptr;
     }

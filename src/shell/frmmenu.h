@@ -45,7 +45,8 @@ public:
     // Builds each activity's window ahead of its visit, one window at a time
     // once the menu is on the screen, so that a click shows a window that is
     // ready; each window serves one visit, as a window built on the click
-    // does. Windows built with other settings than the visit's are not used.
+    // does. Windows built with other settings than the visit's, or before a
+    // file in the data folders changed, are not used.
     void setBuildsAhead(bool on);
 
     // Hover tips.
@@ -99,13 +100,14 @@ private:
     void drawPictures();
     // Opens the registered activity window; the menu hides once the window covers it.
     void openWindow(int index);
-    // The windows built ahead, by button (slot 0 unused), and the settings
-    // they were built with.
+    // The windows built ahead, by button (slot 0 unused), and what they were
+    // built with (the settings and the data folders' times).
+    static QByteArray aheadKey();
     void buildAhead();
     void dropBuiltAhead();
     ActivityWindow* takeBuiltAhead(int index);
     std::vector<ActivityWindow*> ahead_;
-    QByteArray aheadSettings_;
+    QByteArray aheadKey_;
     bool buildsAhead_ = false;
     bool aheadScheduled_ = false;
     ActivityWindow* current_ = nullptr;
