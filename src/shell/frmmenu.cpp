@@ -39,11 +39,7 @@ FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
     // The windows for the next visits are built a moment after the menu is
     // on the screen (its paint, or its kept picture put back): never before
     // it, nor before the window it covers has gone.
-    connect(this, &platform::Form::painted, this, [this] {
-        if (!buildsAhead_ || aheadScheduled_) return;
-        aheadScheduled_ = true;
-        QTimer::singleShot(kBuildAheadAfterMs, this, &FrmMenu::buildAhead);
-    });
+    connect(this, &platform::Form::painted, this, &FrmMenu::scheduleBuildAhead);
 }
 
 FrmMenu::~FrmMenu() {
@@ -357,6 +353,12 @@ QByteArray FrmMenu::aheadKey() {
     return key;
 }
 
+void FrmMenu::scheduleBuildAhead() {
+    if (!buildsAhead_ || aheadScheduled_) return;
+    aheadScheduled_ = true;
+    QTimer::singleShot(kBuildAheadAfterMs, this, &FrmMenu::buildAhead);
+}
+
 void FrmMenu::buildAhead() {
     aheadScheduled_ = false;
     if (!buildsAhead_ || shutDown_ || current_ || dialogOpen() || !isVisible()) return;
@@ -413,8 +415,11 @@ void FrmMenu::openWindow(int index) {
 
 void FrmMenu::showMenu() {
     current_ = nullptr;
+    // An activity left before it covered the menu: the menu never went.
+    const bool stayed = isVisible();
     showForm();
     activate();
+    if (stayed) scheduleBuildAhead();
 }
 
 void FrmMenu::activate() { setFingerPointer(); }

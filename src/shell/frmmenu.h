@@ -103,6 +103,7 @@ private:
     // The windows built ahead, by button (slot 0 unused), and what they were
     // built with (the settings and the data folders' times).
     static QByteArray aheadKey();
+    void scheduleBuildAhead();
     void buildAhead();
     void dropBuiltAhead();
     ActivityWindow* takeBuiltAhead(int index);

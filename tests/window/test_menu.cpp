@@ -448,7 +448,7 @@ TEST_F(MenuTest, TheNextWindowIsShownBeforeThePreviousOneHides) {
 
 // Built ahead, each activity's window waits for its visit, serves that one
 // visit and is built again once the menu is back; a window built with other
-// settings than the visit's, or before Options, is never shown.
+// settings or files than the visit's, or before Options, is never shown.
 TEST_F(MenuTest, WindowsBuiltAheadServeOneVisitEachWithTheVisitsSettings) {
     FrmMenu menu;
     menu.setBuildsAhead(true);
@@ -484,6 +484,19 @@ TEST_F(MenuTest, WindowsBuiltAheadServeOneVisitEachWithTheVisitsSettings) {
     menu.openActivity(3);
     ASSERT_NE(menu.current(), nullptr);
     EXPECT_TRUE(static_cast<FakeActivity*>(menu.current())->prepared);
+    menu.current()->exit();
+
+    // A file added to the user folder since: built on the click. (Left at
+    // once, before it covered the menu: the menu never went, and builds
+    // the windows again all the same.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    QTest::qWait(5);
+    QFile added(shell::userFolder() + QStringLiteral("A.wav"));
+    ASSERT_TRUE(added.open(QIODevice::WriteOnly));
+    added.close();
+    menu.openActivity(4);
+    ASSERT_NE(menu.current(), nullptr);
+    EXPECT_FALSE(static_cast<FakeActivity*>(menu.current())->prepared);
     menu.current()->exit();
 
     // Options drops them: the parent may change what they read.
