@@ -1,6 +1,7 @@
 #include "platform/form.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -183,17 +184,42 @@ Twips Form::clientHeight() const { return Screen::instance().toTwips(height()); 
 void Form::showForm() {
     unloaded_ = false;
     cancelCover();
+    // Qt marks a window shown again wholly for painting, itself and each of
+    // its controls (an update posted to each). When the window still holds
+    // the picture it had when hidden, and has the same size, those marks are
+    // dropped: the window system's expose then puts the kept picture on the
+    // screen, and only what changed meanwhile is painted.
+    const QBackingStore* store = backingStore();
+    const bool kept = keepsPicture_ && pictureKept_ && store && store->size() == size();
+    pictureKept_ = false;
+    if (kept) {
+        setAttribute(Qt::WA_UpdatesDisabled, true);
+        showingKeptPicture_ = true;
+    }
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         show();
-        activateWindow();
-        return;
+    } else {
+        if (kind_ == Kind::FullScreen)
+            showFullScreen();
+        else
+            show();
+        raise();
     }
-    if (kind_ == Kind::FullScreen)
-        showFullScreen();
-    else
-        show();
-    raise();
+    if (kept) {
+        // The posted marks, handled now: the event filter drops this window's.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
     activateWindow();
+}
+
+void Form::prepareToShow() {
+    winId();
+    QBackingStore* store = backingStore();
+    if (!store || isVisible()) return;
+    store->resize(size());
+    // Its pages are left untouched: they take no memory until the show
+    // paints them.
 }
 
 void Form::repaintNow() { repaint(); }
@@ -248,6 +274,8 @@ bool Form::event(QEvent* e) {
         paintedSinceShown_ = true;
         emit painted();
     } else if (e->type() == QEvent::Hide) {
+        pictureKept_ = keepsPicture_ && paintedSinceShown_ && !showingKeptPicture_;
+        showingKeptPicture_ = false;
         paintedSinceShown_ = false;
     } else if (e->type() == QEvent::WindowStateChange && kind_ == Kind::Dialog &&
                (windowState() & Qt::WindowMinimized)) {
@@ -264,7 +292,29 @@ bool Form::event(QEvent* e) {
     return done;
 }
 
+void Form::setVisible(bool visible) {
+    // A paint still waiting goes into the picture before it is kept.
+    if (!visible && keepsPicture_ && isVisible()) QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    QWidget::setVisible(visible);
+}
+
+bool Form::ownsWidget(const QObject* o) const {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    return w && w->window() == this;
+}
+
 bool Form::eventFilter(QObject* o, QEvent* e) {
+    if (showingKeptPicture_) {
+        if (e->type() == QEvent::UpdateLater && ownsWidget(o)) return true;
+        // The expose puts the kept picture on the screen (a flush, no paint):
+        // for the windows waiting on this one it counts as its paint, which
+        // they take queued, after the picture is there.
+        if (e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed()) {
+            showingKeptPicture_ = false;
+            paintedSinceShown_ = true;
+            emit painted();
+        }
+    }
     if (e->type() != QEvent::KeyPress || !isVisible() || !isActiveWindow()) return false;
     QWidget* w = qobject_cast<QWidget*>(o);
     if (!w || w->window() != this) return false;

@@ -34,6 +34,10 @@ public:
 
     // Shows the window as the real desktop expects for its kind.
     void showForm();
+    // Makes the window's native window and its backing store (its shared
+    // memory with the window system, not yet touched) at the size the window
+    // has now, before it is first shown.
+    void prepareToShow();
     // Repaints now (the window's "refresh").
     void repaintNow();
 
@@ -49,6 +53,14 @@ public:
     void hideWhenCovered(Form* cover, std::function<void()> then = {});
     // Left by unload() and not shown again since.
     bool isUnloaded() const { return unloaded_; }
+    // For a window whose picture does not change while it is hidden (the
+    // menu): shown again at the same size, it puts back the picture it had
+    // when it was hidden rather than paint every control anew. Nothing may be
+    // changed in it while it is hidden (Qt drops the paints of a hidden
+    // window, counting on the full paint when it is shown); what changes
+    // once it is shown again is painted as usual.
+    void setKeepsPicture(bool on) { keepsPicture_ = on; }
+    void setVisible(bool visible) override;
 
 signals:
     void unloaded();
@@ -70,12 +82,18 @@ protected:
 private:
     void cancelCover();
     void coveredNow();
+    bool ownsWidget(const QObject* o) const;
     Kind kind_;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
     int helpTopic_ = 0;
     bool unloading_ = false;
     bool unloaded_ = false;
     bool paintedSinceShown_ = false;
+    bool keepsPicture_ = false;
+    // Hidden with its picture complete: the backing store still holds it.
+    bool pictureKept_ = false;
+    // Shown again with the kept picture, until it reaches the screen.
+    bool showingKeptPicture_ = false;
     // A hide waiting for the window that covers this one.
     QMetaObject::Connection coverPainted_;
     QTimer coverLimit_;

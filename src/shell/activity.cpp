@@ -20,6 +20,12 @@ std::map<WindowId, DialogFactory>& dialogs() {
 }
 }  // namespace
 
+void ActivityWindow::prepare() {
+    setUpOnce();
+    makeFullScreen();
+    prepareToShow();
+}
+
 void ActivityWindow::exit() {
     // The window is left now (input still on its way to it is dropped), and
     // stays on the screen until the menu has been shown over it: no frame

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -31,12 +32,26 @@ public:
     using platform::Form::Form;
     // The window's Open step; it shows the window itself.
     virtual void open() = 0;
+    // Built ahead of its visit (the menu builds the next visit's window once
+    // it is back on the screen): setUp(), then the window made ready to show
+    // at the screen's size.
+    virtual void prepare();
     // The window's Exit: unload and show the menu again.
     virtual void exit();
 
 protected:
     // Closed by the window manager: the same as the window's own exit.
     void closeRequested() override { exit(); }
+    // The steps of Open before the window is shown that depend on nothing a
+    // visit changes (reading what it shows, its layout).
+    virtual void setUp() {}
+    // Open's call: setUp() unless prepare() ran it.
+    void setUpOnce() {
+        if (!std::exchange(setUp_, true)) setUp();
+    }
+
+private:
+    bool setUp_ = false;
 };
 
 using ActivityFactory = std::function<ActivityWindow*()>;

@@ -1,14 +1,18 @@
 #include "shell/frmmenu.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/artcache.h"
 #include "platform/screen.h"
 #include "shell/activity.h"
 #include "shell/childlock.h"
 #include "shell/media.h"
+#include "shell/options.h"
 #include "shell/session.h"
 
 namespace shell {
@@ -33,6 +37,9 @@ QImage rowsOf(const QImage& whole, int top, QSize size) {
     if (rows.isNull()) delete keep;
     return rows;
 }
+
+// How long after the menu is back on the screen the windows are built ahead.
+constexpr int kBuildAheadAfterMs = 100;
 }  // namespace
 
 FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
@@ -40,10 +47,18 @@ FrmMenu::FrmMenu() : platform::Form(Kind::FullScreen) {
     setCaption(QStringLiteral("Plinkett, Version " PLINKETT_VERSION));
     setBackColor(QColor(0xC0, 0xC0, 0xFF));
     setMouseTracking(true);
+    // Nothing on the menu changes while an activity or Options covers it:
+    // back on the screen, it shows the picture it had.
+    setKeepsPicture(true);
     createControls();
+    // The windows for the next visits are built a moment after the menu is
+    // on the screen (its paint, or its kept picture put back): never before
+    // it, nor before the window it covers has gone.
+    connect(this, &platform::Form::painted, this, &FrmMenu::scheduleBuildAhead);
 }
 
 FrmMenu::~FrmMenu() {
+    for (ActivityWindow* w : ahead_) delete w;
     if (g_menu == this) g_menu = nullptr;
 }
 
@@ -309,6 +324,9 @@ void FrmMenu::openOptions() {
     // One Options window at a time.
     if (current_ || dialogOpen() || !hasDialog(WindowId::Options)) return;
     hideTip();
+    // The parent may change what the activities read (settings, recordings,
+    // pictures): the windows built ahead are built again afterwards.
+    dropBuiltAhead();
     hide();
     platform::Dialog* d = openDialog(WindowId::Options, this);
     if (!d) {
@@ -335,8 +353,68 @@ void FrmMenu::askParent(std::function<void()> then) {
     gate->openOver(this, platform::TRect{});
 }
 
+void FrmMenu::setBuildsAhead(bool on) {
+    buildsAhead_ = on;
+    if (!on) dropBuiltAhead();
+}
+
+QByteArray FrmMenu::aheadKey() {
+    // A window reads its files when it is built: a file added, removed or
+    // replaced in either folder since (which changes the folder's time) has
+    // the next visit's window built anew, as do other settings.
+    QByteArray key = formatSettings(options());
+    for (const QString& folder : {userFolder(), shippedFolder()})
+        if (!folder.isEmpty()) key += QByteArray::number(QFileInfo(folder).lastModified().toMSecsSinceEpoch()) + ' ';
+    return key;
+}
+
+void FrmMenu::scheduleBuildAhead() {
+    if (!buildsAhead_ || aheadScheduled_) return;
+    aheadScheduled_ = true;
+    QTimer::singleShot(kBuildAheadAfterMs, this, &FrmMenu::buildAhead);
+}
+
+void FrmMenu::buildAhead() {
+    aheadScheduled_ = false;
+    if (!buildsAhead_ || shutDown_ || current_ || dialogOpen() || !isVisible()) return;
+    if (const QByteArray now = aheadKey(); now != aheadKey_) {
+        dropBuiltAhead();
+        aheadKey_ = now;
+    }
+    ahead_.resize(size_t(buttonCount() + 1), nullptr);
+    for (int i = 1; i <= buttonCount(); ++i) {
+        if (ahead_[size_t(i)] || !hasActivity(i)) continue;
+        ActivityWindow* w = createActivity(i);
+        if (!w) continue;
+        w->prepare();
+        ahead_[size_t(i)] = w;
+        // One window a turn of the event loop: a click meanwhile waits for
+        // one window's building at most.
+        aheadScheduled_ = true;
+        QTimer::singleShot(0, this, &FrmMenu::buildAhead);
+        return;
+    }
+}
+
+void FrmMenu::dropBuiltAhead() {
+    for (ActivityWindow*& w : ahead_) {
+        if (w) w->deleteLater();
+        w = nullptr;
+    }
+}
+
+ActivityWindow* FrmMenu::takeBuiltAhead(int index) {
+    if (index < 1 || index >= int(ahead_.size()) || !ahead_[size_t(index)]) return nullptr;
+    if (aheadKey() != aheadKey_) {
+        dropBuiltAhead();
+        return nullptr;
+    }
+    return std::exchange(ahead_[size_t(index)], nullptr);
+}
+
 void FrmMenu::openWindow(int index) {
-    current_ = createActivity(index);
+    current_ = takeBuiltAhead(index);
+    if (!current_) current_ = createActivity(index);
     if (!current_) {
         showMenu();
         return;
@@ -352,8 +430,11 @@ void FrmMenu::openWindow(int index) {
 
 void FrmMenu::showMenu() {
     current_ = nullptr;
+    // An activity left before it covered the menu: the menu never went.
+    const bool stayed = isVisible();
     showForm();
     activate();
+    if (stayed) scheduleBuildAhead();
 }
 
 void FrmMenu::activate() { setFingerPointer(); }

@@ -42,6 +42,12 @@ public:
     void showMenu();
     // Every time the menu becomes the active window: the finger pointer.
     void activate();
+    // Builds each activity's window ahead of its visit, one window at a time
+    // once the menu is on the screen, so that a click shows a window that is
+    // ready; each window serves one visit, as a window built on the click
+    // does. Windows built with other settings than the visit's, or before a
+    // file in the data folders changed, are not used.
+    void setBuildsAhead(bool on);
 
     // Hover tips.
     void buttonMouseMove(int i);
@@ -94,6 +100,17 @@ private:
     void drawPictures();
     // Opens the registered activity window; the menu hides once the window covers it.
     void openWindow(int index);
+    // The windows built ahead, by button (slot 0 unused), and what they were
+    // built with (the settings and the data folders' times).
+    static QByteArray aheadKey();
+    void scheduleBuildAhead();
+    void buildAhead();
+    void dropBuiltAhead();
+    ActivityWindow* takeBuiltAhead(int index);
+    std::vector<ActivityWindow*> ahead_;
+    QByteArray aheadKey_;
+    bool buildsAhead_ = false;
+    bool aheadScheduled_ = false;
     ActivityWindow* current_ = nullptr;
     bool shutDown_ = false;
 };

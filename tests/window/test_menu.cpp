@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +19,7 @@
 #include "platform/wait.h"
 #include "shell/activity.h"
 #include "shell/frmmenu.h"
+#include "shell/frmopt.h"
 #include "shell/media.h"
 #include "shell/options.h"
 #include "shell/session.h"
@@ -36,9 +38,17 @@ namespace {
 // and ends its opening with the finger pointer as every activity does.
 class FakeActivity : public shell::ActivityWindow {
 public:
-    explicit FakeActivity(int index) : shell::ActivityWindow(Kind::FullScreen), index(index) { live = this; }
+    explicit FakeActivity(int index) : shell::ActivityWindow(Kind::FullScreen), index(index) {
+        live = this;
+        ++alive;
+    }
     ~FakeActivity() override {
         if (live == this) live = nullptr;
+        --alive;
+    }
+    void prepare() override {
+        prepared = true;
+        shell::ActivityWindow::prepare();
     }
     void open() override {
         opened.push_back(index);
@@ -49,7 +59,9 @@ public:
         shell::setFingerPointer();
     }
     int index;
+    bool prepared = false;
     static inline FakeActivity* live = nullptr;
+    static inline int alive = 0;
     static inline std::vector<int> opened;
     static inline Screen::Pointer pointerAtOpen = Screen::Pointer::Default;
     static inline bool menuShownAtOpen = false;
@@ -443,6 +455,111 @@ TEST_F(MenuTest, TheNextWindowIsShownBeforeThePreviousOneHides) {
     ASSERT_TRUE(QTest::qWaitFor([] { return FakeActivity::live == nullptr; }));
     EXPECT_EQ(order.seen, (QStringList{"menu shown", "activity hidden"}));
     qApp->removeEventFilter(&order);
+}
+
+// Built ahead, each activity's window waits for its visit, serves that one
+// visit and is built again once the menu is back; a window built with other
+// settings or files than the visit's, or before Options, is never shown.
+TEST_F(MenuTest, WindowsBuiltAheadServeOneVisitEachWithTheVisitsSettings) {
+    FrmMenu menu;
+    menu.setBuildsAhead(true);
+    shell::Session session(menu);
+    session.start();
+    // Every button but the one without an activity.
+    const int activities = menu.buttonCount() - 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    EXPECT_TRUE(FakeActivity::opened.empty());
+    for (int visit = 0; visit < 2; ++visit) {
+        menu.openActivity(2);
+        auto* w = static_cast<FakeActivity*>(menu.current());
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->prepared);
+        EXPECT_EQ(w->index, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
+        // Nothing is built while the activity is up.
+        QTest::qWait(20);
+        EXPECT_EQ(FakeActivity::alive, activities);
+        const QPointer<FakeActivity> left(w);
+        w->exit();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return left.isNull() && FakeActivity::alive == activities; }));
+    }
+    EXPECT_EQ(FakeActivity::opened, (std::vector<int>{2, 2}));
+
+    // Settings changed since the windows were built: built on the click.
+    shell::options().numLargest += 1;
+    menu.openActivity(3);
+    ASSERT_NE(menu.current(), nullptr);
+    EXPECT_FALSE(static_cast<FakeActivity*>(menu.current())->prepared);
+    menu.current()->exit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    menu.openActivity(3);
+    ASSERT_NE(menu.current(), nullptr);
+    EXPECT_TRUE(static_cast<FakeActivity*>(menu.current())->prepared);
+    menu.current()->exit();
+
+    // A file added to the user folder since: built on the click. (Left at
+    // once, before it covered the menu: the menu never went, and builds
+    // the windows again all the same.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    QTest::qWait(5);
+    QFile added(shell::userFolder() + QStringLiteral("A.wav"));
+    ASSERT_TRUE(added.open(QIODevice::WriteOnly));
+    added.close();
+    menu.openActivity(4);
+    ASSERT_NE(menu.current(), nullptr);
+    EXPECT_FALSE(static_cast<FakeActivity*>(menu.current())->prepared);
+    menu.current()->exit();
+
+    // Options drops them: the parent may change what they read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    menu.openOptions();
+    auto* options = menu.findChild<shell::FrmOpt*>();
+    ASSERT_NE(options, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FakeActivity::alive, 0);
+    QTest::mouseClick(options->cmdExit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+}
+
+// Back on the screen, the menu shows what a full paint of it shows: the
+// tip that was up when the activity opened has gone from the picture, and
+// what changes once it is back (a new tip) is painted.
+TEST_F(MenuTest, TheMenuBackFromAnActivityShowsItsCurrentPicture) {
+    FrmMenu menu;
+    shell::Session session(menu);
+    session.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    // What the window system shows of the menu: its backing store.
+    const auto onScreen = [&] { return menu.screen()->grabWindow(menu.winId()).toImage(); };
+    const auto painted = [&] { return menu.grab().toImage().convertToFormat(onScreen().format()); };
+    moveOver(menu.picButton[3]);
+    emit menu.Timer1->tick();
+    ASSERT_TRUE(menu.lblTip[3]->isVisible());
+    QTest::qWait(50);
+    for (int visit = 0; visit < 2; ++visit) {
+        menu.openActivity(3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
+        FakeActivity::live->exit();
+        ASSERT_TRUE(QTest::qWaitFor([] { return FakeActivity::live == nullptr; }));
+        EXPECT_FALSE(menu.lblTip[3]->isVisible());
+        EXPECT_EQ(onScreen(), painted()) << "visit " << visit;
+    }
+    // Options hides the menu at once, with the tip's removal not yet painted.
+    moveOver(menu.picButton[5]);
+    emit menu.Timer1->tick();
+    QTest::qWait(50);
+    menu.openOptions();
+    auto* options = menu.findChild<shell::FrmOpt*>();
+    ASSERT_NE(options, nullptr);
+    QTest::mouseClick(options->cmdExit, Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(onScreen(), painted());
+    moveOver(menu.picButton[7]);
+    emit menu.Timer1->tick();
+    QTest::qWait(50);
+    EXPECT_TRUE(menu.lblTip[7]->isVisible());
+    EXPECT_EQ(onScreen(), painted());
 }
 
 // The tip with the program's real timer: a hand that moves over one button

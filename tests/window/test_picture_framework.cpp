@@ -169,6 +169,48 @@ TEST_F(FrameworkTest, ExitButtonAndWindowCloseReturnToTheMenu) {
         }
 }
 
+// A window built ahead of its visit and then opened is the window a click
+// builds and opens: every control where it is, shown or hidden alike, and
+// the window on the screen.
+TEST_F(FrameworkTest, AWindowBuiltAheadOpensAsOneBuiltOnTheClick) {
+    activities::registerAll();
+    const auto controls = [](QWidget& w) {
+        QStringList out;
+        for (const QWidget* c : w.findChildren<QWidget*>())
+            out << QStringLiteral("%1 %2,%3 %4x%5 %6")
+                       .arg(c->objectName())
+                       .arg(c->x())
+                       .arg(c->y())
+                       .arg(c->width())
+                       .arg(c->height())
+                       .arg(c->isVisibleTo(&w) ? "shown" : "hidden");
+        return out.join(u'\n').toStdString();
+    };
+    for (int i = 1; i <= int(shell::menuButtons().size()); ++i) {
+        SCOPED_TRACE(testing::Message() << "activity " << i);
+        std::unique_ptr<shell::ActivityWindow> onClick(shell::createActivity(i));
+        std::unique_ptr<shell::ActivityWindow> ahead(shell::createActivity(i));
+        ASSERT_TRUE(onClick && ahead);
+        // Every draw the same, wherever it falls: the deals are alike.
+        const auto sameDraws = [&] {
+            fakes.random.scripted.clear();
+            script(testing_support::keepOrder(200));
+        };
+        sameDraws();
+        ahead->prepare();
+        EXPECT_FALSE(ahead->isVisible());
+        sameDraws();
+        onClick->open();
+        const std::string expected = controls(*onClick);
+        onClick.reset();
+        sameDraws();
+        ahead->open();
+        EXPECT_TRUE(ahead->isVisible());
+        EXPECT_EQ(ahead->geometry(), QRect(0, 0, 1024, 768));
+        EXPECT_EQ(controls(*ahead), expected);
+    }
+}
+
 // A player that runs something when a given sound starts, standing in for a
 // close that arrives while a sound plays.
 class SoundWithEvent : public platform::SoundPlayer {

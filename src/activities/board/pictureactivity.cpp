@@ -50,13 +50,10 @@ PictureActivity::~PictureActivity() = default;
 void PictureActivity::open() {
     // A new random sequence for every visit.
     shell::seedRandom();
-    // What the window shows is read now; the sounds once it is on the
-    // screen (or at its first sound, if that comes first).
-    loadItems();
-    layout();
-    // The common buttons stay in front of the board.
-    fraOptions->raise();
-    cmdRepeat->raise();
+    // What the window shows is read now (unless it was, ahead of the visit);
+    // the sounds once it is on the screen (or at its first sound, if that
+    // comes first).
+    setUpOnce();
     cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
     showForm();
     shown();
@@ -74,6 +71,14 @@ void PictureActivity::open() {
         cmdRepeat->hide();
     }
     shell::setFingerPointer();
+}
+
+void PictureActivity::setUp() {
+    loadItems();
+    layout();
+    // The common buttons stay in front of the board.
+    fraOptions->raise();
+    cmdRepeat->raise();
 }
 
 void PictureActivity::layoutFrame() {

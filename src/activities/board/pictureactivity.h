@@ -174,6 +174,9 @@ protected:
         return w;
     }
     void readQuizSounds();
+    // Open's steps before the window is shown: what it shows read, every
+    // control placed.
+    void setUp() override;
     // Calls choose(p) when w is clicked (picture boxes, labels, images).
     void chooseOnClick(platform::PictureBox* w, int p);
     void chooseOnClick(platform::Label* w, int p);

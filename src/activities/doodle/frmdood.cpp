@@ -149,14 +149,7 @@ int FrmDood::penWidth() const { return std::clamp(shell::options().doodPen, kMin
 // ------------------------------------------------------------------ Open
 
 void FrmDood::open() {
-    // Every sound is read now, so a key never waits for the disk.
-    ding = shell::readWhole(QStringLiteral("ding.wav"));
-    for (int i = 0; i < 26; ++i)
-        charSound[size_t(i)] = shell::readWhole(QString(QChar('A' + i)) + QStringLiteral(".wav"));
-    for (int d = 0; d < 10; ++d) charSound[size_t(26 + d)] = shell::readWhole(QStringLiteral("n%1.wav").arg(d));
-    makeFullScreen();
-    std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
-    layout();
+    setUpOnce();
     drawing = false;
     picChoice->setBackColor(swatch(backIndex()));
     picBoard->setBackColor(swatch(backIndex()));
@@ -167,6 +160,17 @@ void FrmDood::open() {
     // The child starts by choosing a background.
     erase();
     shell::setFingerPointer();
+}
+
+void FrmDood::setUp() {
+    // Every sound is read now, so a key never waits for the disk.
+    ding = shell::readWhole(QStringLiteral("ding.wav"));
+    for (int i = 0; i < 26; ++i)
+        charSound[size_t(i)] = shell::readWhole(QString(QChar('A' + i)) + QStringLiteral(".wav"));
+    for (int d = 0; d < 10; ++d) charSound[size_t(26 + d)] = shell::readWhole(QStringLiteral("n%1.wav").arg(d));
+    makeFullScreen();
+    std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
+    layout();
 }
 
 void FrmDood::layout() {

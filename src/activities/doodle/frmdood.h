@@ -79,6 +79,8 @@ public:
     std::array<platform::SoundData, 36> charSound;  // A..Z, then 0..9
 
 protected:
+    // Open's steps before the show: every sound read, the layout.
+    void setUp() override;
     bool keyPress(QChar k) override;
     void mousePressEvent(QMouseEvent* e) override;
 

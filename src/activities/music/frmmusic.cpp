@@ -112,6 +112,17 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
 // ------------------------------------------------------------------ Open
 
 void FrmMusic::open() {
+    setUpOnce();
+    // The Peek-a-Boo editor takes its grid from the full-screen size.
+    shell::RunValues& run = shell::runValues();
+    run.clientWidth = clientWidth();
+    run.clientHeight = clientHeight();
+    showForm();
+    repaintNow();
+    shell::setFingerPointer();
+}
+
+void FrmMusic::setUp() {
     instrument = -1;
     songs = {{
         {},
@@ -129,21 +140,14 @@ void FrmMusic::open() {
         picButton[i]->setBackColor(songs[i].back);
         picButton[i]->setPicture(picture(songs[i].picture));
     }
-    // The Peek-a-Boo editor takes its grid from the full-screen size.
     makeFullScreen();
     std::tie(U, V) = platform::gridUnits(clientWidth(), clientHeight());
-    shell::RunValues& run = shell::runValues();
-    run.clientWidth = clientWidth();
-    run.clientHeight = clientHeight();
     layout();
     picKey->setScale(0, 0, 1000, 1000);
     // An instrument the program does not have is the piano.
     const int instrument = shell::options().instrument;
     selectInstrument(instrument >= 0 && instrument < kInstruments ? instrument : 0);
-    showForm();
     drawKeyboard();
-    repaintNow();
-    shell::setFingerPointer();
 }
 
 void FrmMusic::layout() {

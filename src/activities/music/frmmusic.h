@@ -81,6 +81,9 @@ public:
     platform::Twips U = 0, V = 0;
 
 protected:
+    // Open's steps before the show: the songs and their pictures, the layout,
+    // the instrument's sounds and the keyboard drawn.
+    void setUp() override;
     // The window gives no typed key a meaning (F1 is help): keys press nothing.
     bool keyPress(QChar) override { return true; }
 

@@ -112,10 +112,9 @@ bool FrmPeek::hides() const { return on(shell::options().peekHide); }
 void FrmPeek::open() {
     // A new random set of objects for every visit.
     shell::seedRandom();
-    // Everything the window can play is read now, so a click never waits
-    // for the disk.
-    loadItems();
-    layout();
+    // Everything the window can play is read now (unless it was, ahead of
+    // the visit), so a click never waits for the disk.
+    setUpOnce();
     showForm();
     // The xylophone is drawn only once the window is up.
     shown();
@@ -129,6 +128,13 @@ void FrmPeek::open() {
         lblDisplay->hide();
     }
     shell::setFingerPointer();
+}
+
+void FrmPeek::setUp() {
+    // Its own random set of objects, when built ahead of the visit.
+    shell::seedRandom();
+    loadItems();
+    layout();
 }
 
 void FrmPeek::loadItems() {

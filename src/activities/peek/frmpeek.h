@@ -65,6 +65,7 @@ public:
 
 protected:
     void loadItems() override;
+    void setUp() override;
     void setQuestionVisible(bool quiz) override;
     void writeQuestion() override {}
     void speakQuestion() override;
