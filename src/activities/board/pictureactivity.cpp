@@ -55,12 +55,14 @@ void PictureActivity::open() {
     // comes first).
     setUpOnce();
     cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
+    // Dealt before the window is shown, so its first frame on the screen
+    // is the dealt board, not empty cells that fill a moment later.
+    if (board_ == Board::Dealt) deal();
     showForm();
     shown();
     repaintNow();
     new platform::AfterNextPaint(
         this, [this] { soundsNeeded(); }, kSoundsLaterMs);
-    if (board_ == Board::Dealt) deal();
     if (mode == 1) {
         setQuestionVisible(true);
         showRepeat();
