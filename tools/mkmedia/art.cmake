@@ -28,12 +28,9 @@ add_custom_command(
 # media/art.tsv: file name, then an emoji's code points or an SVG of ours.
 set(ART_MAP ${MEDIA_DIR}/art.tsv)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ART_MAP})
-file(STRINGS ${ART_MAP} art_lines ENCODING UTF-8)
+read_media_list(${ART_MAP} art_lines)
 set(ART_PICTURES "")
 foreach(line IN LISTS art_lines)
-  if(line MATCHES "^#" OR line STREQUAL "")
-    continue()
-  endif()
   if(NOT line MATCHES "^([^\t]+)\t([^\t]+)")
     message(FATAL_ERROR "media/art.tsv: cannot read the line '${line}'")
   endif()
