@@ -117,12 +117,14 @@ bool isQuestion(const char* arg) {
 // program (the desktop entry has an action for it): nothing the child can
 // reach in the program turns it off, and the settings file does not know it.
 // --help, --version and an unknown option print their answer and end here.
+// It names the application and its version for all that follows (the user
+// folder, the cache folder, --version).
 bool childLockAsked(QCoreApplication& app) {
     QCoreApplication::setApplicationName(QStringLiteral("plinkett"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PLINKETT_VERSION));
     QCommandLineParser cli;
     cli.setApplicationDescription(
-        QStringLiteral("Plinkett: letters, numbers, colours, shapes, animals, sounds, "
+        QStringLiteral("Plinkett: letters, numbers, colors, shapes, animals, sounds, "
                        "drawing and music for children of two to six."));
     cli.addHelpOption();
     cli.addVersionOption();
@@ -197,8 +199,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The programs it starts (the help viewer) begin their own count.
     qunsetenv(kDisplayTryVariable);
-    QApplication::setApplicationName(QStringLiteral("plinkett"));
-    QApplication::setApplicationVersion(QStringLiteral(PLINKETT_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::setChildLock(childLockAsked(app));
