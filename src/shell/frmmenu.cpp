@@ -363,7 +363,7 @@ QByteArray FrmMenu::aheadKey() {
     // replaced in either folder since (which changes the folder's time) has
     // the next visit's window built anew, as do other settings.
     QByteArray key = formatSettings(options());
-    for (const QString& folder : {userFolder(), shippedFolder()})
+    for (const QString& folder : dataFolders())
         if (!folder.isEmpty()) key += QByteArray::number(QFileInfo(folder).lastModified().toMSecsSinceEpoch()) + ' ';
     return key;
 }

@@ -96,10 +96,9 @@ namespace {
 QString findIn(const QString& folder, const QString& name) {
     return folder.isEmpty() ? QString() : platform::findFile(folder, name);
 }
-
-// Where data is looked up, in order: the user's own file first.
-std::array<QString, 2> dataFolders() { return {userFolder(), shippedFolder()}; }
 }  // namespace
+
+std::array<QString, 2> dataFolders() { return {userFolder(), shippedFolder()}; }
 
 QString findData(const QString& name) {
     for (const QString& folder : dataFolders())

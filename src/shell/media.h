@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -31,6 +32,8 @@ void setFileObserver(FileObserver observer);
 // Both end with a separator; the shipped folder is empty when none was found.
 QString userFolder();
 QString shippedFolder();
+// Both, in the order data is looked up in: the user's own file first.
+std::array<QString, 2> dataFolders();
 
 // The user folder the environment names: $XDG_DATA_HOME/plinkett/, or
 // ~/.local/share/plinkett/ when the variable is unset or not an absolute path.
