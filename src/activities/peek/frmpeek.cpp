@@ -110,10 +110,9 @@ bool FrmPeek::hides() const { return on(shell::options().peekHide); }
 // ------------------------------------------------------------------- Open
 
 void FrmPeek::open() {
-    // A new random set of objects for every visit.
-    shell::seedRandom();
-    // Everything the window can play is read now (unless it was, ahead of
-    // the visit), so a click never waits for the disk.
+    // A new random sequence, and everything the window can play read, so a
+    // click never waits for the disk (unless that was done ahead of the
+    // visit: a window serves one visit).
     setUpOnce();
     showForm();
     // The xylophone is drawn only once the window is up.
@@ -131,7 +130,7 @@ void FrmPeek::open() {
 }
 
 void FrmPeek::setUp() {
-    // Its own random set of objects, when built ahead of the visit.
+    // A new random set of objects for every visit.
     shell::seedRandom();
     loadItems();
     layout();
