@@ -215,6 +215,7 @@ int main(int argc, char** argv) {
     start.stage("building the menu");
     shell::FrmMenu menu;
     QObject::connect(&menu, &platform::Form::painted, &menu, [&start] { start.shown(); });
+    menu.setShowsActivitiesOnStage(true);
     menu.setBuildsAhead(true);
     shell::Session session(menu);
     watchTerminationSignals(&session);

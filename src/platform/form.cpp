@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/outsideclose.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/sound.h"
@@ -146,15 +147,22 @@ void setHelpFile(const QString& dir, const QString& name) {
 QString helpFile() { return g_helpName.isEmpty() ? QString() : findFile(g_helpDir, g_helpName); }
 
 Form::Form(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
-    // A dialog is of the dialog type, so that the window manager keeps it
-    // transient for (over) the window it belongs to, with a title and only a
-    // close button: minimised, a modal dialog would leave nothing to click.
-    Qt::WindowFlags f = Qt::CustomizeWindowHint;
-    if (kind == Kind::FullScreen)
-        f |= Qt::Window | Qt::FramelessWindowHint;
-    else
-        f |= Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-    setWindowFlags(f);
+    if (kind == Kind::FullScreen) stage_ = qobject_cast<Stage*>(parent);
+    if (stage_) {
+        // A control of the stage, hidden until its turn: the stage shows it.
+        hide();
+    } else {
+        // A dialog is of the dialog type, so that the window manager keeps it
+        // transient for (over) the window it belongs to, with a title and
+        // only a close button: minimised, a modal dialog would leave nothing
+        // to click.
+        Qt::WindowFlags f = Qt::CustomizeWindowHint;
+        if (kind == Kind::FullScreen)
+            f |= Qt::Window | Qt::FramelessWindowHint;
+        else
+            f |= Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        setWindowFlags(f);
+    }
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Keys reach the window before its controls; the input gate (held and
     // repeated input) comes before the windows.
@@ -166,7 +174,9 @@ Form::Form(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     connect(&coverLimit_, &QTimer::timeout, this, &Form::coveredNow);
 }
 
-Form::~Form() = default;
+Form::~Form() {
+    if (stage_ && stage_->current_ == this) stage_->current_ = nullptr;
+}
 
 void Form::setBackColor(const QColor& c) {
     back_ = c;
@@ -184,6 +194,16 @@ Twips Form::clientHeight() const { return Screen::instance().toTwips(height()); 
 void Form::showForm() {
     unloaded_ = false;
     cancelCover();
+    if (stage_) {
+        // A form left a moment ago and still waiting to be covered gives way.
+        if (Form* before = std::exchange(stage_->current_, this); before && before != this) before->hide();
+        stage_->renewIfDestroyedOutside();
+        stage_->setCaption(windowTitle());
+        show();
+        raise();
+        stage_->showForm();
+        return;
+    }
     // Qt marks a window shown again wholly for painting, itself and each of
     // its controls (an update posted to each). When the window still holds
     // the picture it had when hidden, and has the same size, those marks are
@@ -214,6 +234,10 @@ void Form::showForm() {
 }
 
 void Form::prepareToShow() {
+    if (stage_) {
+        stage_->prepare();
+        return;
+    }
     winId();
     QBackingStore* store = backingStore();
     if (!store || isVisible()) return;
@@ -264,6 +288,12 @@ void Form::cancelCover() {
 void Form::coveredNow() {
     auto then = std::exchange(afterCovered_, nullptr);
     cancelCover();
+    // The stage goes with its form (hidden first, so that it does not paint
+    // itself once the form is off it).
+    if (stage_ && stage_->current_ == this) {
+        stage_->current_ = nullptr;
+        stage_->hide();
+    }
     hide();
     if (then) then();
 }
@@ -300,7 +330,9 @@ void Form::setVisible(bool visible) {
 
 bool Form::ownsWidget(const QObject* o) const {
     const auto* w = qobject_cast<const QWidget*>(o);
-    return w && w->window() == this;
+    // On a stage, the stage itself is the form's while it is shown there (it
+    // has the keys when no control of the form has the focus).
+    return w && (w == this || isAncestorOf(w) || (stage_ && w == stage_ && stage_->current_ == this));
 }
 
 bool Form::eventFilter(QObject* o, QEvent* e) {
@@ -316,8 +348,7 @@ bool Form::eventFilter(QObject* o, QEvent* e) {
         }
     }
     if (e->type() != QEvent::KeyPress || !isVisible() || !isActiveWindow()) return false;
-    QWidget* w = qobject_cast<QWidget*>(o);
-    if (!w || w->window() != this) return false;
+    if (!ownsWidget(o)) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_F1 && helpTopic_ > 0) {
         // Help is for the parent. Under the child lock a child's F1 in an
@@ -338,12 +369,50 @@ void Form::closeEvent(QCloseEvent* e) {
     // the program, through the menu's Exit and its question.
     e->ignore();
     if (g_childLock && kind_ == Kind::FullScreen) return;
+    requestClose();
+}
+
+void Form::requestClose() {
     if (!unloading_) closeRequested();
 }
 
 void Form::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), back_);
+}
+
+Stage::Stage() : Form(Kind::FullScreen) {}
+
+Stage::~Stage() {
+    // Its forms go with it, after this part of it: they let go of it first.
+    for (Form* f : findChildren<Form*>(Qt::FindDirectChildrenOnly)) f->stage_ = nullptr;
+}
+
+void Stage::renewIfDestroyedOutside() {
+    // The native window and its store are dropped; the show makes new ones.
+    if (isVisible() || !takeDestroyedOutside(this)) return;
+    destroy();
+    preparedSize_ = QSize();
+}
+
+void Stage::prepare() {
+    renewIfDestroyedOutside();
+    makeFullScreen();
+    if (isVisible() || preparedSize_ == size()) return;
+    winId();
+    QBackingStore* store = backingStore();
+    if (!store) return;
+    store->resize(size());
+    // Written once, not shown: the show paints over it.
+    const QRect all(QPoint(), size());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) QPainter(device).fillRect(all, backColor());
+    store->endPaint();
+    preparedSize_ = size();
+}
+
+void Stage::closeRequested() {
+    if (current_) current_->requestClose();
 }
 
 }  // namespace platform

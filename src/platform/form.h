@@ -12,13 +12,19 @@
 
 namespace platform {
 
+class Stage;
+
 class Form : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { FullScreen, Dialog };
+    // A full-screen form made with a Stage for its parent is shown on that
+    // stage rather than in a window of its own.
     explicit Form(Kind kind, QWidget* parent = nullptr);
     ~Form() override;
     Kind kind() const { return kind_; }
+    // The stage this form is shown on, or nullptr for a window of its own.
+    Stage* stage() const { return stage_; }
 
     void setCaption(const QString& c) { setWindowTitle(c); }
     void setBackColor(const QColor& c);
@@ -80,10 +86,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    friend class Stage;
     void cancelCover();
     void coveredNow();
+    // The window manager's close, unless the form is already being left.
+    void requestClose();
     bool ownsWidget(const QObject* o) const;
     Kind kind_;
+    Stage* stage_ = nullptr;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
     int helpTopic_ = 0;
     bool unloading_ = false;
@@ -98,6 +108,36 @@ private:
     QMetaObject::Connection coverPainted_;
     QTimer coverLimit_;
     std::function<void()> afterCovered_;
+};
+
+// One full-screen window that the full-screen forms made for it take turns
+// in, one at a time. A form shown on the stage paints into the stage's
+// backing store, which stays from one form to the next: a window of its own
+// would get a fresh one, whose pages are faulted in (in the program and in
+// the window system) on its first paint, which makes up most of the time a
+// full-screen window takes to appear. The stage takes the shown form's
+// caption, and hands it the window manager's close.
+class Stage : public Form {
+    Q_OBJECT
+public:
+    Stage();
+    ~Stage() override;
+    // The form shown on it, or nullptr.
+    Form* current() const { return current_; }
+    // Makes the native window and its backing store at the screen's size and
+    // writes every page of the store once, so that the first form shown on
+    // it finds them ready. Nothing is done when they already are.
+    void prepare();
+
+protected:
+    void closeRequested() override;
+
+private:
+    friend class Form;
+    // A native window that someone else destroyed is made anew.
+    void renewIfDestroyedOutside();
+    Form* current_ = nullptr;
+    QSize preparedSize_;
 };
 
 // The child lock, turned on from the command line before any window opens.

@@ -18,11 +18,15 @@ bool isText(const QObject* o) {
            o->inherits("QAbstractSpinBox");
 }
 
-// The window a widget belongs to has been left (its exit has run), even if it
+// The form a widget belongs to has been left (its exit has run), even if it
 // is still on the screen for the moment the next window needs to cover it.
+// A form on a stage is not a window of its own: the nearest form counts.
 bool windowLeft(const QWidget* w) {
-    const auto* f = qobject_cast<const Form*>(w->window());
-    return f && f->isUnloaded();
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (const auto* f = qobject_cast<const Form*>(p)) return f->isUnloaded();
+        if (p->isWindow()) break;
+    }
+    return false;
 }
 
 // Whether a modal window that is not w's own (nor one it owns) keeps input from w.

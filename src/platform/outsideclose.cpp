@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 
+const char* const kDestroyedProperty = "plinkettDestroyedOutside";
+
 // The X protocol's DestroyNotify event as the xcb connection hands it over.
 struct DestroyNotify {
     std::uint8_t responseType;
@@ -32,6 +34,7 @@ public:
         // go of it first. One that is still found was destroyed by another.
         QWidget* w = QWidget::find(WId(e->window));
         if (!w || !w->isWindow()) return false;
+        w->setProperty(kDestroyedProperty, true);
         // Closed from the event loop, not from inside the connection's reading.
         QMetaObject::invokeMethod(
             w,
@@ -50,6 +53,12 @@ void closeWindowsDestroyedOutside() {
     if (filter || !QCoreApplication::instance()) return;
     filter = new DestroyedOutside;
     QCoreApplication::instance()->installNativeEventFilter(filter);
+}
+
+bool takeDestroyedOutside(QWidget* w) {
+    if (!w->property(kDestroyedProperty).toBool()) return false;
+    w->setProperty(kDestroyedProperty, QVariant());
+    return true;
 }
 
 }  // namespace platform

@@ -20,6 +20,9 @@ std::map<WindowId, DialogFactory>& dialogs() {
 }
 }  // namespace
 
+ActivityWindow::ActivityWindow(Kind kind)
+    : platform::Form(kind, FrmMenu::instance() ? FrmMenu::instance()->activityStage() : nullptr) {}
+
 void ActivityWindow::prepare() {
     setUpOnce();
     makeFullScreen();

@@ -29,7 +29,8 @@ constexpr int kPeekEditorHelpTopic = 12;
 class ActivityWindow : public platform::Form {
     Q_OBJECT
 public:
-    using platform::Form::Form;
+    // Shown on the menu's stage when it has one, else in a window of its own.
+    explicit ActivityWindow(Kind kind);
     // The window's Open step; it shows the window itself.
     virtual void open() = 0;
     // Built ahead of its visit (the menu builds the next visit's window once

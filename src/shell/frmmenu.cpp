@@ -353,6 +353,16 @@ void FrmMenu::askParent(std::function<void()> then) {
     gate->openOver(this, platform::TRect{});
 }
 
+void FrmMenu::setShowsActivitiesOnStage(bool on) {
+    if (!on) {
+        dropBuiltAhead();
+        stage_.reset();
+    } else if (!stage_) {
+        dropBuiltAhead();
+        stage_ = std::make_unique<platform::Stage>();
+    }
+}
+
 void FrmMenu::setBuildsAhead(bool on) {
     buildsAhead_ = on;
     if (!on) dropBuiltAhead();

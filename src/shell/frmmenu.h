@@ -2,6 +2,7 @@
 // The main menu: the program's start-up window and its hub.
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/controls.h"
@@ -48,6 +49,12 @@ public:
     // does. Windows built with other settings than the visit's, or before a
     // file in the data folders changed, are not used.
     void setBuildsAhead(bool on);
+    // Shows every activity window made from now on on one stage, which keeps
+    // its backing store from visit to visit, rather than in a window of its
+    // own (the windows made before stay as they are).
+    void setShowsActivitiesOnStage(bool on);
+    // The stage, or nullptr when activities have windows of their own.
+    platform::Stage* activityStage() const { return stage_.get(); }
 
     // Hover tips.
     void buttonMouseMove(int i);
@@ -113,6 +120,8 @@ private:
     bool aheadScheduled_ = false;
     ActivityWindow* current_ = nullptr;
     bool shutDown_ = false;
+    // Declared last, so it goes first: the activity windows on it go with it.
+    std::unique_ptr<platform::Stage> stage_;
 };
 
 }  // namespace shell

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,6 +42,8 @@ public:
     explicit FakeActivity(int index) : shell::ActivityWindow(Kind::FullScreen), index(index) {
         live = this;
         ++alive;
+        setCaption(QStringLiteral("activity %1").arg(index));
+        setBackColor(QColor(20 * index, 0x80, 0xFF - 20 * index));
     }
     ~FakeActivity() override {
         if (live == this) live = nullptr;
@@ -58,8 +61,13 @@ public:
         showForm();
         shell::setFingerPointer();
     }
+    bool keyPress(QChar c) override {
+        typed += c;
+        return true;
+    }
     int index;
     bool prepared = false;
+    QString typed;
     static inline FakeActivity* live = nullptr;
     static inline int alive = 0;
     static inline std::vector<int> opened;
@@ -101,6 +109,8 @@ protected:
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
+
+    void nextWindowShownBeforeThePreviousOneHides(bool staged);
 
     testing_support::FakeServices fakes;
     testing_support::RunFolder run;
@@ -429,7 +439,15 @@ TEST_F(MenuTest, OpeningAnActivityAndComingBack) {
 // Some window covers the screen at every frame: the next window is shown
 // (and painted) before the one it replaces is hidden, both ways.
 TEST_F(MenuTest, TheNextWindowIsShownBeforeThePreviousOneHides) {
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "on the stage" : "in windows of their own");
+        nextWindowShownBeforeThePreviousOneHides(staged);
+    }
+}
+
+void MenuTest::nextWindowShownBeforeThePreviousOneHides(bool staged) {
     FrmMenu menu;
+    menu.setShowsActivitiesOnStage(staged);
     shell::Session session(menu);
     session.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
@@ -519,6 +537,63 @@ TEST_F(MenuTest, WindowsBuiltAheadServeOneVisitEachWithTheVisitsSettings) {
     EXPECT_EQ(FakeActivity::alive, 0);
     QTest::mouseClick(options->cmdExit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+}
+
+// On the stage, every activity is shown in the same window, which keeps its
+// backing store from visit to visit: the stage takes the activity's caption
+// and keys, hands it the window manager's close, shows the activity's own
+// picture and leaves the screen with it.
+TEST_F(MenuTest, ActivitiesTakeTurnsOnOneStageThatKeepsItsStore) {
+    FrmMenu menu;
+    menu.setShowsActivitiesOnStage(true);
+    menu.setBuildsAhead(true);
+    shell::Session session(menu);
+    session.start();
+    platform::Stage* stage = menu.activityStage();
+    ASSERT_NE(stage, nullptr);
+    const int activities = menu.buttonCount() - 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+    // Built ahead: the windows are the stage's, hidden, and its store is
+    // ready at the screen's size before the first visit.
+    EXPECT_FALSE(stage->isVisible());
+    const QBackingStore* store = stage->backingStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->size(), QSize(1024, 768));
+    const QPlatformBackingStore* native = store->handle();
+    for (int visit = 0; visit < 2; ++visit) {
+        for (int i : {2, 3}) {
+            SCOPED_TRACE(QStringLiteral("visit %1, activity %2").arg(visit).arg(i).toStdString());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return FakeActivity::alive == activities; }));
+            menu.openActivity(i);
+            auto* w = static_cast<FakeActivity*>(menu.current());
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->prepared);
+            EXPECT_EQ(w->window(), stage);
+            EXPECT_EQ(stage->current(), w);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
+            EXPECT_TRUE(stage->isVisible());
+            EXPECT_EQ(stage->windowTitle(), w->windowTitle());
+            EXPECT_EQ(stage->backingStore(), store);
+            EXPECT_EQ(store->handle(), native);
+            const QImage shown = stage->screen()->grabWindow(stage->winId()).toImage();
+            EXPECT_EQ(shown.pixelColor(5, 5), w->backColor());
+            EXPECT_EQ(shown.pixelColor(1000, 700), w->backColor());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(stage));
+            QTest::keyClick(stage, Qt::Key_A);
+            EXPECT_EQ(w->typed, QStringLiteral("a"));
+            const QPointer<FakeActivity> left(w);
+            // The window manager closes the stage: the activity's own exit.
+            if (visit == 0)
+                w->exit();
+            else
+                stage->close();
+            EXPECT_TRUE(menu.isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return left.isNull(); }));
+            EXPECT_FALSE(stage->isVisible());
+            EXPECT_EQ(stage->current(), nullptr);
+        }
+    }
+    EXPECT_EQ(FakeActivity::opened, (std::vector<int>{2, 3, 2, 3}));
 }
 
 // Back on the screen, the menu shows what a full paint of it shows: the
