@@ -76,8 +76,11 @@ void PictureBox::setBackColor(const QColor& c) {
 
 void PictureBox::setPicture(const Picture& p) {
     picture_ = p;
+    copy_.clear();
     update();
 }
+
+PictureCopyJob PictureBox::copyJob() { return {&copy_, picture_, QSizeF(size()), Picture::Fit::Keep}; }
 
 void PictureBox::setFont(const FontSpec& f) { font_ = f; }
 
@@ -134,6 +137,7 @@ void PictureBox::ensureImage() {
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) {
+    copy_.keepOnlyFor(QSizeF(size()));
     // The drawing keeps what it has; a box with nothing drawn has no image yet.
     if (!drawing_.isNull()) ensureImage();
 }
@@ -245,7 +249,7 @@ double PictureBox::textHeight(const QString&) const {
 
 void PictureBox::paintOn(QPainter& p) const {
     p.fillRect(rect(), back_);
-    picture_.draw(p, QRectF(0, 0, width(), height()));
+    copy_.draw(p, picture_, QRectF(0, 0, width(), height()), Picture::Fit::Keep);
     if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
 }
 
@@ -387,9 +391,24 @@ void Label::mouseReleaseEvent(QMouseEvent* e) {
 
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
 
+Picture::Fit ImageBox::fit() const { return stretch_ ? Picture::Fit::Stretch : Picture::Fit::Keep; }
+
+PictureCopyJob ImageBox::copyJob() { return {&copy_, picture_, QSizeF(size()), fit()}; }
+
 void ImageBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    picture_.draw(p, QRectF(0, 0, width(), height()), stretch_ ? Picture::Fit::Stretch : Picture::Fit::Keep);
+    copy_.draw(p, picture_, QRectF(0, 0, width(), height()), fit());
+}
+
+void ImageBox::resizeEvent(QResizeEvent*) { copy_.keepOnlyFor(QSizeF(size())); }
+
+void copyPicturesAhead(QWidget* window) {
+    std::vector<PictureCopyJob> jobs;
+    for (PictureBox* b : window->findChildren<PictureBox*>())
+        if (b->picture().isVector()) jobs.push_back(b->copyJob());
+    for (ImageBox* b : window->findChildren<ImageBox*>())
+        if (b->picture().isVector()) jobs.push_back(b->copyJob());
+    if (!jobs.empty()) makeCopies(jobs, window->devicePixelRatioF());
 }
 
 void ImageBox::mousePressEvent(QMouseEvent* e) { clicks_.press(e); }

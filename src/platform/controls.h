@@ -113,6 +113,8 @@ public:
 
     // The button (1, 2 or 4) of the last press, double clicks included; 0 before any.
     int lastButton() const { return lastButton_; }
+    // The copy of its picture at its size now, to make ahead (copyPicturesAhead).
+    PictureCopyJob copyJob();
 
 signals:
     void clicked();
@@ -141,6 +143,7 @@ private:
     QImage drawing_;
     QColor back_ = Qt::white, fore_ = Qt::black, fillColor_ = Qt::black;
     Picture picture_;
+    PictureCopy copy_;
     FontSpec font_;
     bool userScale_ = false;
     double sl_ = 0, st_ = 0, sw_ = 1, sh_ = 1;
@@ -190,6 +193,7 @@ public:
     explicit ImageBox(QWidget* parent = nullptr);
     void setPicture(const Picture& p) {
         picture_ = p;
+        copy_.clear();
         update();
     }
     const Picture& picture() const { return picture_; }
@@ -198,17 +202,22 @@ public:
         update();
     }
     bool stretch() const { return stretch_; }
+    // The copy of its picture at its size now, to make ahead (copyPicturesAhead).
+    PictureCopyJob copyJob();
 signals:
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    Picture::Fit fit() const;
     Picture picture_;
+    PictureCopy copy_;
     bool stretch_ = false;
     ClickTracker clicks_;
 };
@@ -318,6 +327,12 @@ private:
     Picture picture_;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };
+
+// Draws the vector pictures of the picture and image boxes in `window` once,
+// at the sizes the boxes have now, so that its first paint copies them
+// rather than draw them (for a window built before it is shown; the copies
+// are kept as long as the box keeps its picture and size).
+void copyPicturesAhead(QWidget* window);
 
 // A 3-D button of the given object name showing the picture of a resource
 // (none when `icon` is empty).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "platform/files.h"
@@ -99,30 +100,80 @@ QSize devicePixelSize(const QSize& logical, double devicePixelRatio) {
     return QSize(int(std::ceil(logical.width() * r - 1e-9)), int(std::ceil(logical.height() * r - 1e-9)));
 }
 
-std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs, double devicePixelRatio) {
-    const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    std::vector<Picture> out(jobs.size());
+namespace {
+
+// Runs job(0) .. job(count - 1) spread over the processor's cores.
+void onEveryCore(size_t count, const std::function<void(size_t)>& job) {
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
-            const auto& [picture, size] = jobs[i];
-            if (picture.isNull() || size.isEmpty()) continue;
-            QImage img(devicePixelSize(size, dpr), QImage::Format_ARGB32_Premultiplied);
-            img.setDevicePixelRatio(dpr);
-            img.fill(Qt::transparent);
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
-            picture.draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
-            p.end();
-            out[i] = Picture::fromImage(img);
-        }
+        for (size_t i = next++; i < count; i = next++) job(i);
     };
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
+}
+
+// The part `part` (logical pixels) of the picture drawn into a box of `box`'s
+// size, as a transparent image.
+Picture drawnImage(const Picture& picture, const QSizeF& box, const QRect& part, double dpr, Picture::Fit fit) {
+    QImage img(devicePixelSize(part.size(), dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-part.topLeft());
+    picture.draw(p, QRectF(QPointF(0, 0), box), fit);
+    p.end();
+    return Picture::fromImage(img);
+}
+
+double ratioOrOne(double devicePixelRatio) { return devicePixelRatio > 0 ? devicePixelRatio : 1.0; }
+
+}  // namespace
+
+std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs, double devicePixelRatio) {
+    const double dpr = ratioOrOne(devicePixelRatio);
+    std::vector<Picture> out(jobs.size());
+    onEveryCore(jobs.size(), [&](size_t i) {
+        const auto& [picture, size] = jobs[i];
+        if (!picture.isNull() && !size.isEmpty())
+            out[i] = drawnImage(picture, QSizeF(size), QRect(QPoint(), size), dpr, Picture::Fit::Keep);
+    });
     return out;
+}
+
+void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio) {
+    const double dpr = ratioOrOne(devicePixelRatio);
+    onEveryCore(jobs.size(), [&](size_t i) {
+        const PictureCopyJob& j = jobs[i];
+        j.into->clear();
+        const QSize whole = j.box.toSize();
+        // A box of fractions of a pixel would land its copy a fraction away
+        // from where the picture itself is drawn.
+        if (!j.picture.isVector() || whole.isEmpty() || QSizeF(whole) != j.box) return;
+        // Only the pixels the picture covers, from a whole pixel (of the
+        // device too), so that the copy lands where the picture would.
+        QRect part(QPoint(), whole);
+        if (dpr == 1.0) part &= j.picture.placeIn(QRectF(part), j.fit).toAlignedRect();
+        if (part.isEmpty()) return;
+        j.into->copy_ = drawnImage(j.picture, j.box, part, dpr, j.fit);
+        j.into->at_ = part.topLeft();
+        j.into->of_ = j.picture;
+        j.into->box_ = j.box;
+        j.into->fit_ = j.fit;
+    });
+}
+
+void PictureCopy::draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit) const {
+    const QImage& img = copy_.image();
+    if (!img.isNull() && of_ == picture && box.size() == box_ && fit == fit_ &&
+        img.devicePixelRatio() == painter.device()->devicePixelRatioF()) {
+        painter.drawImage(box.topLeft() + QPointF(at_), img);
+        return;
+    }
+    picture.draw(painter, box, fit);
 }
 
 }  // namespace platform

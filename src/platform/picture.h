@@ -39,6 +39,8 @@ public:
     // The bitmap of a picture made from an image (null for the other kinds).
     const QImage& image() const { return image_; }
     bool isNull() const { return !wmf_ && image_.isNull() && !svg_; }
+    // Drawn by the vector renderer (an SVG), which costs far more than a copy.
+    bool isVector() const { return svg_ != nullptr; }
     // Its own size in any unit: only the ratio of width to height counts.
     // Empty for a null picture.
     QSizeF naturalSize() const;
@@ -63,6 +65,45 @@ private:
 // but cost only a copy when painted, so a window can prepare its art before
 // it is first shown.
 std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs, double devicePixelRatio = 1.0);
+
+// A vector picture drawn once into an image of one box's size, ahead of the
+// paint that needs it (a window built before it is shown): that paint then
+// costs a copy. A paint of any other picture, box size or fit draws the
+// picture itself, as does one without a copy.
+struct PictureCopyJob;
+class PictureCopy {
+public:
+    // Draws `picture` into `box` (at the painter's origin when copied).
+    void draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit) const;
+    void clear() { *this = PictureCopy(); }
+    // Drops a copy made for another box size (a box resized); a widget's
+    // first show tells it the size it already had, which keeps the copy.
+    void keepOnlyFor(const QSizeF& box) {
+        if (box != box_) clear();
+    }
+    bool isNull() const { return copy_.isNull(); }
+
+private:
+    friend void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio);
+    Picture of_;
+    QSizeF box_;
+    Picture::Fit fit_ = Picture::Fit::Keep;
+    // The copy covers the part of the box the picture covers, from here.
+    QPoint at_;
+    Picture copy_;
+};
+
+// One copy to make: `picture` in a box of `box`'s size, into `into`.
+struct PictureCopyJob {
+    PictureCopy* into;
+    Picture picture;
+    QSizeF box;
+    Picture::Fit fit;
+};
+// Makes the copies at that many device pixels per logical pixel, spread over
+// the processor's cores; a job whose picture is no vector picture, or whose
+// box is empty or not of whole pixels, makes none (and clears what it had).
+void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio);
 
 // The pixel size of an image of `logical` size at that ratio.
 QSize devicePixelSize(const QSize& logical, double devicePixelRatio);

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/controls.h"
+
 #include "shell/frmmenu.h"
 #include "shell/frmopt.h"
 #include "shell/frmsedit.h"
@@ -27,6 +29,8 @@ void ActivityWindow::prepare() {
     setUpOnce();
     makeFullScreen();
     prepareToShow();
+    // Its vector pictures, drawn now, cost a copy on the first paint.
+    platform::copyPicturesAhead(this);
 }
 
 void ActivityWindow::exit() {

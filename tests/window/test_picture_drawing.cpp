@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/artcache.h"
 #include "platform/controls.h"
 #include "platform/picture.h"
@@ -166,4 +169,77 @@ TEST(PictureDrawing, ABitmapWhosePixelsNameColoursPastItsPaletteDrawsSafely) {
     QImage out(16, 16, QImage::Format_RGB32);
     QPainter painter(&out);
     p.draw(painter, QRectF(0, 0, 16, 16));
+}
+
+// A vector picture copied ahead of the first paint paints what the picture
+// itself paints there, wherever it lands in its box (filling it, a fraction of
+// a pixel off centre, stretched): the same pixels but for the rounding of the
+// blend of its smoothed edges, two levels of 255 at most. A box resized
+// since paints the picture itself at its new size.
+// The largest difference of one colour channel between two images of the
+// same size (256 when their sizes differ).
+static int worstDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
+    const Picture song = Picture::fromResource(QStringLiteral(":/activities/music/song3.svg"));
+    const Picture border = Picture::fromResource(QStringLiteral(":/activities/colors/border.svg"));
+    ASSERT_TRUE(song.isVector());
+    ASSERT_TRUE(border.isVector());
+    struct Case {
+        const char* what;
+        Picture picture;
+        bool imageBox, stretch;
+        QSize size, resized;
+    };
+    const Case cases[] = {
+        {"a picture box of its shape", song, false, false, QSize(146, 146), QSize(150, 151)},
+        {"a wide picture box, off centre", song, false, false, QSize(201, 146), QSize(90, 147)},
+        {"a tall image box", song, true, false, QSize(75, 161), QSize(81, 100)},
+        {"a stretched image box", border, true, true, QSize(40, 300), QSize(41, 280)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only the second window's pictures are copied.
+        QWidget windows[2];
+        auto make = [&](QWidget& window) {
+            QWidget* box = nullptr;
+            if (c.imageBox) {
+                auto* b = new platform::ImageBox(&window);
+                b->setPicture(c.picture);
+                b->setStretch(c.stretch);
+                box = b;
+            } else {
+                auto* b = new platform::PictureBox(&window);
+                b->setBackColor(QColor::fromRgb(kBack));
+                b->setPicture(c.picture);
+                box = b;
+            }
+            box->resize(c.size);
+            return box;
+        };
+        QWidget* plain = make(windows[0]);
+        QWidget* copied = make(windows[1]);
+        platform::copyPicturesAhead(&windows[1]);
+        const auto shown = [](QWidget* w) {
+            QImage img(w->size() * w->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(w->devicePixelRatioF());
+            img.fill(Qt::white);
+            w->render(&img);
+            return img;
+        };
+        EXPECT_LE(worstDifference(shown(copied), shown(plain)), 2);
+        copied->resize(c.resized);
+        plain->resize(c.resized);
+        EXPECT_EQ(shown(copied), shown(plain));
+    }
 }
