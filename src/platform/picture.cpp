@@ -115,6 +115,25 @@ void onEveryCore(size_t count, const std::function<void(size_t)>& job) {
     for (std::thread& t : pool) t.join();
 }
 
+// Runs job(i) for every picture, spread over the processor's cores; the jobs
+// of one picture run one after another on one thread, since the vector
+// renderer of a picture keeps its state while it draws and must not draw on
+// two threads at once.
+void forEachPictureOnEveryCore(const std::vector<const Picture*>& pictures, const std::function<void(size_t)>& job) {
+    std::vector<std::vector<size_t>> byPicture;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        auto same = std::find_if(byPicture.begin(), byPicture.end(),
+                                 [&](const std::vector<size_t>& g) { return *pictures[g.front()] == *pictures[i]; });
+        if (same == byPicture.end())
+            byPicture.push_back({i});
+        else
+            same->push_back(i);
+    }
+    onEveryCore(byPicture.size(), [&](size_t k) {
+        for (size_t i : byPicture[k]) job(i);
+    });
+}
+
 // The part `part` (logical pixels) of the picture drawn into a box of `box`'s
 // size, as a transparent image.
 Picture drawnImage(const Picture& picture, const QSizeF& box, const QRect& part, double dpr, Picture::Fit fit) {
@@ -136,7 +155,9 @@ double ratioOrOne(double devicePixelRatio) { return devicePixelRatio > 0 ? devic
 std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs, double devicePixelRatio) {
     const double dpr = ratioOrOne(devicePixelRatio);
     std::vector<Picture> out(jobs.size());
-    onEveryCore(jobs.size(), [&](size_t i) {
+    std::vector<const Picture*> pictures;
+    for (const auto& j : jobs) pictures.push_back(&j.first);
+    forEachPictureOnEveryCore(pictures, [&](size_t i) {
         const auto& [picture, size] = jobs[i];
         if (!picture.isNull() && !size.isEmpty())
             out[i] = drawnImage(picture, QSizeF(size), QRect(QPoint(), size), dpr, Picture::Fit::Keep);
@@ -146,7 +167,9 @@ std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& job
 
 void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio) {
     const double dpr = ratioOrOne(devicePixelRatio);
-    onEveryCore(jobs.size(), [&](size_t i) {
+    std::vector<const Picture*> pictures;
+    for (const PictureCopyJob& j : jobs) pictures.push_back(&j.picture);
+    forEachPictureOnEveryCore(pictures, [&](size_t i) {
         const PictureCopyJob& j = jobs[i];
         j.into->clear();
         const QSize whole = j.box.toSize();

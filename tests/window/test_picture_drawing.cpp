@@ -200,12 +200,15 @@ TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
         Picture picture;
         bool imageBox, stretch;
         QSize size, resized;
+        int others = 0;  // more boxes of the same picture, copied with it
     };
     const Case cases[] = {
         {"a picture box of its shape", song, false, false, QSize(146, 146), QSize(150, 151)},
         {"a wide picture box, off centre", song, false, false, QSize(201, 146), QSize(90, 147)},
         {"a tall image box", song, true, false, QSize(75, 161), QSize(81, 100)},
         {"a stretched image box", border, true, true, QSize(40, 300), QSize(41, 280)},
+        // Many boxes of one picture, copied at once (its renderer is used by one thread at a time).
+        {"boxes of one picture", song, false, false, QSize(64, 64), QSize(60, 60), 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,6 +232,7 @@ TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
         };
         QWidget* plain = make(windows[0]);
         QWidget* copied = make(windows[1]);
+        for (int k = 0; k < c.others; ++k) make(windows[1]);
         platform::copyPicturesAhead(&windows[1]);
         const auto shown = [](QWidget* w) {
             QImage img(w->size() * w->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
