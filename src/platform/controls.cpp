@@ -80,6 +80,13 @@ void PictureBox::setPicture(const Picture& p) {
     update();
 }
 
+void PictureBox::setPictureOf(const PictureBox& other) {
+    picture_ = other.picture_;
+    copy_ = other.copy_;
+    copy_.keepOnlyFor(QSizeF(size()));
+    update();
+}
+
 PictureCopyJob PictureBox::copyJob() { return {&copy_, picture_, QSizeF(size()), Picture::Fit::Keep}; }
 
 void PictureBox::setFont(const FontSpec& f) { font_ = f; }

@@ -70,6 +70,9 @@ public:
     QColor foreColor() const { return fore_; }
     void setPicture(const Picture& p);
     const Picture& picture() const { return picture_; }
+    // The picture of another box, with the copy made ahead for that box when
+    // the two boxes have one size (the copy's pixels are shared).
+    void setPictureOf(const PictureBox& other);
     void setFont(const FontSpec& f);
     const FontSpec& fontSpec() const { return font_; }
 

@@ -171,11 +171,6 @@ TEST(PictureDrawing, ABitmapWhosePixelsNameColoursPastItsPaletteDrawsSafely) {
     p.draw(painter, QRectF(0, 0, 16, 16));
 }
 
-// A vector picture copied ahead of the first paint paints what the picture
-// itself paints there, wherever it lands in its box (filling it, a fraction of
-// a pixel off centre, stretched): the same pixels but for the rounding of the
-// blend of its smoothed edges, two levels of 255 at most. A box resized
-// since paints the picture itself at its new size.
 // The largest difference of one colour channel between two images of the
 // same size (256 when their sizes differ).
 static int worstDifference(const QImage& a, const QImage& b) {
@@ -190,6 +185,12 @@ static int worstDifference(const QImage& a, const QImage& b) {
     return worst;
 }
 
+// A vector picture copied ahead of the first paint paints what the picture
+// itself paints there, wherever it lands in its box (filling it, a fraction of
+// a pixel off centre, stretched): the same pixels but for the rounding of the
+// blend of its smoothed edges, two levels of 255 at most. A box resized
+// since paints the picture itself at its new size. A box given the picture
+// of a box of its size shares that box's copy.
 TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
     const Picture song = Picture::fromResource(QStringLiteral(":/activities/music/song3.svg"));
     const Picture border = Picture::fromResource(QStringLiteral(":/activities/colors/border.svg"));
@@ -242,6 +243,15 @@ TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
             return img;
         };
         EXPECT_LE(worstDifference(shown(copied), shown(plain)), 2);
+        // A box of the same size given the copied box's picture shows its
+        // copy (the pixels of the copy, not of the picture drawn anew).
+        if (auto* from = qobject_cast<platform::PictureBox*>(copied)) {
+            platform::PictureBox taker;
+            taker.setBackColor(QColor::fromRgb(kBack));
+            taker.resize(c.size);
+            taker.setPictureOf(*from);
+            EXPECT_EQ(shown(&taker), shown(copied));
+        }
         copied->resize(c.resized);
         plain->resize(c.resized);
         EXPECT_EQ(shown(copied), shown(plain));

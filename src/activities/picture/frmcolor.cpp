@@ -122,6 +122,10 @@ void FrmColor::layout() {
     platform::PictureBox* sky = picChoice[kSky];
     const platform::TRect skyAt = twipsGeometry(sky);
     setTwipsGeometry(sky, skyAt.left, skyAt.top, cell1.width, cell1.height);
+    // The hidden stores take a cell's size too, so that the copies of their
+    // pictures made ahead are the cells' own.
+    for (int k = 1; k <= kCells; ++k)
+        if (k != kSky) setTwipsGeometry(picChoice[k], 0, 0, cell1.width, cell1.height);
     setTwipsGeometry(shpSky, 0, 0, cell1.width, cell1.height);
     setTwipsGeometry(picSun[0], 0.5 * cell1.width, 0, 0.4 * cell1.width, 0.5 * whole(0.4 * cell1.width));
     const platform::TRect sun = twipsGeometry(picSun[0]);
@@ -136,7 +140,7 @@ void FrmColor::drawItem(int p, int k) {
     if (k != kSky) {
         // The cell may have held the sky before this deal.
         picHidden[p]->show();
-        picHidden[p]->setPicture(picChoice[k]->picture());
+        picHidden[p]->setPictureOf(*picChoice[k]);
         picHidden[p]->repaint();
     } else {
         skyPosition = p;
