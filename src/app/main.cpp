@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -176,12 +177,22 @@ private:
 
 }  // namespace
 
+// The default limit of the C library, kept fixed.
+constexpr int kOwnMappingFromBytes = 128 * 1024;
+
 int main(int argc, char** argv) {
     // The compiled-in pictures sit in static libraries: naming their
     // registration keeps the linker from dropping it.
     Q_INIT_RESOURCE(shell);
     Q_INIT_RESOURCE(activities);
     g_argv = argv;
+    // Large blocks (pictures, sounds, the windows' drawings) are mapped on
+    // their own and given back when freed. By default the C library raises
+    // that limit to the size of each such block freed, after which blocks of
+    // that size come from the heap and stay there once freed: a program that
+    // builds its windows again for every visit would keep the largest of them
+    // (measured: 64 MB against 58 MB after every window ten times).
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFromBytes);
     g_qtMessages = qInstallMessageHandler(onQtMessage);
     // --help and --version answer without a display.
     if (std::any_of(argv + 1, argv + argc, isQuestion)) {

@@ -23,8 +23,6 @@ public:
     explicit Form(Kind kind, QWidget* parent = nullptr);
     ~Form() override;
     Kind kind() const { return kind_; }
-    // The stage this form is shown on, or nullptr for a window of its own.
-    Stage* stage() const { return stage_; }
 
     void setCaption(const QString& c) { setWindowTitle(c); }
     void setBackColor(const QColor& c);

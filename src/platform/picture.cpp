@@ -134,18 +134,14 @@ void forEachPictureOnEveryCore(const std::vector<const Picture*>& pictures, cons
     });
 }
 
-// The part `part` (logical pixels) of the picture drawn into a box of `box`'s
-// size, as a transparent image.
-Picture drawnImage(const Picture& picture, const QSizeF& box, const QRect& part, double dpr, Picture::Fit fit) {
-    QImage img(devicePixelSize(part.size(), dpr), QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
+// Draws the part `part` (logical pixels) of the picture, as it lands in a box
+// of `box`'s size, into the image (of that part's size), over transparency.
+void drawInto(QImage& img, const Picture& picture, const QSizeF& box, const QRect& part, Picture::Fit fit) {
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-part.topLeft());
     picture.draw(p, QRectF(QPointF(0, 0), box), fit);
-    p.end();
-    return Picture::fromImage(img);
 }
 
 double ratioOrOne(double devicePixelRatio) { return devicePixelRatio > 0 ? devicePixelRatio : 1.0; }
@@ -159,34 +155,52 @@ std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& job
     for (const auto& j : jobs) pictures.push_back(&j.first);
     forEachPictureOnEveryCore(pictures, [&](size_t i) {
         const auto& [picture, size] = jobs[i];
-        if (!picture.isNull() && !size.isEmpty())
-            out[i] = drawnImage(picture, QSizeF(size), QRect(QPoint(), size), dpr, Picture::Fit::Keep);
+        if (picture.isNull() || size.isEmpty()) return;
+        QImage img(devicePixelSize(size, dpr), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        drawInto(img, picture, QSizeF(size), QRect(QPoint(), size), Picture::Fit::Keep);
+        out[i] = Picture::fromImage(img);
     });
     return out;
 }
 
 void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio) {
     const double dpr = ratioOrOne(devicePixelRatio);
+    // Where each copy goes, and its image, made here on the calling thread:
+    // memory taken on a helper thread comes from that thread's own heap, which
+    // keeps it once it is freed, and windows are built again and again.
+    std::vector<QRect> parts(jobs.size());
+    std::vector<QImage> images(jobs.size());
     std::vector<const Picture*> pictures;
-    for (const PictureCopyJob& j : jobs) pictures.push_back(&j.picture);
-    forEachPictureOnEveryCore(pictures, [&](size_t i) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
         const PictureCopyJob& j = jobs[i];
         j.into->clear();
+        pictures.push_back(&j.picture);
         const QSize whole = j.box.toSize();
         // A box of fractions of a pixel would land its copy a fraction away
         // from where the picture itself is drawn.
-        if (!j.picture.isVector() || whole.isEmpty() || QSizeF(whole) != j.box) return;
+        if (!j.picture.isVector() || whole.isEmpty() || QSizeF(whole) != j.box) continue;
         // Only the pixels the picture covers, from a whole pixel (of the
         // device too), so that the copy lands where the picture would.
         QRect part(QPoint(), whole);
         if (dpr == 1.0) part &= j.picture.placeIn(QRectF(part), j.fit).toAlignedRect();
-        if (part.isEmpty()) return;
-        j.into->copy_ = drawnImage(j.picture, j.box, part, dpr, j.fit);
-        j.into->at_ = part.topLeft();
+        if (part.isEmpty()) continue;
+        parts[i] = part;
+        images[i] = QImage(devicePixelSize(part.size(), dpr), QImage::Format_ARGB32_Premultiplied);
+        images[i].setDevicePixelRatio(dpr);
+    }
+    forEachPictureOnEveryCore(pictures, [&](size_t i) {
+        if (!images[i].isNull()) drawInto(images[i], jobs[i].picture, jobs[i].box, parts[i], jobs[i].fit);
+    });
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (images[i].isNull()) continue;
+        const PictureCopyJob& j = jobs[i];
+        j.into->copy_ = Picture::fromImage(images[i]);
+        j.into->at_ = parts[i].topLeft();
         j.into->of_ = j.picture;
         j.into->box_ = j.box;
         j.into->fit_ = j.fit;
-    });
+    }
 }
 
 void PictureCopy::draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit) const {
