@@ -61,7 +61,7 @@ private:
 // Draws each picture (keeping its shape) into an image of the given size in
 // logical pixels, made at `devicePixelRatio` device pixels per logical pixel
 // so that it stays crisp on a high-density screen; spread over the
-// processor's cores. The images draw the same as the pictures at that size
+// processor's cores (the jobs of one picture on one thread). The images draw the same as the pictures at that size
 // but cost only a copy when painted, so a window can prepare its art before
 // it is first shown.
 std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs, double devicePixelRatio = 1.0);
@@ -73,7 +73,8 @@ std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& job
 struct PictureCopyJob;
 class PictureCopy {
 public:
-    // Draws `picture` into `box` (at the painter's origin when copied).
+    // Draws `picture` into `box`: the copy, when it was made of this picture
+    // for a box of this size and this fit, else the picture itself.
     void draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit) const;
     void clear() { *this = PictureCopy(); }
     // Drops a copy made for another box size (a box resized); a widget's
@@ -81,7 +82,6 @@ public:
     void keepOnlyFor(const QSizeF& box) {
         if (box != box_) clear();
     }
-    bool isNull() const { return copy_.isNull(); }
 
 private:
     friend void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio);
@@ -101,7 +101,7 @@ struct PictureCopyJob {
     Picture::Fit fit;
 };
 // Makes the copies at that many device pixels per logical pixel, spread over
-// the processor's cores; a job whose picture is no vector picture, or whose
+// the processor's cores (the copies of one picture on one thread); a job whose picture is no vector picture, or whose
 // box is empty or not of whole pixels, makes none (and clears what it had).
 void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio);
 
