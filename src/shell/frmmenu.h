@@ -49,9 +49,10 @@ public:
     // does. Windows built with other settings than the visit's, or before a
     // file in the data folders changed, are not used.
     void setBuildsAhead(bool on);
-    // Shows every activity window made from now on on one stage, which keeps
-    // its backing store from visit to visit, rather than in a window of its
-    // own (the windows made before stay as they are).
+    // Shows every activity window on one stage, which keeps its backing store
+    // from visit to visit, rather than in a window of its own. Set before an
+    // activity opens: the windows built ahead are dropped and built again,
+    // and turning it off deletes the stage with any window on it.
     void setShowsActivitiesOnStage(bool on);
     // The stage, or nullptr when activities have windows of their own.
     platform::Stage* activityStage() const { return stage_.get(); }
