@@ -2,7 +2,11 @@
 letter keys are typed at once and the server is killed during the third
 answer. Every answer still comes in the order typed, each still takes its
 sounds' length (the child's rhythm stays), the program keeps running, and
-once the server is back the letters are heard again."""
+once the server is back the letters are heard again.
+
+The server keeping its sink suspended (another program holds the device): a
+click on the board of Numbers and Exit at once bring the menu back, and the
+next activity clicked on the menu opens, with no sound ever heard."""
 
 import os
 import signal
@@ -14,7 +18,7 @@ import wave
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LETTERS = 1
+LETTERS, NUMBERS, COLORS = 1, 2, 3
 TITLE = "Plinkett - Letters"
 KEYS = "abcdefghij"
 SERVERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "servers.sh")
@@ -104,6 +108,31 @@ class SoundServerRestart(harness.TestCase):
         self.assertTrue(app.running())
         app.signal(signal.SIGTERM)
         self.assertEqual(app.wait_exit(20), 0, "the program did not end cleanly")
+
+    def test_sink_held_suspended_exit_during_the_answer_then_the_next_activity_opens(self):
+        sink = os.environ.get("PLINKETT_TEST_SINK")
+        if not sink:
+            self.skipTest("needs the test servers' sink")
+        app = self.plinkett()
+        where = harness.layout()
+        width, height = harness.screen_size()
+        # Suspended once the opening sound has been heard: the stream was
+        # playing, and the sounds after it are not.
+        time.sleep(seconds("opening.wav") + 0.5)
+        harness.click(*where.menu_button(NUMBERS))
+        self.assertTrue(harness.wait_window("Plinkett - Numbers", 20), "Numbers did not appear")
+        subprocess.run(["pactl", "suspend-sink", sink, "1"], check=True, timeout=10)
+        self.addCleanup(subprocess.run, ["pactl", "suspend-sink", sink, "0"], timeout=10)
+        time.sleep(1.0)
+        start = len(app.sounds())
+        exit_x, exit_y = where.exit(NUMBERS)
+        harness.xdo("mousemove", width // 2, height // 3, "click", 1, "mousemove", exit_x, exit_y, "click", 1)
+        self.assertTrue(app.wait_sound(r"play N\d+\.wav wait", start=start, timeout=10), app.sounds()[start:])
+        self.assertTrue(harness.wait_window(harness.MENU_TITLE, 5), "Exit did not bring the menu back")
+        time.sleep(0.5)
+        harness.click(*where.menu_button(COLORS))
+        self.assertTrue(harness.wait_window("Plinkett - Colors", 3), "the click on Colors was lost")
+        self.assertTrue(app.running())
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,43 @@ TEST_F(AudioDevice, ASuspendedMicrophoneNeverHoldsTheProgram) {
     platform::Wait::forMs(2500);
     EXPECT_FALSE(recorder->broken());
     recorder->cancel();
+}
+
+// The sound server may keep the sink suspended while the program plays (another
+// program holds the device): nothing moves in the stream, and no sound is
+// heard. The window must still go on at the sounds' own pace, and a sound cut
+// off (the window left) must let its wait go at once.
+TEST_F(AudioDevice, ASuspendedSinkNeverHoldsTheProgram) {
+    const QString sinkName = qEnvironmentVariable("PLINKETT_TEST_SINK");
+    if (sinkName.isEmpty()) GTEST_SKIP() << "needs the test servers' sink";
+    player->play(tone(0.05), PlayMode::Wait);  // the stream is open and running
+    ASSERT_TRUE(pactl({QStringLiteral("suspend-sink"), sinkName, QStringLiteral("1")}));
+    auto resume = std::shared_ptr<void>(nullptr, [sinkName](void*) {
+        pactl({QStringLiteral("suspend-sink"), sinkName, QStringLiteral("0")});
+    });
+    // Cut off a moment into its six seconds, a sound ends its wait then.
+    QTimer::singleShot(200, [this] { player->stop(); });
+    qint64 ms = timed([&] { player->play(tone(6.0), PlayMode::Wait); });
+    EXPECT_GE(ms, 150);
+    EXPECT_LT(ms, 1500);
+
+    // A sound is given up on a while after its length ...
+    const SoundData s = tone(0.3);
+    ms = timed([&] { player->play(s, PlayMode::Wait); });
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 5000);
+    // ... and while the stream stays where it was, sounds keep their length.
+    for (int round = 0; round < 2; ++round) {
+        ms = timed([&] { player->play(s, PlayMode::Wait); });
+        EXPECT_GE(ms, 300);
+        EXPECT_LT(ms, 1500);
+    }
+    // Resumed, sounds are heard again: the wait follows the stream, not a guess.
+    resume.reset();
+    ms = timed([&] { player->play(s, PlayMode::Wait); });
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 3000);
+    EXPECT_FALSE(player->isPlaying());
 }
 
 // The sink pulls on a timer of its own; a sound queued into a stream that ran

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/afterpaint.h"
@@ -140,7 +141,7 @@ public:
             return;
         }
         idle_.stop();
-        const std::uint64_t serial = feed_.play(std::move(pcm));
+        const std::uint64_t serial = lastSerial_ = feed_.play(std::move(pcm));
         if (sink_->state() == QAudio::SuspendedState) sink_->resume();
         handOver();
         if (mode == PlayMode::Wait) waitFor(serial, lengthMs);
@@ -149,6 +150,10 @@ public:
     void stop() override {
         pending_.reset();
         feed_.cut();
+        // Whoever waits for a sound cut off goes on now: its fade is heard
+        // after, and a stream that is not being played (its sink suspended)
+        // would never get to the fade at all.
+        cutUpTo_ = lastSerial_;
     }
 
     void prepare() override {
@@ -168,7 +173,7 @@ private:
         if (!sink_ && !reopen_) openSink();
         if (!working()) return;
         idle_.stop();
-        feed_.play(std::move(pcm));
+        lastSerial_ = feed_.play(std::move(pcm));
         handOver();
     }
 
@@ -234,6 +239,7 @@ private:
 
         device_ = device;
         stale_ = false;
+        stalledAt_.reset();
         lastOpen_.start();
         sink_ = wake_.open(device, format);
         live().opened = true;
@@ -292,24 +298,40 @@ private:
 
     // Returns when the sound's last sample has been heard: it has been handed
     // over and the stream's played position has passed it (or the stream has
-    // run dry after it). A stream that fails part way still keeps the
-    // sound's length.
+    // run dry after it), or when it is cut off. A stream that fails part way
+    // still keeps the sound's length. A sound not heard by its length and
+    // kStallMs is given up on: the stream has stalled (the server keeps its
+    // sink suspended while another program holds the device). While its
+    // position stays about where it was then, the next sounds keep only their
+    // length, like sounds with no device, rather than hold the window seconds
+    // longer each.
     void waitFor(std::uint64_t serial, int lengthMs) {
         QElapsedTimer clock;
         clock.start();
         const QAudioFormat format = sink_->format();
         const long long margin = format.sampleRate() * kHeardMarginMs / 1000;
+        const long long still = format.sampleRate() * kSinkBufferMs / 1000;
+        const long long startedAt = playedFrames();
+        const bool stalled = stalledAt_ && startedAt - *stalledAt_ < still;
+        bool heard = false;
         auto done = [&] {
-            if (sinkFailed()) return true;
+            if (sinkFailed() || serial <= cutUpTo_) return true;
+            const long long played = playedFrames();
+            if (stalled && played - startedAt < still) return clock.elapsed() >= lengthMs;
             const auto end = feed_.endOf(serial);
             if (!end) return false;
-            if (playedFrames() >= *end + margin) return true;
-            return feed_.drained() && sink_->state() == QAudio::IdleState;
+            heard = played >= *end + margin || (feed_.drained() && sink_->state() == QAudio::IdleState);
+            return heard;
         };
         waits().waitUntil(done, kPollMs, lengthMs + kStallMs);
         if (sinkFailed()) {
             scheduleUpkeep();
             waits().waitForMs(lengthMs - int(clock.elapsed()));
+        } else if (heard) {
+            stalledAt_.reset();
+        } else if (serial > cutUpTo_ && !stalled) {
+            qCDebug(lcSound).noquote() << "stream stalled";
+            stalledAt_ = playedFrames();
         }
     }
 
@@ -321,6 +343,10 @@ private:
     std::unique_ptr<ServerReconnect> reconnect_;
     QAudioDevice device_;
     QElapsedTimer lastOpen_;
+    std::uint64_t lastSerial_ = 0;  // the last sound handed to the feed
+    std::uint64_t cutUpTo_ = 0;     // sounds up to this one were cut off
+    // Where the played position stood when a waited sound was given up on.
+    std::optional<long long> stalledAt_;
     bool stale_ = false;   // the default output changed: replace the sink when quiet
     bool reopen_ = false;  // a sink was set aside: the upkeep opens the next
     bool upkeepDue_ = false;
