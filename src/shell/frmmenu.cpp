@@ -327,12 +327,14 @@ void FrmMenu::openOptions() {
     // The parent may change what the activities read (settings, recordings,
     // pictures): the windows built ahead are built again afterwards.
     dropBuiltAhead();
-    hide();
     platform::Dialog* d = openDialog(WindowId::Options, this);
     if (!d) {
         showMenu();
         return;
     }
+    // The menu goes once the dialog is on the screen, so that no bare
+    // desktop shows in between.
+    hideWhenCovered(d);
     // Its Exit shows the menu again, unless the program is ending meanwhile.
     connect(d, &platform::Dialog::exited, this, [this] {
         if (!shutDown_) showMenu();

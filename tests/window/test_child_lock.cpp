@@ -258,7 +258,7 @@ TEST_F(ChildLockTest, TheQuestionMarkOpensOptionsAfterTheHoldAndTheAnswer) {
     auto* options = menu.findChild<shell::FrmOpt*>();
     ASSERT_NE(options, nullptr);
     EXPECT_TRUE(options->isVisible());
-    EXPECT_FALSE(menu.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
     EXPECT_FALSE(ended());
     // Its Exit leads back to the locked menu.
     QTest::mouseClick(options->cmdExit, Qt::LeftButton);

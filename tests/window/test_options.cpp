@@ -215,11 +215,25 @@ TEST_F(OptionsTest, ChangesReachActivitiesAtOnceAndTheFileOnlyAtExit) {
     shell::FrmMenu menu;
     shell::Session session(menu);
     session.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    // The menu goes only once Options is on the screen: no bare desktop between.
+    struct Order : QObject {
+        QStringList seen;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && qobject_cast<FrmOpt*>(o) && !seen.contains("options painted"))
+                seen << "options painted";
+            if (e->type() == QEvent::Hide && qobject_cast<shell::FrmMenu*>(o)) seen << "menu hidden";
+            return false;
+        }
+    } order;
+    qApp->installEventFilter(&order);
     QTest::mouseClick(menu.cmdParent, Qt::LeftButton);
     auto* w = menu.findChild<FrmOpt*>();
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(menu.isVisible());
     EXPECT_TRUE(w->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }));
+    qApp->removeEventFilter(&order);
+    EXPECT_EQ(order.seen, (QStringList{"options painted", "menu hidden"}));
     EXPECT_EQ(Screen::instance().pointer(), Screen::Pointer::Default);
     // A second "?" (the menu is hidden, but a held click might arrive) opens no second window.
     menu.openOptions();
