@@ -415,6 +415,8 @@ void copyPicturesAhead(QWidget* window) {
         if (b->picture().isVector()) jobs.push_back(b->copyJob());
     for (ImageBox* b : window->findChildren<ImageBox*>())
         if (b->picture().isVector()) jobs.push_back(b->copyJob());
+    for (Button3D* b : window->findChildren<Button3D*>())
+        if (b->picture().isVector()) jobs.push_back(b->copyJob());
     if (!jobs.empty()) makeCopies(jobs, window->devicePixelRatioF());
 }
 
@@ -551,6 +553,24 @@ void Button3D::setCaption(const QString& c) {
     update();
 }
 
+QRect Button3D::pictureBox(bool down) const {
+    // Pressed, the content moves a pixel down and right.
+    const int shift = down ? 1 : 0;
+    QRect pic = rect().adjusted(4 + shift, 4 + shift, -4, -4);
+    if (!text().isEmpty()) pic.setBottom(pic.bottom() - fontMetrics().height());
+    return pic;
+}
+
+// The copy is of the button up, the way a window first shows it.
+PictureCopyJob Button3D::copyJob() {
+    return {&copy_, picture_, QSizeF(pictureBox(false).size()), Picture::Fit::Keep};
+}
+
+void Button3D::resizeEvent(QResizeEvent* e) {
+    copy_.keepOnlyFor(QSizeF(pictureBox(false).size()));
+    QAbstractButton::resizeEvent(e);
+}
+
 void Button3D::setFont(const FontSpec& f) { QAbstractButton::setFont(makeFont(f)); }
 
 namespace {
@@ -580,11 +600,7 @@ void Button3D::paintEvent(QPaintEvent*) {
     // Pressed, the content moves a pixel down and right.
     const int shift = down ? 1 : 0;
     const QRect inner = r.adjusted(4 + shift, 4 + shift, -4, -4);
-    if (!picture_.isNull()) {
-        QRect pic = inner;
-        if (!text().isEmpty()) pic.setBottom(inner.bottom() - fontMetrics().height());
-        picture_.draw(p, QRectF(pic));
-    }
+    if (!picture_.isNull()) copy_.draw(p, picture_, QRectF(pictureBox(down)), Picture::Fit::Keep);
     if (!text().isEmpty()) {
         p.setPen(isEnabled() ? Qt::black : QColor(0x80, 0x80, 0x80));
         const int align = picture_.isNull() ? Qt::AlignCenter : (Qt::AlignHCenter | Qt::AlignBottom);

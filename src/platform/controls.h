@@ -303,9 +303,12 @@ public:
     explicit Button3D(QWidget* parent = nullptr);
     void setPicture(const Picture& p) {
         picture_ = p;
+        copy_.clear();
         update();
     }
     const Picture& picture() const { return picture_; }
+    // The copy of its picture at its size now, to make ahead (copyPicturesAhead).
+    PictureCopyJob copyJob();
     void setCaption(const QString& c);
     QString caption() const { return text(); }
     void setFont(const FontSpec& f);
@@ -323,15 +326,19 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     // True unless the button is on a dialog.
     bool pointerOnly() const;
+    // Where the picture goes, pressed or not (above the caption, if any).
+    QRect pictureBox(bool down) const;
     Picture picture_;
+    PictureCopy copy_;
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };
 
-// Draws the vector pictures of the picture and image boxes in `window` once,
+// Draws the vector pictures of the picture and image boxes and 3-D buttons in `window` once,
 // at the sizes the boxes have now, so that its first paint copies them
 // rather than draw them (for a window built before it is shown; the copies
 // are kept as long as the box keeps its picture and size).

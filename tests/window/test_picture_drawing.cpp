@@ -196,20 +196,23 @@ TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
     const Picture border = Picture::fromResource(QStringLiteral(":/activities/colors/border.svg"));
     ASSERT_TRUE(song.isVector());
     ASSERT_TRUE(border.isVector());
+    enum Kind { Box, Image, Button };
     struct Case {
         const char* what;
         Picture picture;
-        bool imageBox, stretch;
+        Kind kind;
+        bool stretch;
         QSize size, resized;
         int others = 0;  // more boxes of the same picture, copied with it
     };
     const Case cases[] = {
-        {"a picture box of its shape", song, false, false, QSize(146, 146), QSize(150, 151)},
-        {"a wide picture box, off centre", song, false, false, QSize(201, 146), QSize(90, 147)},
-        {"a tall image box", song, true, false, QSize(75, 161), QSize(81, 100)},
-        {"a stretched image box", border, true, true, QSize(40, 300), QSize(41, 280)},
+        {"a picture box of its shape", song, Box, false, QSize(146, 146), QSize(150, 151)},
+        {"a wide picture box, off centre", song, Box, false, QSize(201, 146), QSize(90, 147)},
+        {"a tall image box", song, Image, false, QSize(75, 161), QSize(81, 100)},
+        {"a stretched image box", border, Image, true, QSize(40, 300), QSize(41, 280)},
+        {"a button with a caption", song, Button, false, QSize(93, 120), QSize(93, 110)},
         // Many boxes of one picture, copied at once (its renderer is used by one thread at a time).
-        {"boxes of one picture", song, false, false, QSize(64, 64), QSize(60, 60), 40},
+        {"boxes of one picture", song, Box, false, QSize(64, 64), QSize(60, 60), 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +220,12 @@ TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
         QWidget windows[2];
         auto make = [&](QWidget& window) {
             QWidget* box = nullptr;
-            if (c.imageBox) {
+            if (c.kind == Button) {
+                auto* b = new platform::Button3D(&window);
+                b->setPicture(c.picture);
+                b->setCaption(QStringLiteral("Pen"));
+                box = b;
+            } else if (c.kind == Image) {
                 auto* b = new platform::ImageBox(&window);
                 b->setPicture(c.picture);
                 b->setStretch(c.stretch);
