@@ -75,6 +75,8 @@ void PictureBox::setBackColor(const QColor& c) {
 }
 
 void PictureBox::setPicture(const Picture& p) {
+    // The same picture again keeps the copy made ahead of it.
+    if (p == picture_) return;
     picture_ = p;
     copy_.clear();
     update();
@@ -87,7 +89,7 @@ void PictureBox::setPictureOf(const PictureBox& other) {
     update();
 }
 
-PictureCopyJob PictureBox::copyJob() { return {&copy_, picture_, QSizeF(size()), Picture::Fit::Keep}; }
+PictureCopyJob PictureBox::copyJob() { return {&copy_, picture_, QSizeF(size()), Picture::Fit::Keep, back_}; }
 
 void PictureBox::setFont(const FontSpec& f) { font_ = f; }
 
@@ -256,7 +258,7 @@ double PictureBox::textHeight(const QString&) const {
 
 void PictureBox::paintOn(QPainter& p) const {
     p.fillRect(rect(), back_);
-    copy_.draw(p, picture_, QRectF(0, 0, width(), height()), Picture::Fit::Keep);
+    copy_.draw(p, picture_, QRectF(0, 0, width(), height()), Picture::Fit::Keep, back_);
     if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
 }
 
@@ -412,7 +414,7 @@ void ImageBox::resizeEvent(QResizeEvent*) { copy_.keepOnlyFor(QSizeF(size())); }
 void copyPicturesAhead(QWidget* window) {
     std::vector<PictureCopyJob> jobs;
     for (PictureBox* b : window->findChildren<PictureBox*>())
-        if (b->picture().isVector()) jobs.push_back(b->copyJob());
+        if (b->picture().isVector() || b->picture().isMetafile()) jobs.push_back(b->copyJob());
     for (ImageBox* b : window->findChildren<ImageBox*>())
         if (b->picture().isVector()) jobs.push_back(b->copyJob());
     for (Button3D* b : window->findChildren<Button3D*>())

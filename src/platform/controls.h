@@ -195,6 +195,8 @@ class ImageBox : public QWidget {
 public:
     explicit ImageBox(QWidget* parent = nullptr);
     void setPicture(const Picture& p) {
+        // The same picture again keeps the copy made ahead of it.
+        if (p == picture_) return;
         picture_ = p;
         copy_.clear();
         update();
@@ -302,6 +304,8 @@ class Button3D : public QAbstractButton {
 public:
     explicit Button3D(QWidget* parent = nullptr);
     void setPicture(const Picture& p) {
+        // The same picture again keeps the copy made ahead of it.
+        if (p == picture_) return;
         picture_ = p;
         copy_.clear();
         update();
@@ -338,10 +342,12 @@ private:
     QColor back_ = QColor(0xC0, 0xC0, 0xC0);
 };
 
-// Draws the vector pictures of the picture and image boxes and 3-D buttons in `window` once,
-// at the sizes the boxes have now, so that its first paint copies them
-// rather than draw them (for a window built before it is shown; the copies
-// are kept as long as the box keeps its picture and size).
+// Draws the pictures that cost more than a copy to paint (vector pictures;
+// metafiles in picture boxes, over their box's colour) of the picture and
+// image boxes and 3-D buttons in `window` once, at the sizes they have now,
+// so that its first paint copies them rather than draw them (for a window
+// built before it is shown; a copy is kept as long as its control keeps its
+// picture, size and colour).
 void copyPicturesAhead(QWidget* window);
 
 // A 3-D button of the given object name showing the picture of a resource

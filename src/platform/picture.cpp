@@ -135,13 +135,21 @@ void forEachPictureOnEveryCore(const std::vector<const Picture*>& pictures, cons
 }
 
 // Draws the part `part` (logical pixels) of the picture, as it lands in a box
-// of `box`'s size, into the image (of that part's size), over transparency.
-void drawInto(QImage& img, const Picture& picture, const QSizeF& box, const QRect& part, Picture::Fit fit) {
-    img.fill(Qt::transparent);
+// of `box`'s size, into the image (of that part's size), over `back` or, with
+// none, over transparency. A metafile is drawn as a box paints it: unsmoothed.
+void drawInto(QImage& img, const Picture& picture, const QSizeF& box, const QRect& part, Picture::Fit fit,
+              const QColor& back = QColor()) {
+    img.fill(back.isValid() ? back : QColor(Qt::transparent));
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, !picture.isMetafile());
     p.translate(-part.topLeft());
     picture.draw(p, QRectF(QPointF(0, 0), box), fit);
+}
+
+// Whether a copy of the job's picture paints what the picture itself would.
+bool copiable(const PictureCopyJob& j) {
+    if (j.picture.isVector()) return true;
+    return j.picture.isMetafile() && j.back.isValid() && j.back.alpha() == 255;
 }
 
 double ratioOrOne(double devicePixelRatio) { return devicePixelRatio > 0 ? devicePixelRatio : 1.0; }
@@ -179,7 +187,7 @@ void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio
         const QSize whole = j.box.toSize();
         // A box of fractions of a pixel would land its copy a fraction away
         // from where the picture itself is drawn.
-        if (!j.picture.isVector() || whole.isEmpty() || QSizeF(whole) != j.box) continue;
+        if (!copiable(j) || whole.isEmpty() || QSizeF(whole) != j.box) continue;
         // Only the pixels the picture covers, from a whole pixel (of the
         // device too), so that the copy lands where the picture would.
         QRect part(QPoint(), whole);
@@ -190,7 +198,9 @@ void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio
         images[i].setDevicePixelRatio(dpr);
     }
     forEachPictureOnEveryCore(pictures, [&](size_t i) {
-        if (!images[i].isNull()) drawInto(images[i], jobs[i].picture, jobs[i].box, parts[i], jobs[i].fit);
+        if (images[i].isNull()) return;
+        const PictureCopyJob& j = jobs[i];
+        drawInto(images[i], j.picture, j.box, parts[i], j.fit, j.picture.isMetafile() ? j.back : QColor());
     });
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (images[i].isNull()) continue;
@@ -200,12 +210,14 @@ void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio
         j.into->of_ = j.picture;
         j.into->box_ = j.box;
         j.into->fit_ = j.fit;
+        j.into->back_ = j.picture.isMetafile() ? j.back : QColor();
     }
 }
 
-void PictureCopy::draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit) const {
+void PictureCopy::draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit,
+                       const QColor& back) const {
     const QImage& img = copy_.image();
-    if (!img.isNull() && of_ == picture && box.size() == box_ && fit == fit_ &&
+    if (!img.isNull() && of_ == picture && box.size() == box_ && fit == fit_ && (!back_.isValid() || back_ == back) &&
         img.devicePixelRatio() == painter.device()->devicePixelRatioF()) {
         painter.drawImage(box.topLeft() + QPointF(at_), img);
         return;

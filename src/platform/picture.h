@@ -3,6 +3,7 @@
 // It keeps its own shape in a box of any other shape (centred, the box's
 // colour around it) unless the window asks for it to be stretched or to
 // cover the box. Cheap to copy (shared data).
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -41,6 +42,8 @@ public:
     bool isNull() const { return !wmf_ && image_.isNull() && !svg_; }
     // Drawn by the vector renderer (an SVG), which costs far more than a copy.
     bool isVector() const { return svg_ != nullptr; }
+    // A metafile, replayed record by record at every draw.
+    bool isMetafile() const { return wmf_ != nullptr; }
     // Its own size in any unit: only the ratio of width to height counts.
     // Empty for a null picture.
     QSizeF naturalSize() const;
@@ -66,16 +69,18 @@ private:
 // it is first shown.
 std::vector<Picture> rasterize(const std::vector<std::pair<Picture, QSize>>& jobs, double devicePixelRatio = 1.0);
 
-// A vector picture drawn once into an image of one box's size, ahead of the
-// paint that needs it (a window built before it is shown): that paint then
-// costs a copy. A paint of any other picture, box size or fit draws the
-// picture itself, as does one without a copy.
+// A vector picture or a metafile drawn once into an image of one box's size,
+// ahead of the paint that needs it (a window built before it is shown): that
+// paint then costs a copy. A paint of any other picture, box size, fit or
+// background draws the picture itself, as does one without a copy.
 struct PictureCopyJob;
 class PictureCopy {
 public:
-    // Draws `picture` into `box`: the copy, when it was made of this picture
-    // for a box of this size and this fit, else the picture itself.
-    void draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit) const;
+    // Draws `picture` into `box`, over `back` (a box's own opaque colour, or
+    // none): the copy, when it was made of this picture for a box of this
+    // size, this fit and this background, else the picture itself.
+    void draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit,
+              const QColor& back = QColor()) const;
     void clear() { *this = PictureCopy(); }
     // Drops a copy made for another box size (a box resized); a widget's
     // first show tells it the size it already had, which keeps the copy.
@@ -88,21 +93,27 @@ private:
     Picture of_;
     QSizeF box_;
     Picture::Fit fit_ = Picture::Fit::Keep;
+    QColor back_;
     // The copy covers the part of the box the picture covers, from here.
     QPoint at_;
     Picture copy_;
 };
 
-// One copy to make: `picture` in a box of `box`'s size, into `into`.
+// One copy to make: `picture` in a box of `box`'s size, into `into`, over
+// `back` when the box is filled with that opaque colour. A metafile is copied
+// only over its box's colour: some of its records act on the pixels under
+// them, and its text is smoothed against them.
 struct PictureCopyJob {
     PictureCopy* into;
     Picture picture;
     QSizeF box;
     Picture::Fit fit;
+    QColor back = QColor();
 };
 // Makes the copies at that many device pixels per logical pixel, spread over
-// the processor's cores (the copies of one picture on one thread); a job whose picture is no vector picture, or whose
-// box is empty or not of whole pixels, makes none (and clears what it had).
+// the processor's cores (the copies of one picture on one thread); a job whose
+// picture is neither a vector picture nor a metafile over an opaque colour, or
+// whose box is empty or not of whole pixels, makes none (and clears what it had).
 void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio);
 
 // The pixel size of an image of `logical` size at that ratio.

@@ -188,14 +188,19 @@ static int worstDifference(const QImage& a, const QImage& b) {
 // A vector picture copied ahead of the first paint paints what the picture
 // itself paints there, wherever it lands in its box (filling it, a fraction of
 // a pixel off centre, stretched): the same pixels but for the rounding of the
-// blend of its smoothed edges, two levels of 255 at most. A box resized
-// since paints the picture itself at its new size. A box given the picture
-// of a box of its size shares that box's copy.
+// blend of its smoothed edges, two levels of 255 at most. A metafile, copied
+// over its box's colour, paints exactly the same pixels, text included. A box
+// resized since paints the picture itself at its new size. A box given the
+// picture of a box of its size shares that box's copy.
 TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
     const Picture song = Picture::fromResource(QStringLiteral(":/activities/music/song3.svg"));
     const Picture border = Picture::fromResource(QStringLiteral(":/activities/colors/border.svg"));
+    const Picture shapes = Picture::fromFile(QStringLiteral(PLINKETT_TEST_DATA "/wmf/libreoffice-shapes.wmf"));
+    const Picture text = Picture::fromFile(QStringLiteral(PLINKETT_TEST_DATA "/wmf/inkscape-text.wmf"));
     ASSERT_TRUE(song.isVector());
     ASSERT_TRUE(border.isVector());
+    ASSERT_TRUE(shapes.isMetafile());
+    ASSERT_TRUE(text.isMetafile());
     enum Kind { Box, Image, Button };
     struct Case {
         const char* what;
@@ -204,6 +209,7 @@ TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
         bool stretch;
         QSize size, resized;
         int others = 0;  // more boxes of the same picture, copied with it
+        int tolerance = 2;
     };
     const Case cases[] = {
         {"a picture box of its shape", song, Box, false, QSize(146, 146), QSize(150, 151)},
@@ -211,6 +217,8 @@ TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
         {"a tall image box", song, Image, false, QSize(75, 161), QSize(81, 100)},
         {"a stretched image box", border, Image, true, QSize(40, 300), QSize(41, 280)},
         {"a button with a caption", song, Button, false, QSize(93, 120), QSize(93, 110)},
+        {"a metafile in a wide box", shapes, Box, false, QSize(233, 151), QSize(120, 151), 0, 0},
+        {"a metafile of text in a tall box", text, Box, false, QSize(97, 181), QSize(97, 180), 3, 0},
         // Many boxes of one picture, copied at once (its renderer is used by one thread at a time).
         {"boxes of one picture", song, Box, false, QSize(64, 64), QSize(60, 60), 40},
     };
@@ -250,7 +258,7 @@ TEST(PictureDrawing, ACopyMadeAheadPaintsWhatThePictureItselfPaints) {
             w->render(&img);
             return img;
         };
-        EXPECT_LE(worstDifference(shown(copied), shown(plain)), 2);
+        EXPECT_LE(worstDifference(shown(copied), shown(plain)), c.tolerance);
         // A box of the same size given the copied box's picture shows its
         // copy (the pixels of the copy, not of the picture drawn anew).
         if (auto* from = qobject_cast<platform::PictureBox*>(copied)) {

@@ -78,6 +78,8 @@ void PictureActivity::open() {
 void PictureActivity::setUp() {
     loadItems();
     layout();
+    // As open() will show it, so that a window built ahead copies it ahead.
+    cmdAsk->setPicture(imgAsk[mode == 1 ? 1 : 0]);
     // The common buttons stay in front of the board.
     fraOptions->raise();
     cmdRepeat->raise();
