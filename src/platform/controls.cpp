@@ -413,8 +413,11 @@ void ImageBox::resizeEvent(QResizeEvent*) { copy_.keepOnlyFor(QSizeF(size())); }
 
 void copyPicturesAhead(QWidget* window) {
     std::vector<PictureCopyJob> jobs;
+    // A metafile is copied only where the window will show it: hidden boxes
+    // (a board's stores of pictures to deal) would each hold a copy in vain.
     for (PictureBox* b : window->findChildren<PictureBox*>())
-        if (b->picture().isVector() || b->picture().isMetafile()) jobs.push_back(b->copyJob());
+        if (b->picture().isVector() || (b->picture().isMetafile() && b->isVisibleTo(window)))
+            jobs.push_back(b->copyJob());
     for (ImageBox* b : window->findChildren<ImageBox*>())
         if (b->picture().isVector()) jobs.push_back(b->copyJob());
     for (Button3D* b : window->findChildren<Button3D*>())
@@ -564,9 +567,7 @@ QRect Button3D::pictureBox(bool down) const {
 }
 
 // The copy is of the button up, the way a window first shows it.
-PictureCopyJob Button3D::copyJob() {
-    return {&copy_, picture_, QSizeF(pictureBox(false).size()), Picture::Fit::Keep};
-}
+PictureCopyJob Button3D::copyJob() { return {&copy_, picture_, QSizeF(pictureBox(false).size()), Picture::Fit::Keep}; }
 
 void Button3D::resizeEvent(QResizeEvent* e) {
     copy_.keepOnlyFor(QSizeF(pictureBox(false).size()));
