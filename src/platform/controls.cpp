@@ -439,6 +439,10 @@ RectShape::RectShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Tr
 
 void RectShape::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintShape(p);
+}
+
+void RectShape::paintShape(QPainter& p) const {
     const QRectF r(0, 0, width(), height());
     Qt::BrushStyle style = Qt::NoBrush;
     switch (fill_) {

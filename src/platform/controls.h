@@ -132,6 +132,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    // A box looks the same with the keys or without: taking them repaints
+    // nothing (a whole drawing board, just after its first frame).
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     void ensureImage();
@@ -263,6 +267,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // The fill and the border, as the shape paints them.
+    void paintShape(QPainter& p) const;
 
 private:
     QColor borderColor_ = Qt::black, fillColor_ = Qt::black;
