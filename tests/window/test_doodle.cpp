@@ -14,6 +14,8 @@
 
 #include "activities/doodle/frmdood.h"
 #include "platform/bmpfile.h"
+#include "platform/controls.h"
+#include "platform/picture.h"
 #include "platform/screen.h"
 #include "shell/options.h"
 #include "support/activity_fixture.h"
@@ -104,6 +106,36 @@ TEST_F(DoodleTest, OpensWithTheBackColourPanelAndTheSavedSettings) {
     EXPECT_EQ(at({100, 20}), kBlue);
     QTest::keyClick(&w, Qt::Key_F1);
     EXPECT_EQ(fakes.trace.only({QStringLiteral("help")}), QStringList{QStringLiteral("help 8")});
+}
+
+// The board's frame shows the yellow hatch over blue on every side, pixel
+// for pixel as the shape itself paints it (the sides show copies of it).
+TEST_F(DoodleTest, TheBoardsFrameIsTheHatchOnEverySide) {
+    FrmDood& w = openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    platform::RectShape hatch;
+    hatch.setFill(platform::RectShape::Fill::DiagonalCross);
+    hatch.setFillColor(QColor(255, 255, 0));
+    hatch.setBorderColor(QColor(255, 255, 0));
+    hatch.resize(w.shpBack->size());
+    const double dpr = w.shpBack->devicePixelRatioF();
+    QImage want(platform::devicePixelSize(hatch.size(), dpr), QImage::Format_RGB32);
+    want.setDevicePixelRatio(dpr);
+    want.fill(QColor(0, 0, 255));
+    hatch.render(&want, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect frame = w.shpBack->geometry(), board = w.picBoard->geometry();
+    ASSERT_TRUE(frame.contains(board));
+    int checked = 0;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x) {
+            if (board.contains(x, y)) continue;
+            const QPoint at = (QPointF(x, y) * dpr).toPoint();
+            const QPoint ref = (QPointF(x - frame.left(), y - frame.top()) * dpr).toPoint();
+            ASSERT_EQ(shown.pixel(at), want.pixel(ref)) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 4 * 100);
 }
 
 TEST_F(DoodleTest, OnlyTheLeftButtonDraws) {

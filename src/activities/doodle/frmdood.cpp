@@ -2,9 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "activities/doodle/doodlefiles.h"
 #include "platform/printer.h"
@@ -37,24 +40,101 @@ constexpr double kFramePoints = 9;
 constexpr double kPageWidth = 850, kPageHeight = 1100;
 constexpr double kMargin = 100, kPictureTop = 200, kPictureWidth = 650;
 
-// The frame behind the board: a hatch over an opaque back.
+// One side of the board's frame, showing a copy of its part of the hatch.
+class HatchStrip : public QWidget {
+public:
+    explicit HatchStrip(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    QImage copy;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(0, 0, copy);
+    }
+};
+
+// The frame behind the board: a hatch over an opaque back. The board covers
+// all of it but a strip on each side, and those strips show copies of the
+// hatch made when the frame is laid out (frameAround). A hatch is filled line
+// by line, and Qt's raster engine hands a fill of that many lines to its
+// thread pool at every paint, where a copy is one blit: painted itself, the
+// frame was a quarter of the window's first paint.
 class HatchedShape : public platform::RectShape {
 public:
     using RectShape::RectShape;
     QColor back;
 
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        {
-            QPainter p(this);
-            p.fillRect(rect(), back);
+    // Lays the strips round `inner` (the board, in the frame's coordinates).
+    void frameAround(const QRect& inner) {
+        const QRect all = rect();
+        const QRect sides[] = {
+            QRect(QPoint(all.left(), all.top()), QPoint(all.right(), inner.top() - 1)),
+            QRect(QPoint(all.left(), inner.bottom() + 1), QPoint(all.right(), all.bottom())),
+            QRect(QPoint(all.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())),
+            QRect(QPoint(inner.right() + 1, inner.top()), QPoint(all.right(), inner.bottom())),
+        };
+        for (size_t i = 0; i < std::size(sides); ++i) {
+            if (strips_.size() <= i) strips_.push_back(new HatchStrip(this));
+            HatchStrip* strip = strips_[i];
+            const QRect side = sides[i] & all;
+            strip->setGeometry(side);
+            strip->setVisible(!side.isEmpty());
+            if (side.isEmpty()) continue;
+            const double dpr = devicePixelRatioF();
+            strip->copy = QImage(platform::devicePixelSize(side.size(), dpr), QImage::Format_RGB32);
+            strip->copy.setDevicePixelRatio(dpr);
+            QPainter p(&strip->copy);
+            p.translate(-side.topLeft());
+            paintWhole(p);
         }
-        RectShape::paintEvent(e);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintWhole(p);
+    }
+
+private:
+    void paintWhole(QPainter& p) const {
+        p.fillRect(rect(), back);
+        paintShape(p);
+    }
+    std::vector<HatchStrip*> strips_;
+};
+
+// A frame of colour swatches: its caption and a line round it, where the
+// style puts them, painted here. The style's own frame is a picture it looks
+// up by name and draws in nine scaled pieces at every paint, which made the
+// two frames most of the window's first paint.
+class SwatchFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStyleOptionGroupBox opt;
+        initStyleOption(&opt);
+        const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, this);
+        QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, this);
+        // The line runs below the caption, not round it.
+        if (!title().isEmpty()) frame.setTop(std::max(frame.top(), label.bottom() + 1));
+        QPainter p(this);
+        p.setPen(palette().color(backgroundRole()).darker(108));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+        QFont bold = font();
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, title());
     }
 };
 
 QGroupBox* makeFrame(const QString& caption, QWidget* parent) {
-    auto* f = new QGroupBox(caption, parent);
+    auto* f = new SwatchFrame(caption, parent);
     f->setAutoFillBackground(true);
     return f;
 }
@@ -177,6 +257,8 @@ void FrmDood::layout() {
     const int scale = std::max(1, shell::runValues().scaleFactor);
     setTwipsGeometry(shpBack, 0, 0, 32 * U, 25 * V);
     setTwipsGeometry(picBoard, 0.5 * U, 0.5 * V, 31 * U, 24 * V);
+    // The window made shpBack a HatchedShape.
+    static_cast<HatchedShape*>(shpBack)->frameAround(picBoard->geometry().translated(-shpBack->pos()));
     picBoard->setFont(platform::FontSpec{QStringLiteral("Arial"), kBoardPoints * scale, false});
 
     setTwipsGeometry(pnlChoice, 32.5 * U, 0.5 * V, 7 * U, 3 * V);
