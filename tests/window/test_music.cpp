@@ -464,6 +464,12 @@ TEST_F(MusicTest, TheKeyboardIsDrawnSharplyWithOutlinesThatGrowWithTheScreen) {
         EXPECT_EQ(grey, 0);
         // Nine inner edges at least a pen wide: 2 pixels, 6 on the large screen.
         EXPECT_GE(outline, 9 * (s.width() > 2000 ? 6 : 2)) << "outline pixels along a row";
+        // A keyboard given another size is drawn again at that size.
+        w.picKey->resize(w.picKey->width() / 2, w.picKey->height());
+        const QImage half = w.picKey->snapshot();
+        const QPointF edge = w.picKey->toPx(300, 300);
+        EXPECT_EQ(half.pixelColor(edge.toPoint()), QColor(Qt::black)) << "the edge between white keys 2 and 3";
+        EXPECT_EQ(half.pixelColor(w.picKey->toPx(450, 850).toPoint()), QColor(Qt::white));
     }
 }
 

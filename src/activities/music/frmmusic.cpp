@@ -54,8 +54,10 @@ FrmMusic::FrmMusic() : shell::ActivityWindow(Kind::FullScreen) {
     auto* keys = new KeyboardBox(this);
     // Every press plays its key, the second of a double click too.
     connect(keys, &platform::PictureBox::mouseDown, this, [this](int, int, double x, double y) { pressKey(x, y); });
+    // Shown for the first time, the box is told the size it was drawn at
+    // already: only a new size draws the keys again.
     keys->resized = [this] {
-        if (isVisible()) drawKeyboard();
+        if (isVisible() && picKey->size() != keyboardSize_) drawKeyboard();
     };
     picKey = keys;
     picKey->setObjectName(QStringLiteral("picKey"));
@@ -172,6 +174,7 @@ void FrmMusic::layout() {
 }
 
 void FrmMusic::drawKeyboard() {
+    keyboardSize_ = picKey->size();
     picKey->cls();
     // The outlines are 2 pixels wide on a 1024 x 768 screen, and as much
     // thicker as the keyboard is taller on a larger one.

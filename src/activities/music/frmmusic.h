@@ -89,6 +89,7 @@ protected:
 
 private:
     void drawKeyboard();
+    QSize keyboardSize_;  // the size the keys were last drawn at
     // Adds a note or rest to the recorded tune; a tune past its limit stops.
     void recordCharacter(QChar c);
     // Runs a blocking step of a tick with the song timer held; its interval
