@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <deque>
+#include <utility>
+
 #include "platform/form.h"
 #include "platform/screen.h"
 
@@ -129,20 +132,70 @@ double PictureBox::toPxW(double w) const { return w * pxPerUnitX(); }
 
 double PictureBox::toPxH(double h) const { return h * pxPerUnitY(); }
 
+namespace {
+
+// Drawings of boxes that were cleared or have gone, kept a while for the next
+// box of the same size. A new image that large is a new mapping of memory,
+// and each of its pages faults in when it is first written: dealing Shapes'
+// eight cells cost 3 ms of page faults at 1920x1080, on the click that opens
+// it, where the cells of the visit before had just been given back. Only
+// the main thread's widgets use it.
+class DrawingPool {
+public:
+    static DrawingPool& instance() {
+        static DrawingPool pool;
+        return pool;
+    }
+    // An image of that pixel size and ratio (its pixels as they were), or a null one.
+    QImage take(const QSize& size, double dpr) {
+        for (auto it = images_.begin(); it != images_.end(); ++it) {
+            if (it->size() != size || it->devicePixelRatio() != dpr) continue;
+            QImage img = std::move(*it);
+            images_.erase(it);
+            bytes_ -= img.sizeInBytes();
+            return img;
+        }
+        return {};
+    }
+    // Keeps an image no one else holds, dropping the oldest beyond the limit.
+    void give(QImage&& img) {
+        if (img.isNull() || !img.isDetached() || img.sizeInBytes() > kLimit) return;
+        bytes_ += img.sizeInBytes();
+        images_.push_back(std::move(img));
+        while (bytes_ > kLimit) {
+            bytes_ -= images_.front().sizeInBytes();
+            images_.pop_front();
+        }
+    }
+
+private:
+    // A board's cells at 1920x1080 (Shapes' eight: 5 MB), or one large board.
+    static constexpr qsizetype kLimit = 16 * 1024 * 1024;
+    std::deque<QImage> images_;
+    qsizetype bytes_ = 0;
+};
+
+}  // namespace
+
+PictureBox::~PictureBox() { DrawingPool::instance().give(std::move(drawing_)); }
+
 void PictureBox::ensureImage() {
     // The drawing is kept at device pixels, so lines and shapes stay sharp on
     // a high-density screen; drawing on it still measures in logical pixels.
     const double dpr = devicePixelRatioF();
     const QSize s = devicePixelSize(QSize(std::max(1, width()), std::max(1, height())), dpr);
     if (drawing_.size() == s && drawing_.devicePixelRatio() == dpr) return;
-    QImage img(s, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
+    QImage img = DrawingPool::instance().take(s, dpr);
+    if (img.isNull()) {
+        img = QImage(s, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+    }
     img.fill(Qt::transparent);
     if (!drawing_.isNull()) {
         QPainter p(&img);
         p.drawImage(0, 0, drawing_);
     }
-    drawing_ = img;
+    DrawingPool::instance().give(std::exchange(drawing_, std::move(img)));
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) {
@@ -159,8 +212,9 @@ QPen PictureBox::pen(const QColor& c) const {
 }
 
 void PictureBox::cls() {
-    // Nothing drawn means no image: a board of empty boxes costs no memory
-    // and paints only its colours and pictures.
+    // Nothing drawn means no image: a board of empty boxes paints only its
+    // colours and pictures. The image goes back to the pool.
+    DrawingPool::instance().give(std::move(drawing_));
     drawing_ = QImage();
     currentX = scaleLeft();
     currentY = scaleTop();

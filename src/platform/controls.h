@@ -62,6 +62,7 @@ class PictureBox : public QWidget {
 public:
     enum class FillStyle { Solid, Transparent };
     explicit PictureBox(QWidget* parent = nullptr);
+    ~PictureBox() override;
 
     // Setting the back colour clears the drawing.
     void setBackColor(const QColor& c);

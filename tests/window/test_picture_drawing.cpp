@@ -156,6 +156,37 @@ TEST(PictureDrawing, ArtAndDrawingsAreMadeAtDevicePixels) {
 // A damaged run-length bitmap decodes to 8-bit pixels naming colours past the
 // four its palette has: every index has a colour, so drawing reads no further
 // than the table (it once crashed inside the painter).
+// A box's drawing starts empty, even where the memory comes from the drawing
+// of a box of its size that was cleared or has gone.
+TEST(PictureDrawing, ADrawingStartsEmptyAfterOthersOfItsSizeWereCleared) {
+    const QSize size(120, 90);
+    auto drawn = [&](platform::PictureBox& b) {
+        b.resize(size);
+        b.setBackColor(QColor::fromRgb(kBack));
+        b.setScale(0, 0, size.width(), size.height());
+        b.box(10, 10, 110, 80, Qt::black, true);
+    };
+    {
+        platform::PictureBox gone;
+        drawn(gone);
+    }
+    platform::PictureBox cleared;
+    drawn(cleared);
+    cleared.cls();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        platform::PictureBox fresh;
+        fresh.resize(size);
+        fresh.setBackColor(QColor::fromRgb(kBack));
+        fresh.setScale(0, 0, size.width(), size.height());
+        fresh.line(0, 0, 5, 0, Qt::blue);  // a drawing, far from the others' box
+        const QImage img = fresh.snapshot();
+        EXPECT_EQ(img.pixel(60, 45), kBack);
+        EXPECT_EQ(img.pixel(15, 15), kBack);
+    }
+    EXPECT_EQ(cleared.snapshot().pixel(60, 45), kBack);
+}
+
 TEST(PictureDrawing, ABitmapWhosePixelsNameColoursPastItsPaletteDrawsSafely) {
     QFile f(QStringLiteral(PLINKETT_TEST_DATA "/../fuzz/corpus/picture/rle8-index-past-palette.bmp"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
