@@ -400,6 +400,8 @@ void Stage::prepare() {
     makeFullScreen();
     if (isVisible() || preparedSize_ == size()) return;
     winId();
+    // Ahead of the first window shown here, which the menu opens under the hourglass.
+    Screen::instance().loadHourglass();
     QBackingStore* store = backingStore();
     if (!store) return;
     store->resize(size());

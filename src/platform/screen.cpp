@@ -42,6 +42,15 @@ QCursor Screen::currentCursor() const {
     return QCursor(Qt::ArrowCursor);
 }
 
+void Screen::loadHourglass() {
+    if (hourglassLoaded_ || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    hourglassLoaded_ = true;
+    if (pointer_ == Pointer::Hourglass) return;
+    // Set and put back before the window system draws the pointer again.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QGuiApplication::restoreOverrideCursor();
+}
+
 void Screen::setPointer(Pointer p) {
     pointer_ = p;
     apply();

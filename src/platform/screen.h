@@ -52,11 +52,16 @@ public:
         if (pointer_ == Pointer::Custom) apply();
     }
     QCursor currentCursor() const;
+    // Loads the theme's hourglass now, once, by showing it for no time at
+    // all: the toolkit reads a theme's pointer from its files the first time
+    // it is set (2.5 ms of the first click on the menu), and keeps it.
+    void loadHourglass();
 
 private:
     void apply();
     int widthPx_ = 1024, heightPx_ = 768, tpp_ = 15;
     Pointer pointer_ = Pointer::Default;
+    bool hourglassLoaded_ = false;
     QCursor custom_;
     bool hasCustom_ = false;
     bool overridden_ = false;
