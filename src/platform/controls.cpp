@@ -616,10 +616,14 @@ void Button3D::setCaption(const QString& c) {
     update();
 }
 
-QRect Button3D::pictureBox(bool down) const {
+QRect Button3D::contentBox(bool down) const {
     // Pressed, the content moves a pixel down and right.
     const int shift = down ? 1 : 0;
-    QRect pic = rect().adjusted(4 + shift, 4 + shift, -4, -4);
+    return rect().adjusted(4 + shift, 4 + shift, -4, -4);
+}
+
+QRect Button3D::pictureBox(bool down) const {
+    QRect pic = contentBox(down);
     if (!text().isEmpty()) pic.setBottom(pic.bottom() - fontMetrics().height());
     return pic;
 }
@@ -658,9 +662,7 @@ void Button3D::paintEvent(QPaintEvent*) {
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const bool down = isDown();
     bevel(p, r.adjusted(1, 1, -1, -1), down, 2);
-    // Pressed, the content moves a pixel down and right.
-    const int shift = down ? 1 : 0;
-    const QRect inner = r.adjusted(4 + shift, 4 + shift, -4, -4);
+    const QRect inner = contentBox(down);
     if (!picture_.isNull()) copy_.draw(p, picture_, QRectF(pictureBox(down)), Picture::Fit::Keep);
     if (!text().isEmpty()) {
         p.setPen(isEnabled() ? Qt::black : QColor(0x80, 0x80, 0x80));

@@ -342,7 +342,9 @@ protected:
 private:
     // True unless the button is on a dialog.
     bool pointerOnly() const;
-    // Where the picture goes, pressed or not (above the caption, if any).
+    // Where the content goes, pressed or not, and the picture in it (above
+    // the caption, if any).
+    QRect contentBox(bool down) const;
     QRect pictureBox(bool down) const;
     Picture picture_;
     PictureCopy copy_;

@@ -76,6 +76,7 @@ public:
             QRect(QPoint(all.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())),
             QRect(QPoint(inner.right() + 1, inner.top()), QPoint(all.right(), inner.bottom())),
         };
+        const double dpr = devicePixelRatioF();
         for (size_t i = 0; i < std::size(sides); ++i) {
             if (strips_.size() <= i) strips_.push_back(new HatchStrip(this));
             HatchStrip* strip = strips_[i];
@@ -83,7 +84,6 @@ public:
             strip->setGeometry(side);
             strip->setVisible(!side.isEmpty());
             if (side.isEmpty()) continue;
-            const double dpr = devicePixelRatioF();
             strip->copy = QImage(platform::devicePixelSize(side.size(), dpr), QImage::Format_RGB32);
             strip->copy.setDevicePixelRatio(dpr);
             QPainter p(&strip->copy);
