@@ -76,6 +76,10 @@ QByteArray resourceBytes(const QString& path) {
 quint64 keyOf(const std::vector<ArtJob>& jobs, double dpr, std::vector<QByteArray>& bytes) {
     Hash h;
     h.add(QByteArray(QT_VERSION_STR));
+    // Raised when the same files are drawn differently (an SVG clipped to its
+    // own frame since 2), so that a cache of the old drawing is drawn anew.
+    const qint32 drawing = 2;
+    h.add(&drawing, sizeof drawing);
     h.add(&dpr, sizeof dpr);
     for (size_t i = 0; i < jobs.size(); ++i) {
         bytes.push_back(resourceBytes(jobs[i].resource));

@@ -77,10 +77,13 @@ QRectF Picture::placeIn(const QRectF& box, Fit fit) const {
 void Picture::draw(QPainter& painter, const QRectF& box, Fit fit) const {
     if (box.isEmpty() || isNull()) return;
     const QRectF target = placeIn(box, fit);
-    const bool clip = fit == Fit::Cover && target != box;
+    // An SVG shows nothing outside its own frame, as in a browser (drawn
+    // there, it would spill over a button's edge); a covering picture
+    // nothing outside its box. Clipped at whole pixels, as a copy is.
+    const bool clip = (fit == Fit::Cover && target != box) || svg_;
     if (clip) {
         painter.save();
-        painter.setClipRect(box, Qt::IntersectClip);
+        painter.setClipRect(fit == Fit::Cover ? box : QRectF(target.toAlignedRect()), Qt::IntersectClip);
     }
     if (wmf_) {
         wmf_->draw(painter, target);

@@ -1,6 +1,7 @@
 #pragma once
 // Small Windows bitmap files made by hand, of every uncompressed bit depth,
-// for the reader's tests and the Doodle's bad-file cases.
+// for the reader's tests and the Doodle's bad-file cases; and how far two
+// images differ.
 #include <QByteArray>
 #include <QImage>
 
@@ -13,5 +14,9 @@ namespace testing_support {
 QByteArray makeBitmap(int bpp, int w, int h, bool topDown = false);
 // What makeBitmap's file of `bpp` bits shows.
 QImage bitmapPattern(int bpp, int w, int h);
+
+// The largest difference of one colour channel between two images of the
+// same size (256 when their sizes differ).
+int worstDifference(const QImage& a, const QImage& b);
 
 }  // namespace testing_support

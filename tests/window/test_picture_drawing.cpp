@@ -15,6 +15,7 @@
 #include "platform/artcache.h"
 #include "platform/controls.h"
 #include "platform/picture.h"
+#include "support/bitmaps.h"
 
 using platform::Picture;
 
@@ -202,19 +203,7 @@ TEST(PictureDrawing, ABitmapWhosePixelsNameColoursPastItsPaletteDrawsSafely) {
     p.draw(painter, QRectF(0, 0, 16, 16));
 }
 
-// The largest difference of one colour channel between two images of the
-// same size (256 when their sizes differ).
-static int worstDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 256;
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max(
-                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
-}
+using testing_support::worstDifference;
 
 // A vector picture copied ahead of the first paint paints what the picture
 // itself paints there, wherever it lands in its box (filling it, a fraction of

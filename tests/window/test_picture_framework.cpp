@@ -26,6 +26,7 @@
 #include "shell/options.h"
 #include "shell/session.h"
 #include "support/activity_fixture.h"
+#include "support/bitmaps.h"
 
 namespace {
 
@@ -170,8 +171,8 @@ TEST_F(FrameworkTest, ExitButtonAndWindowCloseReturnToTheMenu) {
 }
 
 // A window built ahead of its visit and then opened is the window a click
-// builds and opens: every control where it is, shown or hidden alike, and
-// the window on the screen.
+// builds and opens: every control where it is, shown or hidden alike, the
+// window on the screen, and what it shows.
 TEST_F(FrameworkTest, AWindowBuiltAheadOpensAsOneBuiltOnTheClick) {
     activities::registerAll();
     const auto controls = [](QWidget& w) {
@@ -202,12 +203,17 @@ TEST_F(FrameworkTest, AWindowBuiltAheadOpensAsOneBuiltOnTheClick) {
         sameDraws();
         onClick->open();
         const std::string expected = controls(*onClick);
+        const QImage expectedLook = onClick->grab().toImage();
         onClick.reset();
         sameDraws();
         ahead->open();
         EXPECT_TRUE(ahead->isVisible());
         EXPECT_EQ(ahead->geometry(), QRect(0, 0, 1024, 768));
         EXPECT_EQ(controls(*ahead), expected);
+        // Its copies made ahead show what the pictures drawn anew show, but
+        // for the rounding of their smoothed edges (blended twice, through
+        // the copy: three levels of 255 at most).
+        EXPECT_LE(testing_support::worstDifference(ahead->grab().toImage(), expectedLook), 3);
     }
 }
 
