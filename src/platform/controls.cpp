@@ -92,7 +92,11 @@ void PictureBox::setPictureOf(const PictureBox& other) {
     update();
 }
 
-PictureCopyJob PictureBox::copyJob() { return {&copy_, picture_, QSizeF(size()), Picture::Fit::Keep, back_}; }
+PictureCopyJob PictureBox::copyJob() {
+    // A vector picture is copied over transparency, so that a board can hand
+    // the copy from a store to a cell of another colour.
+    return {&copy_, picture_, QSizeF(size()), Picture::Fit::Keep, picture_.isMetafile() ? back_ : QColor()};
+}
 
 void PictureBox::setFont(const FontSpec& f) { font_ = f; }
 
@@ -465,8 +469,7 @@ void ImageBox::paintEvent(QPaintEvent*) {
 
 void ImageBox::resizeEvent(QResizeEvent*) { copy_.keepOnlyFor(QSizeF(size())); }
 
-void copyPicturesAhead(QWidget* window) {
-    std::vector<PictureCopyJob> jobs;
+void copyPicturesAhead(QWidget* window, std::vector<PictureCopyJob> jobs) {
     // A metafile is copied only where the window will show it: hidden boxes
     // (a board's stores of pictures to deal) would each hold a copy in vain.
     for (PictureBox* b : window->findChildren<PictureBox*>())

@@ -356,8 +356,8 @@ private:
 // image boxes and 3-D buttons in `window` once, at the sizes they have now,
 // so that its first paint copies them rather than draw them (for a window
 // built before it is shown; a copy is kept as long as its control keeps its
-// picture, size and colour).
-void copyPicturesAhead(QWidget* window);
+// picture, size and colour). `more` are the window's own copies, made with them.
+void copyPicturesAhead(QWidget* window, std::vector<PictureCopyJob> more = {});
 
 // A 3-D button of the given object name showing the picture of a resource
 // (none when `icon` is empty).

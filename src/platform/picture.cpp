@@ -150,10 +150,9 @@ void drawInto(QImage& img, const Picture& picture, const QSizeF& box, const QRec
 }
 
 // Whether a copy of the job's picture paints what the picture itself would.
-bool copiable(const PictureCopyJob& j) {
-    if (j.picture.isVector()) return true;
-    return j.picture.isMetafile() && j.back.isValid() && j.back.alpha() == 255;
-}
+bool opaque(const QColor& back) { return back.isValid() && back.alpha() == 255; }
+
+bool copiable(const PictureCopyJob& j) { return j.picture.isVector() || (j.picture.isMetafile() && opaque(j.back)); }
 
 double ratioOrOne(double devicePixelRatio) { return devicePixelRatio > 0 ? devicePixelRatio : 1.0; }
 
@@ -197,13 +196,14 @@ void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio
         if (dpr == 1.0) part &= j.picture.placeIn(QRectF(part), j.fit).toAlignedRect();
         if (part.isEmpty()) continue;
         parts[i] = part;
-        images[i] = QImage(devicePixelSize(part.size(), dpr), QImage::Format_ARGB32_Premultiplied);
+        images[i] = QImage(devicePixelSize(part.size(), dpr),
+                           opaque(j.back) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         images[i].setDevicePixelRatio(dpr);
     }
     forEachPictureOnEveryCore(pictures, [&](size_t i) {
         if (images[i].isNull()) return;
         const PictureCopyJob& j = jobs[i];
-        drawInto(images[i], j.picture, j.box, parts[i], j.fit, j.picture.isMetafile() ? j.back : QColor());
+        drawInto(images[i], j.picture, j.box, parts[i], j.fit, opaque(j.back) ? j.back : QColor());
     });
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (images[i].isNull()) continue;
@@ -213,19 +213,44 @@ void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio
         j.into->of_ = j.picture;
         j.into->box_ = j.box;
         j.into->fit_ = j.fit;
-        j.into->back_ = j.picture.isMetafile() ? j.back : QColor();
+        j.into->back_ = opaque(j.back) ? j.back : QColor();
     }
+}
+
+bool PictureCopy::fits(const QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit,
+                       const QColor& back) const {
+    const QImage& img = copy_.image();
+    return !img.isNull() && of_ == picture && box.size() == box_ && fit == fit_ &&
+           (!back_.isValid() || back_ == back) && img.devicePixelRatio() == painter.device()->devicePixelRatioF();
 }
 
 void PictureCopy::draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit,
                        const QColor& back) const {
+    if (fits(painter, picture, box, fit, back))
+        painter.drawImage(box.topLeft() + QPointF(at_), copy_.image());
+    else
+        picture.draw(painter, box, fit);
+}
+
+bool PictureCopy::drawCopy(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit,
+                           const QColor& back, const QRegion& only) const {
+    if (!fits(painter, picture, box, fit, back)) return false;
     const QImage& img = copy_.image();
-    if (!img.isNull() && of_ == picture && box.size() == box_ && fit == fit_ && (!back_.isValid() || back_ == back) &&
-        img.devicePixelRatio() == painter.device()->devicePixelRatioF()) {
-        painter.drawImage(box.topLeft() + QPointF(at_), img);
-        return;
+    const double dpr = img.devicePixelRatio();
+    const QPointF at = box.topLeft() + QPointF(at_);
+    // The raster engine draws through a clip of many rectangles (a window
+    // less its opaque children) span by span, on its thread pool past a few
+    // rows; a rectangle unclipped is a copy of rows.
+    painter.save();
+    painter.setClipping(false);
+    for (const QRect& r : only) {
+        const QRectF in = QRectF(r) & QRectF(at, img.deviceIndependentSize());
+        if (in.isEmpty()) continue;
+        const QRectF from((in.topLeft() - at) * dpr, in.size() * dpr);
+        painter.drawImage(in, img, from);
     }
-    picture.draw(painter, box, fit);
+    painter.restore();
+    return true;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <memory>
@@ -81,6 +82,11 @@ public:
     // size, this fit and this background, else the picture itself.
     void draw(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit,
               const QColor& back = QColor()) const;
+    // The copy alone, when it is there, into `only` (the paint's region;
+    // a window's copy over its whole face then goes in one plain copy of
+    // pixels per rectangle, not through the region as a clip): whether it drew.
+    bool drawCopy(QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit, const QColor& back,
+                  const QRegion& only) const;
     void clear() { *this = PictureCopy(); }
     // Drops a copy made for another box size (a box resized); a widget's
     // first show tells it the size it already had, which keeps the copy.
@@ -90,6 +96,9 @@ public:
 
 private:
     friend void makeCopies(const std::vector<PictureCopyJob>& jobs, double devicePixelRatio);
+    // Whether the copy is of this picture, box, fit and background, for this device.
+    bool fits(const QPainter& painter, const Picture& picture, const QRectF& box, Picture::Fit fit,
+              const QColor& back) const;
     Picture of_;
     QSizeF box_;
     Picture::Fit fit_ = Picture::Fit::Keep;
@@ -100,9 +109,10 @@ private:
 };
 
 // One copy to make: `picture` in a box of `box`'s size, into `into`, over
-// `back` when the box is filled with that opaque colour. A metafile is copied
-// only over its box's colour: some of its records act on the pixels under
-// them, and its text is smoothed against them.
+// `back` when the box is filled with that opaque colour (the copy is then
+// opaque). A vector picture is copied over `back` when it is given, a
+// metafile only over its box's colour: some of its records act on the
+// pixels under them, and its text is smoothed against them.
 struct PictureCopyJob {
     PictureCopy* into;
     Picture picture;

@@ -30,7 +30,7 @@ void ActivityWindow::prepare() {
     makeFullScreen();
     prepareToShow();
     // Its vector pictures, drawn now, cost a copy on the first paint.
-    platform::copyPicturesAhead(this);
+    platform::copyPicturesAhead(this, ownCopyJobs());
 }
 
 void ActivityWindow::exit() {

@@ -13,6 +13,7 @@
 
 #include "platform/dialog.h"
 #include "platform/form.h"
+#include "platform/picture.h"
 
 namespace shell {
 
@@ -43,6 +44,9 @@ public:
 protected:
     // Closed by the window manager: the same as the window's own exit.
     void closeRequested() override { exit(); }
+    // Copies of pictures the window paints itself, made ahead with those of
+    // its controls.
+    virtual std::vector<platform::PictureCopyJob> ownCopyJobs() { return {}; }
     // The steps of Open before the window is shown that depend on nothing a
     // visit changes (reading what it shows, its layout).
     virtual void setUp() {}

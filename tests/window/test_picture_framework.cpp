@@ -213,7 +213,20 @@ TEST_F(FrameworkTest, AWindowBuiltAheadOpensAsOneBuiltOnTheClick) {
         // Its copies made ahead show what the pictures drawn anew show, but
         // for the rounding of their smoothed edges (blended twice, through
         // the copy: three levels of 255 at most).
-        EXPECT_LE(testing_support::worstDifference(ahead->grab().toImage(), expectedLook), 3);
+        const QImage look = ahead->grab().toImage();
+        EXPECT_LE(testing_support::worstDifference(look, expectedLook), 3);
+        // A paint of a part (a door opening, a cell dealt) shows there what
+        // the whole window's paint shows.
+        const QRegion part = QRegion(100, 650, 300, 80) + QRegion(700, 20, 60, 700);
+        QImage parts(look.size(), look.format());
+        parts.setDevicePixelRatio(look.devicePixelRatio());
+        parts.fill(Qt::black);
+        ahead->render(&parts, part.boundingRect().topLeft(), part);
+        const int dpr = int(look.devicePixelRatio());
+        for (const QRect& r : part) {
+            const QRect pixels(r.topLeft() * dpr, r.size() * dpr);
+            EXPECT_EQ(parts.copy(pixels), look.copy(pixels)) << r.x() << "," << r.y();
+        }
     }
 }
 

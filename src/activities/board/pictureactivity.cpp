@@ -1,5 +1,6 @@
 #include "activities/board/pictureactivity.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/afterpaint.h"
@@ -229,14 +230,32 @@ platform::PictureBox* PictureActivity::makeCell(int p, const QColor& back) {
 
 void PictureActivity::setBackdrop(const QString& resourcePath) {
     backdrop_ = platform::Picture::fromResource(resourcePath);
+    backdropCopy_.clear();
     update();
 }
 
+std::vector<platform::PictureCopyJob> PictureActivity::ownCopyJobs() {
+    if (backdrop_.isNull()) return {};
+    return {{&backdropCopy_, backdrop_, QSizeF(size()), platform::Picture::Fit::Cover, backColor()}};
+}
+
 void PictureActivity::paintEvent(QPaintEvent* e) {
+    {
+        // The copy is opaque over the whole window: the back colour is in it.
+        QPainter p(this);
+        if (backdropCopy_.drawCopy(p, backdrop_, QRectF(rect()), platform::Picture::Fit::Cover, backColor(),
+                                   e->region()))
+            return;
+    }
     shell::ActivityWindow::paintEvent(e);
     if (backdrop_.isNull()) return;
     QPainter p(this);
     backdrop_.draw(p, QRectF(rect()), platform::Picture::Fit::Cover);
+}
+
+void PictureActivity::resizeEvent(QResizeEvent* e) {
+    shell::ActivityWindow::resizeEvent(e);
+    backdropCopy_.keepOnlyFor(QSizeF(size()));
 }
 
 }  // namespace activities

@@ -182,10 +182,15 @@ protected:
     void chooseOnClick(platform::Label* w, int p);
     void chooseOnClick(platform::ImageBox* w, int p);
     // A picture stored with the window that covers the whole board over the
-    // back colour, keeping its shape: what does not fit is cut off.
+    // back colour, keeping its shape: what does not fit is cut off. Its
+    // shapes across the whole screen cost more to draw than a screen of pixels
+    // to copy, so a copy over the back colour is made when the window is built
+    // ahead (a screen of memory while it waits) and painted in its place.
     void setBackdrop(const QString& resourcePath);
 
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    std::vector<platform::PictureCopyJob> ownCopyJobs() override;
 
     int N = 0;
 
@@ -197,6 +202,7 @@ private:
     bool soundsRead_ = false;
     bool exited_ = false;
     platform::Picture backdrop_;
+    platform::PictureCopy backdropCopy_;
 };
 
 }  // namespace activities
