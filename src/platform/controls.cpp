@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <QFontMetricsF>
+#include <QSet>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -183,18 +184,32 @@ private:
 
 PictureBox::~PictureBox() { DrawingPool::instance().give(std::move(drawing_)); }
 
-void PictureBox::ensureImage() {
+QImage PictureBox::emptyDrawing() const {
     // The drawing is kept at device pixels, so lines and shapes stay sharp on
     // a high-density screen; drawing on it still measures in logical pixels.
     const double dpr = devicePixelRatioF();
     const QSize s = devicePixelSize(QSize(std::max(1, width()), std::max(1, height())), dpr);
-    if (drawing_.size() == s && drawing_.devicePixelRatio() == dpr) return;
     QImage img = DrawingPool::instance().take(s, dpr);
     if (img.isNull()) {
         img = QImage(s, QImage::Format_ARGB32_Premultiplied);
         img.setDevicePixelRatio(dpr);
     }
     img.fill(Qt::transparent);
+    return img;
+}
+
+void PictureBox::readyDrawings(const std::vector<PictureBox*>& boxes) {
+    std::vector<QImage> ready;
+    for (const PictureBox* b : boxes)
+        if (b->drawing_.isNull()) ready.push_back(b->emptyDrawing());
+    for (QImage& img : ready) DrawingPool::instance().give(std::move(img));
+}
+
+void PictureBox::ensureImage() {
+    const double dpr = devicePixelRatioF();
+    const QSize s = devicePixelSize(QSize(std::max(1, width()), std::max(1, height())), dpr);
+    if (drawing_.size() == s && drawing_.devicePixelRatio() == dpr) return;
+    QImage img = emptyDrawing();
     if (!drawing_.isNull()) {
         QPainter p(&img);
         p.drawImage(0, 0, drawing_);
@@ -480,6 +495,31 @@ void copyPicturesAhead(QWidget* window, std::vector<PictureCopyJob> jobs) {
     for (Button3D* b : window->findChildren<Button3D*>())
         if (b->picture().isVector()) jobs.push_back(b->copyJob());
     if (!jobs.empty()) makeCopies(jobs, window->devicePixelRatioF());
+}
+
+void makeGlyphsAhead(QWidget* window) {
+    static QSet<QString> made;
+    static const QString signs = [] {
+        QString s;
+        for (char c = ' '; c <= '~'; ++c) s += QLatin1Char(c);
+        return s;
+    }();
+    const double dpr = window->devicePixelRatioF();
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<const QLabel*>(w) && !qobject_cast<const QAbstractButton*>(w)) continue;
+        const QFont& f = w->font();
+        const QString key = f.key() + QLatin1Char('@') + QString::number(dpr);
+        if (made.contains(key)) continue;
+        made.insert(key);
+        // Opaque, as a window's store is, so the glyphs are made in its format.
+        const QFontMetrics m(f);
+        QImage scratch(devicePixelSize(QSize(m.horizontalAdvance(signs) + 1, m.height() + 1), dpr),
+                       QImage::Format_RGB32);
+        scratch.setDevicePixelRatio(dpr);
+        QPainter p(&scratch);
+        p.setFont(f);
+        p.drawText(QPointF(0, m.ascent()), signs);
+    }
 }
 
 void ImageBox::mousePressEvent(QMouseEvent* e) { clicks_.press(e); }

@@ -94,6 +94,10 @@ public:
 
     // Drawing, all kept in the box's image.
     void cls();
+    // Makes ready, for boxes that will be drawn on (a board dealt by drawing),
+    // an image of each one's size with its memory touched, which their first
+    // drawing takes: a fresh image's pages cost more than the drawing.
+    static void readyDrawings(const std::vector<PictureBox*>& boxes);
     void line(double x1, double y1, double x2, double y2, const QColor& c);
     // A rectangle outlined in c; filled with c when `filled`, else with the
     // fill colour when the fill style is solid.
@@ -140,6 +144,8 @@ protected:
 
 private:
     void ensureImage();
+    // An image of the box's pixel size, cleared: from the pool when it has one.
+    QImage emptyDrawing() const;
     // Back colour, picture, drawing and border: the screen and snapshot() alike.
     void paintOn(QPainter& p) const;
     QPen pen(const QColor& c) const;
@@ -257,14 +263,24 @@ public:
     }
     void setFill(Fill f) {
         fill_ = f;
+        updateOpaque();
         update();
     }
     void setFillColor(const QColor& c) {
         fillColor_ = c;
+        updateOpaque();
         update();
     }
     QColor fillColor() const { return fillColor_; }
     Fill fill() const { return fill_; }
+    // Filled solid in an opaque colour, the shape covers every pixel of its
+    // rectangle; told so, its window paints nothing behind it. Worth it for
+    // a large shape over a window's backdrop: between small ones the backdrop
+    // is painted in thin columns, which cost more a row than they save.
+    void setHidesBehind(bool on) {
+        hidesBehind_ = on;
+        updateOpaque();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -272,9 +288,14 @@ protected:
     void paintShape(QPainter& p) const;
 
 private:
+    void updateOpaque() {
+        setAttribute(Qt::WA_OpaquePaintEvent, hidesBehind_ && fill_ == Fill::Solid && fillColor_.alpha() == 255);
+    }
+
     QColor borderColor_ = Qt::black, fillColor_ = Qt::black;
     int borderWidth_ = 1;
     Fill fill_ = Fill::Transparent;
+    bool hidesBehind_ = false;
 };
 
 // A straight line between two points of its parent, in twips. Clicks go through.
@@ -358,6 +379,12 @@ private:
 // built before it is shown; a copy is kept as long as its control keeps its
 // picture, size and colour). `more` are the window's own copies, made with them.
 void copyPicturesAhead(QWidget* window, std::vector<PictureCopyJob> more = {});
+
+// Draws the letters, figures and signs in every font of `window`'s labels
+// and buttons once (each font once a run), so that the first paint of a
+// name finds its glyphs made: making them took a millisecond on a window's
+// first visit.
+void makeGlyphsAhead(QWidget* window);
 
 // A 3-D button of the given object name showing the picture of a resource
 // (none when `icon` is empty).

@@ -31,6 +31,7 @@ void ActivityWindow::prepare() {
     prepareToShow();
     // Its vector pictures, drawn now, cost a copy on the first paint.
     platform::copyPicturesAhead(this, ownCopyJobs());
+    platform::makeGlyphsAhead(this);
 }
 
 void ActivityWindow::exit() {

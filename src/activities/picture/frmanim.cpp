@@ -60,6 +60,8 @@ FrmAnim::FrmAnim(Activity activity) : DealtBoard(setupFor(activity), optionsFor(
         setBackdrop(QStringLiteral(":/activities/animals/backdrop.svg"));
         shpPen = makeSolidRect(this, QStringLiteral("shpPen"), QColor(0x0000FF));
         shpPen->setBorderColor(QColor(0x0000FF));
+        // The farm behind the board is not painted (half the screen's pixels).
+        shpPen->setHidesBehind(true);
     } else {
         imgBorder = makeBorderStrips(this, QStringLiteral(":/activities/sounds/border.svg"));
     }

@@ -76,6 +76,7 @@ void FrmShape::layout() {
                 {{5, piccenter}, {8, shpCenter}}});
     // The shapes are drawn in pixels.
     for (int p = 1; p <= kCells; ++p) picHidden[p]->setScale(0, 0, picHidden[p]->width(), picHidden[p]->height());
+    platform::PictureBox::readyDrawings({picHidden.begin() + 1, picHidden.end()});
     placeQuizControls(shpCenter, piccenter, 0.75);
 }
 
