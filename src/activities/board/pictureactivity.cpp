@@ -60,7 +60,6 @@ void PictureActivity::open() {
     // is the dealt board, not empty cells that fill a moment later.
     if (board_ == Board::Dealt) deal();
     showForm();
-    shown();
     repaintNow();
     new platform::AfterNextPaint(
         this, [this] { soundsNeeded(); }, kSoundsLaterMs);

@@ -73,7 +73,7 @@ public:
     // ---- Operations, each in the order of its steps.
 
     // Seed RND; loadItems(); layout(); cmdAsk shows imgAsk[mode]; show and
-    // repaint (shown() in between); Deal (dealt boards); in quiz mode show the
+    // repaint; Deal (dealt boards); in quiz mode show the
     // question controls, new target and sayTarget(1), else hide them; the
     // finger pointer. loadSounds() runs once the window is on the screen, or
     // before the first sound the window plays, whichever comes first.
@@ -150,8 +150,6 @@ protected:
     virtual bool shuffles() const { return false; }
     // Fixed boards: hides the big cell after an answer.
     virtual void hideBig() {}
-    // Runs right after the window is first shown, before its repaint.
-    virtual void shown() {}
 
     // ---- Helpers for the activities.
 

@@ -115,8 +115,6 @@ void FrmPeek::open() {
     // visit: a window serves one visit).
     setUpOnce();
     showForm();
-    // The xylophone is drawn only once the window is up.
-    shown();
     repaintNow();
     deal();
     // The question is not asked aloud: the child peeks through the door.
@@ -134,6 +132,9 @@ void FrmPeek::setUp() {
     shell::seedRandom();
     loadItems();
     layout();
+    // Drawn into an image, it needs no window on the screen: a window built
+    // ahead has it drawn before its visit.
+    drawXylophoneChoice();
 }
 
 void FrmPeek::loadItems() {
@@ -229,7 +230,7 @@ void FrmPeek::layout() {
     cmdExit->raise();
 }
 
-void FrmPeek::shown() {
+void FrmPeek::drawXylophoneChoice() {
     if (xyloSlot == 0) return;
     // Drawn at the cell's size, in the xylophone's own proportions, so it is
     // as crisp as the other pictures.

@@ -72,9 +72,11 @@ protected:
     void answer(int p) override;
     void drawCell(int p) override;
     bool shuffles() const override;
-    void shown() override;
 
 private:
+    // The xylophone's picture, drawn at a cell's size when it is one of the
+    // objects.
+    void drawXylophoneChoice();
     // In quiz mode with "Hide Pictures in Quiz" on: cell p's window closes.
     void closeWindow(int p);
     bool hides() const;

@@ -137,7 +137,7 @@ void FrmLet::loadItems() {
         it.letter = QString(QChar(64 + i));
         it.word = QString::fromLatin1(subject.name);
         it.scheme = kTable[i].scheme;
-        // The xylophone has no picture file: it is drawn once the window is shown.
+        // The xylophone has no picture file: it is drawn once its cell is placed.
         if (*subject.picture) picObject[i]->setPicture(shell::loadPicture(QString::fromLatin1(subject.picture)));
     }
 }
@@ -151,8 +151,6 @@ void FrmLet::loadSounds() {
     }
 }
 
-void FrmLet::shown() { drawXylophone(*picObject[kXylophone]); }
-
 // ----------------------------------------------------------------- Layout
 
 void FrmLet::layout() {
@@ -160,6 +158,9 @@ void FrmLet::layout() {
     layoutCells();
     layoutBig(picHidden[1]);
     layoutCentre();
+    // At its cell's size (placing the cells cleared it), and before the
+    // window is shown: a window built ahead has it drawn before its visit.
+    drawXylophone(*picObject[kXylophone]);
 }
 
 void FrmLet::layoutCells() {

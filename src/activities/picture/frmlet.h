@@ -51,7 +51,6 @@ public:
 protected:
     void loadItems() override;
     void loadSounds() override;
-    void shown() override;
     void setQuestionVisible(bool quiz) override;
     void writeQuestion() override;
     void speakQuestion() override;
