@@ -1,11 +1,11 @@
 #include "platform/controls.h"
 
 #include <QFontMetricsF>
-#include <QSet>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <deque>
 #include <utility>
@@ -499,11 +499,6 @@ void copyPicturesAhead(QWidget* window, std::vector<PictureCopyJob> jobs) {
 
 void makeGlyphsAhead(QWidget* window) {
     static QSet<QString> made;
-    static const QString signs = [] {
-        QString s;
-        for (char c = ' '; c <= '~'; ++c) s += QLatin1Char(c);
-        return s;
-    }();
     const double dpr = window->devicePixelRatioF();
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         if (!qobject_cast<const QLabel*>(w) && !qobject_cast<const QAbstractButton*>(w)) continue;
@@ -511,14 +506,15 @@ void makeGlyphsAhead(QWidget* window) {
         const QString key = f.key() + QLatin1Char('@') + QString::number(dpr);
         if (made.contains(key)) continue;
         made.insert(key);
-        // Opaque, as a window's store is, so the glyphs are made in its format.
+        // One sign at a time into an image of one sign's size (a big cell's
+        // letters are hundreds of pixels high); opaque, as a window's store
+        // is, so that the glyphs are made in its format.
         const QFontMetrics m(f);
-        QImage scratch(devicePixelSize(QSize(m.horizontalAdvance(signs) + 1, m.height() + 1), dpr),
-                       QImage::Format_RGB32);
+        QImage scratch(devicePixelSize(QSize(m.maxWidth() + 1, m.height() + 1), dpr), QImage::Format_RGB32);
         scratch.setDevicePixelRatio(dpr);
         QPainter p(&scratch);
         p.setFont(f);
-        p.drawText(QPointF(0, m.ascent()), signs);
+        for (char c = '!'; c <= '~'; ++c) p.drawText(QPointF(0, m.ascent()), QString(QLatin1Char(c)));
     }
 }
 
