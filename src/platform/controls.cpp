@@ -422,25 +422,31 @@ void Label::applyStyle() {
     update();
 }
 
-void Label::paintEvent(QPaintEvent* e) {
+QFont Label::paintFont() const {
     const QRect box = contentsRect();
     const QString t = text();
     const int need = t.isEmpty() || wordWrap() ? 0 : fontMetrics().horizontalAdvance(t);
-    if (need <= box.width() || box.width() < 1) {
+    QFont f = font();
+    if (need <= box.width() || box.width() < 1) return f;
+    // A word wider than its box (a parent's long word, a wide name on a
+    // small screen) is drawn smaller, not cut off at both ends.
+    const double scale = double(box.width()) / need;
+    if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(f.pixelSize() * scale)));
+    else
+        f.setPointSizeF(std::max(1.0, f.pointSizeF() * scale));
+    return f;
+}
+
+void Label::paintEvent(QPaintEvent* e) {
+    const QFont f = paintFont();
+    if (f == font()) {
         QLabel::paintEvent(e);
     } else {
-        // A word wider than its box (a parent's long word, a wide name on a
-        // small screen) is drawn smaller, not cut off at both ends.
-        QFont f = font();
-        const double scale = double(box.width()) / need;
-        if (f.pixelSize() > 0)
-            f.setPixelSize(std::max(1, int(f.pixelSize() * scale)));
-        else
-            f.setPointSizeF(std::max(1.0, f.pointSizeF() * scale));
         QPainter p(this);
         p.setFont(f);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(box, int(alignment()) | Qt::TextSingleLine, t);
+        p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, text());
     }
     if (!border_) return;
     QPainter p(this);
@@ -500,9 +506,12 @@ void copyPicturesAhead(QWidget* window, std::vector<PictureCopyJob> jobs) {
 void makeGlyphsAhead(QWidget* window) {
     static QSet<QString> made;
     const double dpr = window->devicePixelRatioF();
+    std::vector<QFont> fonts;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (!qobject_cast<const QLabel*>(w) && !qobject_cast<const QAbstractButton*>(w)) continue;
-        const QFont& f = w->font();
+        if (const auto* l = qobject_cast<const Label*>(w)) fonts.push_back(l->paintFont());
+        if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w)) fonts.push_back(w->font());
+    }
+    for (const QFont& f : fonts) {
         const QString key = f.key() + QLatin1Char('@') + QString::number(dpr);
         if (made.contains(key)) continue;
         made.insert(key);

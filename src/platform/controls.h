@@ -180,6 +180,9 @@ public:
     const FontSpec& fontSpec() const { return font_; }
     void setBorder(bool single);
     void setTransparent(bool t);
+    // The font its text is painted in: its own, or smaller for a word wider
+    // than its box.
+    QFont paintFont() const;
 signals:
     void clicked();
 

@@ -400,6 +400,8 @@ void Stage::prepare() {
     makeFullScreen();
     if (isVisible() || preparedSize_ == size()) return;
     winId();
+    // The first show finds the state set (set then, it cost most of a millisecond).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) setWindowState(Qt::WindowFullScreen);
     // Ahead of the first window shown here, which the menu opens under the hourglass.
     Screen::instance().loadHourglass();
     QBackingStore* store = backingStore();
