@@ -506,24 +506,34 @@ void copyPicturesAhead(QWidget* window, std::vector<PictureCopyJob> jobs) {
 void makeGlyphsAhead(QWidget* window) {
     static QSet<QString> made;
     const double dpr = window->devicePixelRatioF();
-    std::vector<QFont> fonts;
+    // The names a board deals are in capitals, its numbers in figures; and
+    // whatever the window shows now. Not every sign: a big cell's font
+    // holds each glyph made at hundreds of pixels high for the whole run.
+    std::vector<std::pair<QFont, QString>> fonts;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (const auto* l = qobject_cast<const Label*>(w)) fonts.push_back(l->paintFont());
-        if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w)) fonts.push_back(w->font());
+        QString shown;
+        if (const auto* l = qobject_cast<const QLabel*>(w))
+            shown = l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            shown = b->text();
+        else
+            continue;
+        if (const auto* l = qobject_cast<const Label*>(w)) fonts.emplace_back(l->paintFont(), shown);
+        fonts.emplace_back(w->font(), shown);
     }
-    for (const QFont& f : fonts) {
+    for (const auto& [f, shown] : fonts) {
         const QString key = f.key() + QLatin1Char('@') + QString::number(dpr);
         if (made.contains(key)) continue;
         made.insert(key);
-        // One sign at a time into an image of one sign's size (a big cell's
-        // letters are hundreds of pixels high); opaque, as a window's store
-        // is, so that the glyphs are made in its format.
+        // One sign at a time into an image of one sign's size; opaque, as a
+        // window's store is, so that the glyphs are made in its format.
         const QFontMetrics m(f);
         QImage scratch(devicePixelSize(QSize(m.maxWidth() + 1, m.height() + 1), dpr), QImage::Format_RGB32);
         scratch.setDevicePixelRatio(dpr);
         QPainter p(&scratch);
         p.setFont(f);
-        for (char c = '!'; c <= '~'; ++c) p.drawText(QPointF(0, m.ascent()), QString(QLatin1Char(c)));
+        for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") + shown)
+            if (!c.isSpace()) p.drawText(QPointF(0, m.ascent()), QString(c));
     }
 }
 
