@@ -510,17 +510,11 @@ void makeGlyphsAhead(QWidget* window) {
     // whatever the window shows now. Not every sign: a big cell's font
     // holds each glyph made at hundreds of pixels high for the whole run.
     std::vector<std::pair<QFont, QString>> fonts;
-    for (const QWidget* w : window->findChildren<QWidget*>()) {
-        QString shown;
-        if (const auto* l = qobject_cast<const QLabel*>(w))
-            shown = l->text();
-        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
-            shown = b->text();
-        else
-            continue;
-        if (const auto* l = qobject_cast<const Label*>(w)) fonts.emplace_back(l->paintFont(), shown);
-        fonts.emplace_back(w->font(), shown);
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        fonts.emplace_back(l->font(), l->text());
+        if (const auto* own = qobject_cast<const Label*>(l)) fonts.emplace_back(own->paintFont(), l->text());
     }
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) fonts.emplace_back(b->font(), b->text());
     for (const auto& [f, shown] : fonts) {
         const QString key = f.key() + QLatin1Char('@') + QString::number(dpr);
         if (made.contains(key)) continue;

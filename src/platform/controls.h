@@ -383,10 +383,10 @@ private:
 // picture, size and colour). `more` are the window's own copies, made with them.
 void copyPicturesAhead(QWidget* window, std::vector<PictureCopyJob> more = {});
 
-// Draws the letters, figures and signs in every font of `window`'s labels
-// and buttons once (each font once a run), so that the first paint of a
-// name finds its glyphs made: making them took a millisecond on a window's
-// first visit.
+// Draws the capitals, the figures and the text shown in every font of
+// `window`'s labels and buttons once (each font once a run), so that the
+// first paint of a name finds its glyphs made: making them took a
+// millisecond on a window's first visit.
 void makeGlyphsAhead(QWidget* window);
 
 // A 3-D button of the given object name showing the picture of a resource

@@ -26,6 +26,10 @@ namespace {
 QString g_helpDir, g_helpName;
 bool g_childLock = false;
 
+// The tests' platform without a window system, where a window is not put
+// full screen.
+bool noWindowSystem() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
 // Keeps the keyboard in the full-screen window in front while the child lock
 // is on. It watches windows come and go rather than being told by each
 // window, so that the help viewer (which is no form of ours) gives the parent
@@ -216,7 +220,7 @@ void Form::showForm() {
         setAttribute(Qt::WA_UpdatesDisabled, true);
         showingKeptPicture_ = true;
     }
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    if (noWindowSystem()) {
         show();
     } else {
         if (kind_ == Kind::FullScreen)
@@ -400,8 +404,9 @@ void Stage::prepare() {
     makeFullScreen();
     if (isVisible() || preparedSize_ == size()) return;
     winId();
-    // The first show finds the state set (set then, it cost most of a millisecond).
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) setWindowState(Qt::WindowFullScreen);
+    // Full screen before its X window is first mapped: set at the first show,
+    // the state cost most of a millisecond of the run's first visit.
+    if (!noWindowSystem()) setWindowState(Qt::WindowFullScreen);
     // Ahead of the first window shown here, which the menu opens under the hourglass.
     Screen::instance().loadHourglass();
     QBackingStore* store = backingStore();
